@@ -1,0 +1,43 @@
+# Shared build helpers. Every target of the project goes through these so that
+# warnings and sanitizer flags stay the same everywhere.
+
+add_library(vestro_warnings INTERFACE)
+target_compile_options(vestro_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
+if(VESTRO_WERROR)
+  target_compile_options(vestro_warnings INTERFACE -Werror)
+endif()
+
+# vestro_library(NAME SOURCES... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+function(vestro_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE vestro_warnings ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# vestro_executable(NAME SOURCES... [LIBS ...])
+function(vestro_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE vestro_warnings ${ARG_LIBS})
+endfunction()
+
+# vestro_test(NAME SOURCES... [LIBS ...] [LABELS ...])
+# One GoogleTest binary; its cases are registered with CTest one by one.
+function(vestro_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE vestro_warnings ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE VESTRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VESTRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()
+
+# vestro_bench(NAME SOURCES... [LIBS ...])
+function(vestro_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE vestro_warnings ${ARG_LIBS} benchmark::benchmark)
+endfunction()
