@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Texture2D::Texture2D(int width, int height, PixelFormat format) { reinitialize(width, height, format); }
+Texture2D::Texture2D(int width, int height, PixelFormat format) {
+    reinitialize(width, height, format);
+}
 
 void Texture2D::reinitialize(int width, int height, PixelFormat format) {
     width_ = std::max(0, width);
