@@ -1,0 +1,186 @@
+#include "engine/settings/settings_store.h"
+
+#include "engine/core/log.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <variant>
+
+namespace {
+
+using engine::SettingsStore;
+namespace fs = std::filesystem;
+
+struct TempFolder {
+    fs::path path;
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "vestro-settings-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+class SettingsStoreTest : public ::testing::Test {
+  protected:
+    TempFolder tmp;
+    std::string db = (tmp.path / "data" / "prefs.db").string(); // the folder does not exist yet
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+using Stored = std::variant<std::string, int, float>;
+
+void store(SettingsStore& s, const std::string& key, const Stored& v) {
+    if (auto* t = std::get_if<std::string>(&v))
+        s.setString(key, *t);
+    else if (auto* i = std::get_if<int>(&v))
+        s.setInt(key, *i);
+    else
+        s.setFloat(key, std::get<float>(v));
+}
+
+TEST_F(SettingsStoreTest, ValuesOfEveryKindComeBackAfterReopening) {
+    const std::pair<std::string, Stored> cases[] = {
+        {"version", std::string("v.2.1.3.2.II_15032021")},
+        {"empty", std::string("")},
+        {"language", std::string("العربية \"quoted\"\nsecond line")},
+        {"", std::string("the empty key is a key too")},
+        {std::string("with\0nul", 8), std::string("a\0b", 3)},
+        {"muncul", 1},
+        {"min", INT_MIN},
+        {"max", INT_MAX},
+        {"zero", 0},
+        {"ratio", 0.1f},
+        {"negative", -1234.5f},
+        {"tiny", 1e-30f},
+    };
+    {
+        SettingsStore s(db);
+        ASSERT_TRUE(s.isPersistent());
+        for (auto& [key, value] : cases)
+            store(s, key, value);
+    }
+    SettingsStore s(db);
+    ASSERT_TRUE(s.isPersistent());
+    for (auto& [key, value] : cases) {
+        SCOPED_TRACE("key \"" + key + "\"");
+        EXPECT_TRUE(s.has(key));
+        if (auto* t = std::get_if<std::string>(&value))
+            EXPECT_EQ(s.getString(key, "fallback"), *t);
+        else if (auto* i = std::get_if<int>(&value))
+            EXPECT_EQ(s.getInt(key, 99), *i);
+        else
+            EXPECT_EQ(s.getFloat(key, 99.0f), std::get<float>(value));
+    }
+}
+
+TEST_F(SettingsStoreTest, AbsentKeysAndOtherKindsGiveTheGettersDefault) {
+    SettingsStore s(db);
+    s.setInt("asInt", 42);
+    s.setFloat("asFloat", 1.5f);
+    s.setString("asString", "42");
+
+    // Each key read through the two getters of the other kinds, and an absent key through all three.
+    EXPECT_EQ(s.getString("asInt"), "");
+    EXPECT_EQ(s.getString("asInt", "x"), "x");
+    EXPECT_EQ(s.getFloat("asInt"), 0.0f);
+    EXPECT_EQ(s.getInt("asFloat"), 0);
+    EXPECT_EQ(s.getString("asFloat", "x"), "x");
+    EXPECT_EQ(s.getInt("asString"), 0);
+    EXPECT_EQ(s.getFloat("asString", 2.5f), 2.5f);
+    EXPECT_EQ(s.getString("absent"), "");
+    EXPECT_EQ(s.getInt("absent"), 0);
+    EXPECT_EQ(s.getFloat("absent"), 0.0f);
+    EXPECT_EQ(s.getInt("absent", -7), -7);
+    EXPECT_FALSE(s.has("absent"));
+    EXPECT_TRUE(s.has("asInt"));
+}
+
+TEST_F(SettingsStoreTest, SettingAnotherKindReplacesTheValue) {
+    {
+        SettingsStore s(db);
+        s.setInt("generation", 5);
+        s.setString("generation", "20210315081245000z");
+    }
+    SettingsStore s(db);
+    EXPECT_EQ(s.getString("generation"), "20210315081245000z");
+    EXPECT_EQ(s.getInt("generation", -1), -1);
+}
+
+TEST_F(SettingsStoreTest, RemoveAndRemoveAllReachTheFile) {
+    {
+        SettingsStore s(db);
+        s.setString("version", "a");
+        s.setInt("starts", 1);
+        s.setInt("scoreNFL", 120);
+        s.remove("starts");
+        s.remove("never-set");
+    }
+    {
+        SettingsStore s(db);
+        EXPECT_TRUE(s.has("version"));
+        EXPECT_FALSE(s.has("starts"));
+        EXPECT_EQ(s.getInt("scoreNFL"), 120);
+        s.removeAll();
+        EXPECT_FALSE(s.has("version"));
+        s.setString("version", "kept after the wipe");
+    }
+    SettingsStore s(db);
+    EXPECT_FALSE(s.has("scoreNFL"));
+    EXPECT_EQ(s.getString("version"), "kept after the wipe");
+}
+
+TEST_F(SettingsStoreTest, UnusableDatabaseFileFallsBackToMemory) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const fs::path&)> prepare; // returns the database path
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](const fs::path& dir) {
+             auto p = dir / "prefs.db";
+             std::ofstream(p) << std::string(8192, 'x');
+             return p.string();
+         }},
+        {"folder is a regular file",
+         [](const fs::path& dir) {
+             std::ofstream(dir / "blocker") << "file";
+             return (dir / "blocker" / "prefs.db").string();
+         }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        std::string path = c.prepare(dir.path);
+        std::string before = readAll(path);
+
+        engine::LogCapture log;
+        SettingsStore s(path);
+        EXPECT_FALSE(s.isPersistent());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find(path), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find("in memory"), std::string::npos) << log.lines()[0];
+
+        s.setString("language", "english");
+        s.setInt("starts", 1);
+        EXPECT_EQ(s.getString("language"), "english");
+        EXPECT_EQ(s.getInt("starts"), 1);
+        EXPECT_EQ(log.lines().size(), 1u) << "one line for the fault, not one per write";
+        EXPECT_EQ(readAll(path), before) << "the unusable file must be left as it was";
+    }
+}
+
+} // namespace
