@@ -1,0 +1,54 @@
+#include "platform/virtual_input.h"
+
+#include "engine/core/log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace engine {
+namespace {
+
+std::map<std::string, float, std::less<>>& axes() {
+    static std::map<std::string, float, std::less<>> a;
+    return a;
+}
+
+} // namespace
+
+bool VirtualInput::registerAxis(std::string_view name) {
+    auto [it, added] = axes().try_emplace(std::string(name), 0.0f);
+    if (!added)
+        Log::write("Virtual input: an axis named \"" + std::string(name) + "\" is already registered");
+    return added;
+}
+
+void VirtualInput::unregisterAxis(std::string_view name) {
+    auto it = axes().find(name);
+    if (it != axes().end()) axes().erase(it);
+}
+
+bool VirtualInput::axisExists(std::string_view name) {
+    return axes().find(name) != axes().end();
+}
+
+void VirtualInput::setAxis(std::string_view name, float value) {
+    float clamped = std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
+    auto it = axes().find(name);
+    if (it != axes().end())
+        it->second = clamped;
+    else
+        axes().emplace(std::string(name), clamped);
+}
+
+float VirtualInput::axis(std::string_view name) {
+    auto it = axes().find(name);
+    return it == axes().end() ? 0.0f : it->second;
+}
+
+void VirtualInput::reset() {
+    axes().clear();
+}
+
+} // namespace engine
