@@ -1,0 +1,137 @@
+#include "engine/audio/audio_source.h"
+
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/mixer_backend.h"
+#include "engine/core/log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+using audio_detail::VoiceSettings;
+using audio_detail::VoiceState;
+
+AudioSource::AudioSource(AudioEngine& engine) : engine_(engine) {}
+
+AudioSource::~AudioSource() {
+    engine_.stopOneShots(this);
+    if (voice_ >= 0) engine_.backend_->destroyVoice(voice_);
+}
+
+VoiceSettings AudioSource::settings() const {
+    return VoiceSettings{.gain = mute_ ? 0.0f : volume_,
+                         .pitch = pitch_,
+                         .loop = loop_,
+                         .spatial = spatial_,
+                         .position = position_};
+}
+
+void AudioSource::applySettings() {
+    const VoiceSettings s = settings();
+    if (voice_ >= 0) engine_.backend_->apply(voice_, s);
+    engine_.applyOneShots(this, s);
+}
+
+bool AudioSource::voiceIsActive() const {
+    return voice_ >= 0 && engine_.backend_->state(voice_) != VoiceState::Stopped;
+}
+
+void AudioSource::setClip(AudioClipPtr clip) {
+    if (clip == clip_) return;
+    if (voice_ >= 0) engine_.backend_->stop(voice_);
+    clip_ = std::move(clip);
+    startTime_ = 0;
+}
+
+void AudioSource::play() {
+    if (!clip_) {
+        if (!reportedNoClip_) Log::write("audio: a source was told to play but has no clip");
+        reportedNoClip_ = true;
+        return;
+    }
+    if (voice_ < 0) voice_ = engine_.createVoice();
+    if (voice_ < 0) return;
+    engine_.backend_->apply(voice_, settings());
+    if (!engine_.backend_->start(voice_, clip_, startTime_))
+        Log::write("audio: clip '" + clip_->name() + "' could not be loaded into the mixer");
+    startTime_ = 0;
+}
+
+void AudioSource::stop() {
+    if (voice_ >= 0) engine_.backend_->stop(voice_);
+    engine_.stopOneShots(this);
+    startTime_ = 0;
+}
+
+void AudioSource::pause() {
+    if (voice_ >= 0) engine_.backend_->pause(voice_);
+    engine_.pauseOneShots(this, true);
+}
+
+void AudioSource::resume() {
+    if (voice_ >= 0) engine_.backend_->resume(voice_);
+    engine_.pauseOneShots(this, false);
+}
+
+bool AudioSource::isPlaying() const {
+    return (voice_ >= 0 && engine_.backend_->state(voice_) == VoiceState::Playing) ||
+           engine_.hasPlayingOneShot(this);
+}
+
+bool AudioSource::isPaused() const {
+    return voice_ >= 0 && engine_.backend_->state(voice_) == VoiceState::Paused;
+}
+
+void AudioSource::playOneShot(AudioClipPtr clip, float volumeScale) {
+    if (!clip) {
+        Log::write("audio: a one-shot without a clip was asked for");
+        return;
+    }
+    engine_.startOneShot(this, clip, std::max(0.0f, volumeScale), settings());
+}
+
+void AudioSource::setLoop(bool loop) {
+    loop_ = loop;
+    if (voice_ >= 0) engine_.backend_->apply(voice_, settings());
+}
+
+void AudioSource::setVolume(float volume) {
+    volume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    applySettings();
+}
+
+void AudioSource::setPitch(float pitch) {
+    pitch_ = pitch >= 0.0f ? pitch : 0.0f;
+    applySettings();
+}
+
+void AudioSource::setMute(bool mute) {
+    mute_ = mute;
+    applySettings();
+}
+
+double AudioSource::time() const {
+    return voiceIsActive() ? engine_.backend_->offset(voice_) : startTime_;
+}
+
+void AudioSource::setTime(double seconds) {
+    if (!clip_ || std::isnan(seconds)) return;
+    const double t = std::clamp(seconds, 0.0, clip_->length());
+    if (voiceIsActive())
+        engine_.backend_->seek(voice_, t);
+    else
+        startTime_ = t;
+}
+
+void AudioSource::setSpatial(bool spatial) {
+    spatial_ = spatial;
+    applySettings();
+}
+
+void AudioSource::setPosition(glm::vec3 position) {
+    position_ = position;
+    applySettings();
+}
+
+} // namespace engine

@@ -1,0 +1,85 @@
+#pragma once
+// A source: plays one clip at a time (plus any number of one-shots over it) into the engine's mix.
+
+#include "engine/audio/audio_clip.h"
+
+#include <glm/vec3.hpp>
+
+namespace engine {
+
+class AudioEngine;
+namespace audio_detail {
+struct VoiceSettings;
+}
+
+class AudioSource {
+  public:
+    /// Warning: the engine must outlive the source.
+    explicit AudioSource(AudioEngine& engine);
+    ~AudioSource();
+    AudioSource(const AudioSource&) = delete;
+    AudioSource& operator=(const AudioSource&) = delete;
+
+    /// Sets the clip that play() plays; a different clip stops the source first.
+    void setClip(AudioClipPtr clip);
+    const AudioClipPtr& clip() const { return clip_; }
+
+    /// Starts the clip from the beginning (or from the time set while stopped); restarts it if playing.
+    /// Without a clip nothing plays and one log line says so.
+    void play();
+    /// Stops the clip and every one-shot of this source.
+    void stop();
+    /// Holds the clip and the one-shots where they are; resume() goes on from there.
+    void pause();
+    void resume();
+    /// True while the clip or a one-shot of this source is audible (false while paused).
+    bool isPlaying() const;
+    bool isPaused() const;
+
+    /// Plays `clip` once over whatever this source plays, at volume() × volumeScale, without
+    /// changing clip(); several one-shots overlap. They follow the source's volume, pitch and mute.
+    void playOneShot(AudioClipPtr clip, float volumeScale = 1.0f);
+
+    void setLoop(bool loop);
+    bool loop() const { return loop_; }
+    /// 0...1; values outside are clamped.
+    void setVolume(float volume);
+    float volume() const { return volume_; }
+    /// Playback speed and pitch together: 2 plays an octave up in half the time; negative counts as 0.
+    void setPitch(float pitch);
+    float pitch() const { return pitch_; }
+    /// A muted source keeps playing silently; volume() is kept.
+    void setMute(bool mute);
+    bool isMuted() const { return mute_; }
+
+    /// Seconds into the clip: where it plays, or where the next play() starts when stopped.
+    double time() const;
+    /// Jumps to `seconds` into the clip (clamped to the clip).
+    void setTime(double seconds);
+
+    /// Spatial sources are placed at position() and fade with distance; others (the default) are
+    /// heard centred at full volume.
+    void setSpatial(bool spatial);
+    bool isSpatial() const { return spatial_; }
+    void setPosition(glm::vec3 position);
+    glm::vec3 position() const { return position_; }
+
+  private:
+    audio_detail::VoiceSettings settings() const;
+    void applySettings();
+    bool voiceIsActive() const;
+
+    AudioEngine& engine_;
+    int voice_ = -1;
+    AudioClipPtr clip_;
+    bool loop_ = false;
+    float volume_ = 1.0f;
+    float pitch_ = 1.0f;
+    bool mute_ = false;
+    bool spatial_ = false;
+    glm::vec3 position_{0.0f};
+    double startTime_ = 0;
+    bool reportedNoClip_ = false;
+};
+
+} // namespace engine
