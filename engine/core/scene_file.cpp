@@ -1,0 +1,275 @@
+#include "engine/core/scene_file.h"
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+const std::set<std::string> kObjectKeys = {"name",  "tag",  "layer",      "active",  "position",
+                                           "rotation", "scale", "rect", "components", "children"};
+const std::set<std::string> kRectKeys = {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "size"};
+
+template <class T> T readAs(const Json& j, LoadContext& ctx, const char* key) {
+    T v{};
+    std::string f = ctx.field;
+    ctx.field = key;
+    FieldTraits<T>::read(j, v, ctx);
+    ctx.field = f;
+    return v;
+}
+
+void readRect(SceneObject& o, const Json& r, LoadContext& ctx) {
+    if (!r.is_object()) ctx.fail("\"rect\" must be an object");
+    for (auto& [k, v] : r.items())
+        if (!kRectKeys.count(k)) ctx.fail("unknown rect key '" + k + "'");
+    RectTransform& rt = o.makeRect();
+    glm::vec2 amin = r.contains("anchorMin") ? readAs<glm::vec2>(r["anchorMin"], ctx, "anchorMin") : rt.anchorMin();
+    glm::vec2 amax = r.contains("anchorMax") ? readAs<glm::vec2>(r["anchorMax"], ctx, "anchorMax") : rt.anchorMax();
+    rt.setAnchors(amin, amax);
+    if (r.contains("pivot")) rt.setPivot(readAs<glm::vec2>(r["pivot"], ctx, "pivot"));
+    if (r.contains("size")) rt.setSizeDelta(readAs<glm::vec2>(r["size"], ctx, "size"));
+    if (r.contains("anchoredPosition"))
+        rt.setAnchoredPosition(readAs<glm::vec2>(r["anchoredPosition"], ctx, "anchoredPosition"));
+}
+
+} // namespace
+
+struct SceneFileBuilder {
+    Runtime& rt;
+    LoadContext ctx;
+
+    SceneObject& build(const Json& j, SceneObject& parent) {
+        std::string saved = ctx.objectPath;
+        if (!j.is_object()) ctx.fail("an object must be a JSON object");
+        std::string name = "New Object";
+        if (j.contains("name")) {
+            if (!j["name"].is_string()) ctx.fail("\"name\" must be a text");
+            name = j["name"].get<std::string>();
+        }
+        ctx.objectPath = saved.empty() ? name : saved + "/" + name;
+        for (auto& [k, v] : j.items())
+            if (!kObjectKeys.count(k)) ctx.fail("unknown key '" + k + "'");
+
+        auto owned = std::make_unique<SceneObject>(name, j.contains("rect"));
+        SceneObject& o = *owned;
+        o.runtime_ = &rt;
+        parent.attachChild(std::move(owned));
+        o.scene_ = parent.scene_;
+
+        if (j.contains("tag")) o.setTag(readAs<std::string>(j["tag"], ctx, "tag"));
+        if (j.contains("layer")) o.setLayer(readAs<int>(j["layer"], ctx, "layer"));
+        if (j.contains("active")) o.activeSelf_ = readAs<bool>(j["active"], ctx, "active");
+        if (j.contains("rect")) readRect(o, j["rect"], ctx);
+        if (j.contains("position")) o.transform().setLocalPosition(readAs<glm::vec3>(j["position"], ctx, "position"));
+        if (j.contains("rotation"))
+            o.transform().setLocalEulerAngles(readAs<glm::vec3>(j["rotation"], ctx, "rotation"));
+        if (j.contains("scale")) o.transform().setLocalScale(readAs<glm::vec3>(j["scale"], ctx, "scale"));
+
+        if (j.contains("components")) {
+            if (!j["components"].is_array()) ctx.fail("\"components\" must be an array");
+            for (auto& cj : j["components"]) buildComponent(cj, o);
+        }
+        if (j.contains("children")) {
+            if (!j["children"].is_array()) ctx.fail("\"children\" must be an array");
+            for (auto& ch : j["children"]) build(ch, o);
+        }
+        ctx.objectPath = saved;
+        return o;
+    }
+
+    void buildComponent(const Json& cj, SceneObject& o) {
+        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+            ctx.fail("a component needs a \"type\" text");
+        std::string type = cj["type"].get<std::string>();
+        const TypeInfo* info = rt.types().find(type);
+        ctx.component = type;
+        if (!info) ctx.fail("unknown component type '" + type + "'");
+        if (!info->create) ctx.fail("component type '" + type + "' can't be created from a file");
+        auto c = info->create();
+        Component& comp = o.addComponent(std::move(c), info);
+        for (auto& [key, value] : cj.items()) {
+            if (key == "type") continue;
+            ctx.field = key;
+            if (key == "enabled") {
+                if (!value.is_boolean()) ctx.fail("expected true or false");
+                comp.setEnabled(value.get<bool>());
+                continue;
+            }
+            const FieldInfo* f = info->field(key);
+            if (!f) ctx.fail("unknown field");
+            f->read(comp, value, ctx);
+        }
+        ctx.field.clear();
+        ctx.component.clear();
+    }
+};
+
+namespace {
+Json parseFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw SceneLoadError(path + ": can't be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return Json::parse(ss.str());
+    } catch (const Json::parse_error& e) {
+        throw SceneLoadError(path + ": not valid JSON: " + e.what());
+    }
+}
+
+LoadContext baseContext(Runtime& rt, const std::string& label, const std::string& baseFolder) {
+    LoadContext ctx;
+    ctx.file = label;
+    ctx.baseFolder = baseFolder;
+    ctx.loadAsset = [&rt, baseFolder](std::type_index t, const Json& j, std::string& err) {
+        return rt.loadAsset(t, j, baseFolder, err);
+    };
+    return ctx;
+}
+} // namespace
+
+std::unique_ptr<Scene> SceneFile::load(Runtime& rt, const std::string& path) {
+    Json doc = parseFile(path);
+    return fromJson(rt, doc, path, std::filesystem::path(path).parent_path().string());
+}
+
+std::unique_ptr<Scene> SceneFile::fromJson(Runtime& rt, const Json& doc, const std::string& label,
+                                           const std::string& baseFolder) {
+    if (!doc.is_object()) throw SceneLoadError(label + ": a scene file must be a JSON object");
+    for (auto& [k, v] : doc.items())
+        if (k != "name" && k != "objects" && k != "templates") throw SceneLoadError(label + ": unknown key '" + k + "'");
+    std::string name = std::filesystem::path(label).stem().stem().string();
+    if (doc.contains("name")) {
+        if (!doc["name"].is_string()) throw SceneLoadError(label + ": \"name\" must be a text");
+        name = doc["name"].get<std::string>();
+    }
+    auto scene = std::make_unique<Scene>(rt, name);
+    std::vector<std::function<void()>> deferred;
+    SceneFileBuilder b{rt, baseContext(rt, label, baseFolder)};
+    Scene* s = scene.get();
+    b.ctx.deferred = &deferred;
+    b.ctx.resolvePath = [s](const std::string& p) -> SceneObject* {
+        std::string_view v(p);
+        while (!v.empty() && v.front() == '/') v.remove_prefix(1);
+        if (auto* o = s->root().findChild(v)) return o;
+        return s->templates().findChild(v);
+    };
+    b.ctx.resolveTemplate = [s](const std::string& n) { return s->findTemplate(n); };
+    for (const char* key : {"templates", "objects"}) {
+        if (!doc.contains(key)) continue;
+        if (!doc[key].is_array()) throw SceneLoadError(label + ": \"" + key + "\" must be an array");
+        SceneObject& holder = std::string(key) == "templates" ? scene->templates() : scene->root();
+        for (auto& oj : doc[key]) b.build(oj, holder);
+    }
+    for (auto& step : deferred) step();
+    return scene;
+}
+
+void SceneFile::buildObjects(Runtime& rt, SceneObject& parent, const Json& objects, LoadContext ctx,
+                             SceneObject* fallback) {
+    if (!objects.is_array()) ctx.fail("objects must be an array");
+    // Build in a holder outside any live scene, so nothing runs before every reference is set.
+    SceneObject holder("", false);
+    holder.hiddenRoot_ = true;
+    holder.runtime_ = &rt;
+    std::vector<std::function<void()>> deferred;
+    ctx.deferred = &deferred;
+    auto prevResolve = ctx.resolvePath;
+    ctx.resolvePath = [&holder, &parent, fallback, prevResolve](const std::string& p) -> SceneObject* {
+        std::string_view v(p);
+        while (!v.empty() && v.front() == '/') v.remove_prefix(1);
+        if (auto* o = holder.findChild(v)) return o;
+        SceneObject* top = &parent;
+        while (top->parent_ && !top->hiddenRoot_) top = top->parent_;
+        if (auto* o = top->findChild(v)) return o;
+        if (fallback)
+            if (auto* o = fallback->findChild(v)) return o;
+        return prevResolve ? prevResolve(p) : nullptr;
+    };
+    SceneFileBuilder b{rt, ctx};
+    for (auto& oj : objects) b.build(oj, holder);
+    for (auto& step : deferred) step();
+    while (holder.childCount() > 0) {
+        auto child = holder.children_.front().get()->detach();
+        SceneObject* raw = child.get();
+        parent.attachChild(std::move(child));
+        raw->setSceneRecursive(parent.scene_);
+        if (auto* r = raw->rectTransform()) r->relayout();
+        raw->refreshActive();
+    }
+}
+
+void SceneFile::setField(Runtime& rt, Component& c, const std::string& field, const Json& value) {
+    const TypeInfo* info = c.typeInfo();
+    LoadContext ctx = baseContext(rt, "(set)", "");
+    ctx.objectPath = c.object().path();
+    ctx.component = c.typeName();
+    ctx.field = field;
+    if (!info) ctx.fail("the component type is not registered");
+    const FieldInfo* f = info->field(field);
+    if (!f) ctx.fail("unknown field");
+    std::vector<std::function<void()>> deferred;
+    ctx.deferred = &deferred;
+    ctx.resolvePath = [&rt](const std::string& p) { return rt.find(p, true); };
+    ctx.resolveTemplate = [&rt](const std::string& n) { return rt.scene().findTemplate(n); };
+    f->read(c, value, ctx);
+    for (auto& step : deferred) step();
+}
+
+Value valueFromJson(Runtime& rt, const Json& j, SceneObject* pathRoot) {
+    if (j.is_null()) return {};
+    if (j.is_boolean()) return j.get<bool>();
+    if (j.is_number_integer()) return j.get<std::int64_t>();
+    if (j.is_number()) return j.get<double>();
+    if (j.is_string()) return j.get<std::string>();
+    if (j.is_object() && j.contains("ref") && j["ref"].is_string()) {
+        std::string p = j["ref"].get<std::string>();
+        SceneObject* o = pathRoot ? pathRoot->findChild(p) : nullptr;
+        if (!o) o = rt.find(p, true);
+        if (!o) throw OperationError("no object at path '" + p + "'");
+        return Ref<SceneObject>(o);
+    }
+    throw OperationError("can't use " + j.dump() + " as an argument");
+}
+
+Value parseValueText(Runtime& rt, const std::string& text) {
+    if (text == "none" || text == "null") return {};
+    if (!text.empty() && text[0] == '@') {
+        SceneObject* o = rt.find(text.substr(1), true);
+        if (!o) throw OperationError("no object at path '" + text.substr(1) + "'");
+        return Ref<SceneObject>(o);
+    }
+    try {
+        return valueFromJson(rt, Json::parse(text));
+    } catch (const Json::parse_error&) {
+        return text; // a bare word is a text
+    }
+}
+
+Value callOperation(SceneObject& target, const std::string& typeDotOperation, const std::vector<Value>& args) {
+    auto dot = typeDotOperation.rfind('.');
+    if (dot == std::string::npos) throw OperationError("'" + typeDotOperation + "' is not of the form type.operation");
+    std::string type = typeDotOperation.substr(0, dot), op = typeDotOperation.substr(dot + 1);
+    for (auto& c : target.components()) {
+        if (c->isBeingDestroyed()) continue;
+        const TypeInfo* info = c->typeInfo();
+        if (!info || !info->is(type)) continue;
+        const OperationInfo* o = info->operation(op, static_cast<int>(args.size()));
+        if (!o) {
+            if (info->operation(op)) throw OperationError(type + "." + op + " does not take " +
+                                                          std::to_string(args.size()) + " argument(s)");
+            throw OperationError(type + " has no operation '" + op + "'");
+        }
+        return o->call(*c, args);
+    }
+    throw OperationError("no component '" + type + "' on '" + target.path() + "'");
+}
+
+} // namespace engine
