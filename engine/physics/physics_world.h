@@ -1,0 +1,136 @@
+#pragma once
+// The physics world: colliders, rigid bodies, wheels and flat (2D) colliders, stepped by the caller.
+//
+// The frame loop calls step(0.02f) once per owed fixed step (the time scale decides how many steps
+// time owes) and then hands takeEvents() to the components. Events are gathered after each step and
+// never raised from inside the solver, so a handler may add, remove or change anything.
+//
+// An unknown or removed handle is ignored by every setter and reads as zero / false / none.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/physics/physics_types.h"
+
+namespace engine {
+
+class PhysicsWorld {
+  public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // --- the world ---
+
+    /// The gravity acceleration, (0, -9.81, 0) at first.
+    glm::vec3 gravity() const;
+    /// Changes gravity at once for every body that uses gravity, sleeping or not.
+    void setGravity(glm::vec3 gravity);
+
+    /// Advances the world by dt seconds; dt <= 0 (a paused clock) does nothing.
+    void step(float dt);
+    /// Returns the contact events gathered since the last call, in a stable order, and clears them.
+    std::vector<ContactEvent> takeEvents();
+
+    // --- rigid bodies ---
+
+    /// Creates a body with no collider; attach colliders by naming it in ColliderDesc::body.
+    BodyId createBody(const BodyDesc& desc);
+    /// Removes the body together with its colliders (exit events follow) and wheels.
+    void removeBody(BodyId body);
+    bool contains(BodyId body) const;
+
+    Pose bodyPose(BodyId body) const;
+    /// Teleports the body; velocities are kept (a kinematic body is left at rest there).
+    void setBodyPose(BodyId body, const Pose& pose);
+    /// Moves a kinematic body to `pose` over the next step, so it pushes what is in the way.
+    void moveKinematic(BodyId body, const Pose& pose);
+
+    glm::vec3 velocity(BodyId body) const;
+    /// Ignored for kinematic bodies: their velocity follows their moves.
+    void setVelocity(BodyId body, glm::vec3 velocity);
+    glm::vec3 angularVelocity(BodyId body) const; ///< radians per second, world axes
+    void setAngularVelocity(BodyId body, glm::vec3 velocity);
+    /// A force (newtons) acting through the centre of mass during the next step.
+    void addForce(BodyId body, glm::vec3 force);
+    /// An instant change of momentum through the centre of mass.
+    void addImpulse(BodyId body, glm::vec3 impulse);
+    void addTorque(BodyId body, glm::vec3 torque);
+
+    float mass(BodyId body) const;
+    void setMass(BodyId body, float mass);
+    bool isKinematic(BodyId body) const;
+    /// Switching either way stops the body; a pending moveKinematic pose becomes its pose.
+    void setKinematic(BodyId body, bool kinematic);
+    bool usesGravity(BodyId body) const;
+    void setUseGravity(BodyId body, bool on);
+    void setFreeze(BodyId body, const Freeze& freeze);
+
+    // --- 3D colliders ---
+
+    /// Throws std::invalid_argument naming the collider (info.name) for bad geometry or an unknown body.
+    ColliderId createCollider(const ColliderDesc& desc);
+    /// Removes the collider; pairs it was in end with exit events for both sides.
+    void removeCollider(ColliderId collider);
+    bool contains(ColliderId collider) const;
+
+    /// Disabling ends its pairs with exit events; enabling lets them start again next step.
+    void setEnabled(ColliderId collider, bool enabled);
+    bool isEnabled(ColliderId collider) const;
+    void setTrigger(ColliderId collider, bool trigger);
+    bool isTrigger(ColliderId collider) const;
+    void setLayer(ColliderId collider, int layer);
+    int layer(ColliderId collider) const;
+    /// Owner details carried by later events and hits (the owner renamed or retagged itself).
+    void setInfo(ColliderId collider, const ColliderInfo& info);
+    ColliderInfo info(ColliderId collider) const;
+    /// Replaces geometry and centre (the owner was resized); throws like createCollider.
+    void setShape(ColliderId collider, const Shape& shape, glm::vec3 center);
+    /// A static collider: its world pose. A collider on a body: its pose relative to the body.
+    void setColliderPose(ColliderId collider, const Pose& pose);
+    /// The world pose of the collider's owner frame (centre offset not included).
+    Pose colliderPose(ColliderId collider) const;
+    BodyId bodyOf(ColliderId collider) const;
+
+    // --- flat colliders (2D, user interface) ---
+
+    /// Shares handles and the enabled / trigger / layer / info setters with 3D colliders.
+    ColliderId createFlatCollider(const FlatColliderDesc& desc);
+    void setFlatPose(ColliderId collider, glm::vec2 position, float angleDegrees);
+
+    // --- queries ---
+
+    /// The nearest collider along the ray within maxDistance (cut to kMaxRayDistance) on a layer of
+    /// the mask; triggers only when asked. A ray starting inside a collider does not hit it.
+    std::optional<RayHit> raycast(const Ray& ray, float maxDistance = kMaxRayDistance,
+                                  std::uint32_t layerMask = kDefaultRaycastMask,
+                                  bool hitTriggers = false) const;
+    /// The collider a tap along this ray presses: the nearest one, triggers included.
+    std::optional<RayHit> pick(const Ray& ray) const;
+
+    // --- wheels ---
+
+    /// Adds a wheel to a dynamic body (its forward is local +z, up +y); throws for an unknown body.
+    WheelId createWheel(BodyId body, const WheelDesc& desc);
+    void removeWheel(WheelId wheel);
+    /// Newton-metres on the axle; positive drives towards the body's +z.
+    void setMotorTorque(WheelId wheel, float torque);
+    void setBrakeTorque(WheelId wheel, float torque);
+    /// Degrees about the body's up axis; positive turns the wheel's forward from +z towards +x.
+    void setSteerAngle(WheelId wheel, float degrees);
+    float steerAngle(WheelId wheel) const;
+    float motorTorque(WheelId wheel) const;
+    /// The wheel's world position and rotation (steering and spin included), for its model.
+    Pose wheelPose(WheelId wheel) const;
+    /// True while the wheel's ray finds ground within the suspension travel.
+    bool isGrounded(WheelId wheel) const;
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine
