@@ -24,7 +24,7 @@ struct FileStatus {
     explicit operator bool() const { return ok(); }
 };
 
-/// A value, or the reason it could not be had.
+/// A value, or the reason it could not be had. Dereference only when ok().
 template <class T> struct FileResult {
     std::optional<T> value;
     std::string error;

@@ -55,6 +55,11 @@ void SettingsStore::setCurrent(SettingsStore* store) {
 }
 
 void SettingsStore::open() {
+    if (path_.empty()) {
+        // SQLite would take "" as a private temporary database and lose it on close, silently.
+        Log::write("Stored settings: no database path given; settings are kept in memory only");
+        return;
+    }
     std::error_code ec;
     auto folder = std::filesystem::path(path_).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec); // sqlite reports the real failure

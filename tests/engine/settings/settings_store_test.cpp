@@ -143,6 +143,15 @@ TEST_F(SettingsStoreTest, RemoveAndRemoveAllReachTheFile) {
     EXPECT_EQ(s.getString("version"), "kept after the wipe");
 }
 
+TEST(SettingsStoreMemory, AnEmptyPathIsMemoryOnlyAndSaysSo) {
+    engine::LogCapture log;
+    SettingsStore s{std::string()};
+    EXPECT_FALSE(s.isPersistent());
+    EXPECT_TRUE(log.hasLine("Stored settings: no database path given; settings are kept in memory only"));
+    s.setInt("starts", 1);
+    EXPECT_EQ(s.getInt("starts"), 1);
+}
+
 TEST_F(SettingsStoreTest, UnusableDatabaseFileFallsBackToMemory) {
     struct Case {
         const char* name;
