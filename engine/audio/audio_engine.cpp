@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace engine {
 
@@ -19,6 +20,11 @@ constexpr int blockFrames = 4096;
 } // namespace
 
 AudioEngine::AudioEngine(AudioEngineOptions options) : listener_(*this) {
+    if (options.sampleRate < 8000 || options.sampleRate > 192000) {
+        Log::write("audio: sample rate " + std::to_string(options.sampleRate) +
+                   " Hz is out of range; using 44100 Hz");
+        options.sampleRate = 44100;
+    }
     if (options.mixer == AudioMixer::Loopback) {
         std::string whyNot;
         backend_ = audio_detail::makeLoopbackBackend(options.sampleRate, whyNot);

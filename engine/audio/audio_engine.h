@@ -46,7 +46,7 @@ enum class AudioMixer {
 
 struct AudioEngineOptions {
     AudioMixer mixer = AudioMixer::Loopback;
-    int sampleRate = 44100;
+    int sampleRate = 44100; ///< 8,000...192,000 Hz; other values fall back to 44,100 with a log line
 };
 
 class AudioEngine {

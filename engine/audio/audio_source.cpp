@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace engine {
 
@@ -17,6 +18,7 @@ AudioSource::AudioSource(AudioEngine& engine) : engine_(engine) {}
 AudioSource::~AudioSource() {
     engine_.stopOneShots(this);
     if (voice_ >= 0) engine_.backend_->destroyVoice(voice_);
+    if (streamVoice_ >= 0) engine_.backend_->destroyVoice(streamVoice_);
 }
 
 VoiceSettings AudioSource::settings() const {
@@ -28,9 +30,11 @@ VoiceSettings AudioSource::settings() const {
 }
 
 void AudioSource::applySettings() {
-    const VoiceSettings s = settings();
+    VoiceSettings s = settings();
     if (voice_ >= 0) engine_.backend_->apply(voice_, s);
     engine_.applyOneShots(this, s);
+    s.loop = false;
+    if (streamVoice_ >= 0) engine_.backend_->apply(streamVoice_, s);
 }
 
 bool AudioSource::voiceIsActive() const {
@@ -60,27 +64,36 @@ void AudioSource::play() {
 
 void AudioSource::stop() {
     if (voice_ >= 0) engine_.backend_->stop(voice_);
+    if (streamVoice_ >= 0) engine_.backend_->clearQueue(streamVoice_);
+    streamWanted_ = false;
     engine_.stopOneShots(this);
     startTime_ = 0;
 }
 
 void AudioSource::pause() {
     if (voice_ >= 0) engine_.backend_->pause(voice_);
+    if (streamVoice_ >= 0) engine_.backend_->pause(streamVoice_);
     engine_.pauseOneShots(this, true);
 }
 
 void AudioSource::resume() {
     if (voice_ >= 0) engine_.backend_->resume(voice_);
+    if (streamVoice_ >= 0) engine_.backend_->resume(streamVoice_);
     engine_.pauseOneShots(this, false);
 }
 
 bool AudioSource::isPlaying() const {
-    return (voice_ >= 0 && engine_.backend_->state(voice_) == VoiceState::Playing) ||
-           engine_.hasPlayingOneShot(this);
+    const auto playing = [this](int voice) {
+        return voice >= 0 && engine_.backend_->state(voice) == VoiceState::Playing;
+    };
+    return playing(voice_) || playing(streamVoice_) || engine_.hasPlayingOneShot(this);
 }
 
 bool AudioSource::isPaused() const {
-    return voice_ >= 0 && engine_.backend_->state(voice_) == VoiceState::Paused;
+    const auto paused = [this](int voice) {
+        return voice >= 0 && engine_.backend_->state(voice) == VoiceState::Paused;
+    };
+    return paused(voice_) || paused(streamVoice_);
 }
 
 void AudioSource::playOneShot(AudioClipPtr clip, float volumeScale) {
@@ -89,6 +102,37 @@ void AudioSource::playOneShot(AudioClipPtr clip, float volumeScale) {
         return;
     }
     engine_.startOneShot(this, clip, std::max(0.0f, volumeScale), settings());
+}
+
+void AudioSource::queueSamples(std::span<const float> samples, int channels, int frequency) {
+    if (samples.empty()) return;
+    if (channels < 1 || channels > 2 || frequency <= 0 ||
+        samples.size() % static_cast<size_t>(channels) != 0) {
+        if (!reportedBadStream_)
+            Log::write("audio: streamed sound dropped: " + std::to_string(samples.size()) + " samples, " +
+                       std::to_string(channels) + " channels, " + std::to_string(frequency) +
+                       " Hz is not a valid mono or stereo block");
+        reportedBadStream_ = true;
+        return;
+    }
+    if (streamVoice_ < 0) {
+        streamVoice_ = engine_.createVoice();
+        if (streamVoice_ < 0) return;
+        applySettings();
+    }
+    engine_.backend_->queue(streamVoice_, samples, channels, frequency);
+    // Sound that arrives after the queue ran dry picks the stream up again.
+    if (streamWanted_ && engine_.backend_->state(streamVoice_) == VoiceState::Stopped)
+        engine_.backend_->playQueue(streamVoice_);
+}
+
+void AudioSource::playStream() {
+    streamWanted_ = true;
+    if (streamVoice_ >= 0) engine_.backend_->playQueue(streamVoice_);
+}
+
+double AudioSource::queuedSeconds() const {
+    return streamVoice_ >= 0 ? engine_.backend_->queuedSeconds(streamVoice_) : 0.0;
 }
 
 void AudioSource::setLoop(bool loop) {

@@ -5,6 +5,8 @@
 
 #include <glm/vec3.hpp>
 
+#include <span>
+
 namespace engine {
 
 class AudioEngine;
@@ -32,13 +34,23 @@ class AudioSource {
     /// Holds the clip and the one-shots where they are; resume() goes on from there.
     void pause();
     void resume();
-    /// True while the clip or a one-shot of this source is audible (false while paused).
+    /// True while the clip, a one-shot or the stream of this source plays (false while paused).
     bool isPlaying() const;
     bool isPaused() const;
 
     /// Plays `clip` once over whatever this source plays, at volume() × volumeScale, without
     /// changing clip(); several one-shots overlap. They follow the source's volume, pitch and mute.
     void playOneShot(AudioClipPtr clip, float volumeScale = 1.0f);
+
+    /// Appends decoded sound to the source's stream (a video's sound track, say): interleaved floats
+    /// in -1..1, 1 or 2 channels. A change of channels or rate drops what is still queued; bad
+    /// arguments are logged and dropped.
+    void queueSamples(std::span<const float> samples, int channels, int frequency);
+    /// Plays the stream alongside the clip: queued sound plays in order and sound queued later
+    /// follows on as it arrives. stop() ends the stream and drops its queue.
+    void playStream();
+    /// Seconds of streamed sound queued and not yet heard.
+    double queuedSeconds() const;
 
     void setLoop(bool loop);
     bool loop() const { return loop_; }
@@ -71,6 +83,8 @@ class AudioSource {
 
     AudioEngine& engine_;
     int voice_ = -1;
+    int streamVoice_ = -1;
+    bool streamWanted_ = false;
     AudioClipPtr clip_;
     bool loop_ = false;
     float volume_ = 1.0f;
@@ -80,6 +94,7 @@ class AudioSource {
     glm::vec3 position_{0.0f};
     double startTime_ = 0;
     bool reportedNoClip_ = false;
+    bool reportedBadStream_ = false;
 };
 
 } // namespace engine

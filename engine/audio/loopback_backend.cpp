@@ -7,6 +7,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -51,6 +52,7 @@ class LoopbackBackend final : public MixerBackend {
 
     void destroyVoice(int voice) override {
         makeCurrent();
+        clearQueue(voice);
         alDeleteSources(1, &voices_[voice].source);
         voices_[voice] = Voice{};
     }
@@ -117,6 +119,63 @@ class LoopbackBackend final : public MixerBackend {
         if (voices_[voice].clip) setFrame(voices_[voice], offset);
     }
 
+    void queue(int voice, std::span<const float> samples, int channels, int frequency) override {
+        makeCurrent();
+        Voice& v = voices_[voice];
+        // OpenAL wants one format per queue.
+        if (!v.queue.empty() && (v.streamChannels != channels || v.streamRate != frequency))
+            clearQueue(voice);
+        v.streamChannels = channels;
+        v.streamRate = frequency;
+        ALuint buffer = 0;
+        alGetError();
+        alGenBuffers(1, &buffer);
+        alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32,
+                     samples.data(), static_cast<ALsizei>(samples.size_bytes()), frequency);
+        alSourceQueueBuffers(v.source, 1, &buffer);
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &buffer);
+            return;
+        }
+        v.queue.push_back(Queued{buffer, static_cast<std::int64_t>(samples.size()) / channels});
+    }
+
+    void playQueue(int voice) override {
+        makeCurrent();
+        Voice& v = voices_[voice];
+        if (v.queue.empty() || state(voice) != VoiceState::Stopped) return;
+        // A queue that ran dry leaves the source stopped; rewinding makes the new buffers unplayed again.
+        alSourceRewind(v.source);
+        alSourcePlay(v.source);
+        v.streaming = true;
+    }
+
+    double queuedSeconds(int voice) const override {
+        makeCurrent();
+        const Voice& v = voices_[voice];
+        if (v.queue.empty()) return 0.0;
+        std::int64_t frames = 0;
+        for (const Queued& q : v.queue)
+            frames += q.frames;
+        if (v.streaming) {
+            ALint played = 0;
+            alGetSourcei(v.source, AL_SAMPLE_OFFSET, &played);
+            frames -= played;
+        }
+        return static_cast<double>(frames) / v.streamRate;
+    }
+
+    void clearQueue(int voice) override {
+        Voice& v = voices_[voice];
+        if (v.queue.empty()) return;
+        alSourceStop(v.source);
+        alSourcei(v.source, AL_BUFFER, 0);
+        for (const Queued& q : v.queue)
+            alDeleteBuffers(1, &q.buffer);
+        v.queue.clear();
+        v.streaming = false;
+    }
+
     void setListener(const ListenerSettings& l) override {
         makeCurrent();
         alListenerf(AL_GAIN, l.gain);
@@ -128,13 +187,25 @@ class LoopbackBackend final : public MixerBackend {
     void render(float* out, int frames) override {
         makeCurrent();
         render_(device_, out, frames);
+        for (Voice& v : voices_)
+            if (v.streaming) releasePlayedQueue(v);
         releaseUnusedBuffers();
     }
 
   private:
+    struct Queued {
+        ALuint buffer;
+        std::int64_t frames;
+    };
     struct Voice {
         ALuint source = 0;
         AudioClipPtr clip; // keeps the clip (and so its buffer) alive while the voice may use it
+        // Streaming voices: the buffers queued, oldest first, and whether the queue has been started
+        // (only then do OpenAL's "processed" counts mean "heard").
+        std::deque<Queued> queue;
+        int streamChannels = 0;
+        int streamRate = 0;
+        bool streaming = false;
     };
     struct Buffer {
         std::weak_ptr<const AudioClip> clip;
@@ -170,6 +241,20 @@ class LoopbackBackend final : public MixerBackend {
         }
         buffers_.emplace(clip->id(), Buffer{clip, name});
         return name;
+    }
+
+    void releasePlayedQueue(Voice& v) {
+        ALint processed = 0;
+        alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
+        for (ALint i = 0; i < processed && !v.queue.empty(); ++i) {
+            ALuint buffer = v.queue.front().buffer;
+            alSourceUnqueueBuffers(v.source, 1, &buffer);
+            alDeleteBuffers(1, &buffer);
+            v.queue.pop_front();
+        }
+        ALint value = AL_STOPPED;
+        alGetSourcei(v.source, AL_SOURCE_STATE, &value);
+        if (value == AL_STOPPED) v.streaming = false;
     }
 
     // Voices hold their clips, so a clip nobody holds any more has no voice attached to its buffer.

@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include <memory>
+#include <span>
 #include <string>
 
 namespace engine::audio_detail {
@@ -50,6 +51,16 @@ class MixerBackend {
     /// Seconds into the clip; 0 once stopped.
     virtual double offset(int voice) const = 0;
     virtual void seek(int voice, double offset) = 0;
+
+    /// Appends samples to a streaming voice (one never given a clip); a change of format drops the
+    /// samples still queued. Samples are interleaved floats.
+    virtual void queue(int voice, std::span<const float> samples, int channels, int frequency) = 0;
+    /// Starts a streaming voice on what it has queued; it stops by itself when the queue runs dry.
+    virtual void playQueue(int voice) = 0;
+    /// Seconds of queued samples not played yet.
+    virtual double queuedSeconds(int voice) const = 0;
+    /// Stops a streaming voice and drops its queue.
+    virtual void clearQueue(int voice) = 0;
 
     virtual void setListener(const ListenerSettings& listener) = 0;
 

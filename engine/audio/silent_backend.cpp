@@ -62,12 +62,40 @@ class SilentBackend final : public MixerBackend {
         if (v.clip) v.frame = std::clamp(offset, 0.0, v.clip->length()) * v.clip->frequency();
     }
 
+    void queue(int voice, std::span<const float> samples, int channels, int frequency) override {
+        Voice& v = voices_[voice];
+        if (v.streamChannels != channels || v.streamRate != frequency) v.queued = 0;
+        v.streamChannels = channels;
+        v.streamRate = frequency;
+        v.queued += static_cast<double>(samples.size() / static_cast<size_t>(channels)) / frequency;
+    }
+
+    void playQueue(int voice) override {
+        Voice& v = voices_[voice];
+        if (v.state == VoiceState::Stopped && v.queued > 0) v.state = VoiceState::Playing;
+    }
+
+    double queuedSeconds(int voice) const override { return voices_[voice].queued; }
+
+    void clearQueue(int voice) override {
+        voices_[voice].queued = 0;
+        voices_[voice].state = VoiceState::Stopped;
+    }
+
     void setListener(const ListenerSettings&) override {}
 
     void render(float* out, int frames) override {
         std::fill(out, out + static_cast<size_t>(frames) * channels, 0.0f);
         for (Voice& v : voices_) {
             if (!v.used || v.state != VoiceState::Playing) continue;
+            if (!v.clip) {
+                v.queued -= static_cast<double>(frames) / sampleRate_ * v.settings.pitch;
+                if (v.queued <= 1e-9) {
+                    v.queued = 0;
+                    v.state = VoiceState::Stopped;
+                }
+                continue;
+            }
             const double step = static_cast<double>(v.clip->frequency()) / sampleRate_ * v.settings.pitch;
             const auto length = static_cast<double>(v.clip->frames());
             v.frame += step * frames;
@@ -88,6 +116,10 @@ class SilentBackend final : public MixerBackend {
         VoiceState state = VoiceState::Stopped;
         double frame = 0;
         VoiceSettings settings;
+        // Streaming voices: seconds still queued, and the format of the queue.
+        double queued = 0;
+        int streamChannels = 0;
+        int streamRate = 0;
     };
 
     int sampleRate_;

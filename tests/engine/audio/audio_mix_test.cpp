@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
 
 #include "tests/engine/audio/audio_test_support.h"
 
@@ -302,6 +303,89 @@ TEST(AudioEngineOutput, ReportsTheOutputFormat) {
     AudioEngine engine;
     EXPECT_EQ(engine.sampleRate(), 44100);
     EXPECT_EQ(static_cast<int>(engine.speakerMode()), 2);
+}
+
+} // namespace
+
+namespace {
+
+class AudioStreamMix : public AudioMix {
+  protected:
+    // 0.1 s of 440 Hz holds 44 whole periods, so blocks queued one after another join seamlessly.
+    const std::vector<float> block = audio_test::sineSamples(Sine{.frequency = 440, .frames = 4410});
+};
+
+TEST_F(AudioStreamMix, QueuedSoundPlaysInOrderThenStops) {
+    AudioSource source(engine);
+    // Queued before playing, as a video queues its first sound while it prepares.
+    for (int i = 0; i < 3; ++i)
+        source.queueSamples(block, 1, 44100);
+    EXPECT_NEAR(source.queuedSeconds(), 0.3, 1e-9);
+    EXPECT_FALSE(source.isPlaying());
+    source.playStream();
+    run(engine, 0.1);
+    EXPECT_TRUE(source.isPlaying());
+    EXPECT_NEAR(source.queuedSeconds(), 0.2, 0.002);
+    run(engine, 0.3);
+    EXPECT_FALSE(source.isPlaying());
+    EXPECT_EQ(source.queuedSeconds(), 0);
+
+    EXPECT_NEAR(mix.frequency(0.01, 0.29), 440, 2);
+    EXPECT_GT(mix.rms(0.01, 0.29), 0.1);
+    EXPECT_LT(mix.rms(0.31, 0.4), silence);
+}
+
+TEST_F(AudioStreamMix, SoundArrivingAfterTheQueueRanDryIsHeard) {
+    AudioSource source(engine);
+    source.queueSamples(block, 1, 44100);
+    source.playStream();
+    run(engine, 0.2);
+    EXPECT_FALSE(source.isPlaying());
+    source.queueSamples(block, 1, 44100);
+    EXPECT_TRUE(source.isPlaying());
+    run(engine, 0.2);
+
+    EXPECT_GT(mix.rms(0.01, 0.09), 0.1);
+    EXPECT_LT(mix.rms(0.11, 0.19), silence);
+    EXPECT_GT(mix.rms(0.21, 0.29), 0.1);
+    EXPECT_LT(mix.rms(0.31, 0.4), silence);
+}
+
+TEST_F(AudioStreamMix, StreamFollowsTheSourceSettingsAndStopDropsIt) {
+    AudioSource source(engine);
+    source.setMute(true);
+    for (int i = 0; i < 5; ++i)
+        source.queueSamples(block, 1, 44100);
+    source.playStream();
+    run(engine, 0.1);
+    source.stop();
+    EXPECT_EQ(source.queuedSeconds(), 0);
+    EXPECT_FALSE(source.isPlaying());
+    run(engine, 0.1);
+    EXPECT_LT(mix.rms(0, 0.2), silence);
+}
+
+TEST_F(AudioStreamMix, ChangeOfFormatStartsAFreshQueueAndBadBlocksAreLogged) {
+    engine::LogCapture log;
+    AudioSource source(engine);
+    source.queueSamples(block, 1, 44100);
+    source.queueSamples(block, 1, 44100);
+    const std::vector<float> stereo =
+        audio_test::sineSamples(Sine{.rate = 22050, .channels = 2, .frames = 2205});
+    source.queueSamples(stereo, 2, 22050);
+    EXPECT_NEAR(source.queuedSeconds(), 0.1, 1e-9);
+
+    const std::vector<float> three = {0.1f, 0.2f, 0.3f};
+    source.queueSamples(three, 2, 44100);
+    source.queueSamples(three, 3, 44100);
+    EXPECT_NEAR(source.queuedSeconds(), 0.1, 1e-9);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("streamed sound dropped"));
+
+    source.playStream();
+    run(engine, 0.2);
+    EXPECT_GT(mix.rms(0.01, 0.09), 0.1);
+    EXPECT_LT(mix.rms(0.11, 0.2), silence);
 }
 
 } // namespace

@@ -95,6 +95,26 @@ TEST_P(PlayState, PlayWithoutAClipIsLoggedOnce) {
     EXPECT_TRUE(log.contains("no clip"));
 }
 
+TEST_P(PlayState, StreamRunsForWhatIsQueued) {
+    const std::vector<float> tenth = audio_test::sineSamples(Sine{.rate = 22050, .frames = 2205});
+    source.queueSamples(tenth, 1, 22050);
+    source.queueSamples(tenth, 1, 22050);
+    source.playStream();
+    run(engine, 0.15);
+    EXPECT_TRUE(source.isPlaying());
+    EXPECT_NEAR(source.queuedSeconds(), 0.05, 0.003);
+    source.pause();
+    run(engine, 0.5);
+    EXPECT_TRUE(source.isPaused());
+    EXPECT_NEAR(source.queuedSeconds(), 0.05, 0.003);
+    source.resume();
+    run(engine, 0.1);
+    EXPECT_FALSE(source.isPlaying());
+    EXPECT_EQ(source.queuedSeconds(), 0);
+    source.queueSamples(tenth, 1, 22050);
+    EXPECT_TRUE(source.isPlaying());
+}
+
 INSTANTIATE_TEST_SUITE_P(Mixers, PlayState, ::testing::Values(AudioMixer::Loopback, AudioMixer::Silent),
                          [](const auto& param) {
                              return param.param == AudioMixer::Loopback ? "Loopback" : "Silent";
