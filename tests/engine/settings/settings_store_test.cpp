@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <variant>
 
 namespace {
@@ -190,6 +192,32 @@ TEST_F(SettingsStoreTest, UnusableDatabaseFileFallsBackToMemory) {
         EXPECT_EQ(log.lines().size(), 1u) << "one line for the fault, not one per write";
         EXPECT_EQ(readAll(path), before) << "the unusable file must be left as it was";
     }
+}
+
+TEST_F(SettingsStoreTest, AWriteTheDiskRefusesIsKeptInMemory) {
+    SettingsStore s(db);
+    ASSERT_TRUE(s.isPersistent());
+    s.setString("version", "on disk");
+
+    // A file-size limit makes SQLite's write to its log fail, as a full disk would.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    engine::LogCapture log;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    s.setString("big", std::string(1 << 20, 'b'));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(s.isPersistent());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("cannot write \"big\" to " + db), std::string::npos) << log.lines()[0];
+    EXPECT_EQ(s.getString("big").size(), 1u << 20);
+    s.setInt("starts", 1);
+    EXPECT_EQ(s.getInt("starts"), 1);
+    EXPECT_EQ(s.getString("version"), "on disk");
 }
 
 } // namespace
