@@ -58,11 +58,12 @@ public:
         void await_resume() noexcept {}
     };
 
+    /// Holds an awaited lvalue by reference and a temporary by value.
     template <class T> struct PollAwaiter {
         T target;
         bool await_ready() { return target.isDone(); }
         void await_suspend(std::coroutine_handle<> h);
-        T await_resume() { return std::move(target); }
+        void await_resume() {}
     };
 
     struct promise_type {
@@ -81,7 +82,7 @@ public:
                 return std::forward<A>(a);
             } else {
                 static_assert(requires { a.isDone(); }, "co_await needs an awaiter or an object with isDone()");
-                return PollAwaiter<std::decay_t<A>>{std::forward<A>(a)};
+                return PollAwaiter<A>{std::forward<A>(a)};
             }
         }
     };
@@ -230,7 +231,7 @@ template <class T> void Task::PollAwaiter<T>::await_suspend(std::coroutine_handl
     TaskState* s = detail::currentTask();
     // The awaiter lives in the suspended coroutine frame; the scheduler never calls the predicate
     // of a task that has ended, so the pointer is valid whenever it is used.
-    T* t = &target;
+    auto* t = &target;
     s->scheduler->waitUntil(s, h, [t] { return t->isDone(); });
 }
 
