@@ -6,9 +6,11 @@
 // player attaches one) and to every tap (the screen recorder takes the listener's sound from one).
 // Playback and recording therefore hear the same mix, with or without a sound card. Without the
 // loopback device the engine mixes silently: sources still play, end and loop in time.
+// Changes of volume or mute glide over the next rendered frame rather than jump, so they never click.
 //
 // Everything here runs on the main thread; taps and the output are called from update().
 
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_listener.h"
 
 #include <cstdint>

@@ -1,8 +1,6 @@
 #pragma once
 // The listener of the mix: what every source is heard by. It belongs to its AudioEngine.
 
-#include "engine/audio/audio_clip.h"
-
 #include <glm/vec3.hpp>
 
 namespace engine {
