@@ -299,10 +299,21 @@ TEST(AudioEngineOutput, EveryFrameOfTheFrameTimeGoesToTheOutputAndEveryTap) {
     EXPECT_EQ(second.size(), 2u * (44100 + 4410));
 }
 
-TEST(AudioEngineOutput, ReportsTheOutputFormat) {
-    AudioEngine engine;
-    EXPECT_EQ(engine.sampleRate(), 44100);
-    EXPECT_EQ(static_cast<int>(engine.speakerMode()), 2);
+TEST(AudioEngineOutput, ReportsTheOutputFormatAndRefusesAnAbsurdRate) {
+    AudioEngine standard;
+    EXPECT_EQ(standard.sampleRate(), 44100);
+    EXPECT_EQ(static_cast<int>(standard.speakerMode()), 2);
+
+    AudioEngine dvd({.sampleRate = 48000});
+    EXPECT_FALSE(dvd.isSilent());
+    EXPECT_EQ(dvd.sampleRate(), 48000);
+    dvd.update(0.5);
+    EXPECT_EQ(dvd.renderedFrames(), 24000);
+
+    engine::LogCapture log;
+    AudioEngine absurd({.sampleRate = 0});
+    EXPECT_EQ(absurd.sampleRate(), 44100);
+    EXPECT_TRUE(log.contains("sample rate 0 Hz is out of range"));
 }
 
 } // namespace

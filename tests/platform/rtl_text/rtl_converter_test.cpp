@@ -33,6 +33,7 @@ struct Case {
 constexpr RtlOptions rtl{.digits = DigitStyle::FollowScript, .ltrContext = false};
 constexpr RtlOptions rtlKeepDigits{.digits = DigitStyle::Keep, .ltrContext = false};
 constexpr RtlOptions ltr{.digits = DigitStyle::FollowScript, .ltrContext = true};
+constexpr RtlOptions ltrKeepDigits{.digits = DigitStyle::Keep, .ltrContext = true};
 
 // Every expectation below is worked out by hand: the joining type of each letter (ArabicShaping.txt:
 // D joins both sides, R joins only the letter before it, U never joins, T is skipped), which gives
@@ -149,6 +150,16 @@ const std::vector<Case> cases = {
      // each line converted on its own; the first line stays first
      {0xFE8E, 0xFE92, 0xFEA3, 0xFEAE, 0xFEE3, U'\n', 0xFEFB}},
     {"carriage return stays at the line end", "لا\r\nلا", rtl, {0xFEFB, U'\r', U'\n', 0xFEFB}},
+    {"Arabic-Indic digits after Latin become ASCII",
+     "Vestro ١٢",
+     ltr,
+     // the nearest letter before the digits is Latin
+     {'V', 'e', 's', 't', 'r', 'o', 0x0020, '1', '2'}},
+    {"Arabic-Indic digits after Latin, digits kept",
+     "Vestro ١٢",
+     ltrKeepDigits,
+     // left as written, and still read left to right
+     {'V', 'e', 's', 't', 'r', 'o', 0x0020, 0x0661, 0x0662}},
     {"pure Latin unchanged", "Hello world 2024", rtl, U"Hello world 2024"},
     {"pure Latin unchanged, left-to-right", "Hello world 2024", ltr, U"Hello world 2024"},
     {"empty text", "", rtl, U""},
