@@ -1,0 +1,26 @@
+#pragma once
+// Material: how a mesh's surface looks. Renderers share a material through its pointer, so a
+// change (a new main texture, a scrolled offset) shows on every renderer that uses it.
+
+#include "engine/image/texture.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+struct Material {
+    std::string name;
+    TexturePtr mainTexture;            ///< none: plain colour
+    glm::vec4 color{1.0f};             ///< multiplies the texture
+    glm::vec2 mainTextureOffset{0.0f}; ///< added to the uvs; the texture repeats, so it can scroll forever
+    glm::vec2 mainTextureScale{1.0f};  ///< multiplies the uvs before the offset
+    bool lit = true;                   ///< directional light + ambient; false: colour as is
+};
+
+using MaterialPtr = std::shared_ptr<Material>;
+
+} // namespace engine
