@@ -1,0 +1,235 @@
+#include "server/backend.h"
+
+#include "engine/core/log.h"
+#include "server/catalogue_routes.h"
+#include "server/connection_drop.h"
+#include "server/content_server.h"
+#include "server/digest.h"
+#include "server/location_service.h"
+#include "server/probe_page.h"
+#include "server/request_util.h"
+#include "server/response_body.h"
+#include "server/secrets.h"
+#include "server/signed_url_service.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <thread>
+
+namespace backend {
+namespace {
+
+constexpr const char* plainText = "text/plain; charset=utf-8";
+
+// Every handler passes through here: faults first, then the real answer, then the body's
+// shape, then one log line. The query is logged with secrets hidden; form bodies never are.
+class WrappedRoutes : public RouteTable {
+  public:
+    WrappedRoutes(httplib::Server& server, FaultTable& faults, std::uint64_t rate)
+        : server_(server), faults_(faults), rate_(rate) {}
+
+    void get(const std::string& pattern, Handler handler) override {
+        server_.Get(pattern, wrap(std::move(handler)));
+    }
+    void post(const std::string& pattern, Handler handler) override {
+        server_.Post(pattern, wrap(std::move(handler)));
+    }
+    void remove(const std::string& pattern, Handler handler) override {
+        server_.Delete(pattern, wrap(std::move(handler)));
+    }
+
+  private:
+    httplib::Server::Handler wrap(Handler handler) {
+        // The table itself is short-lived; what the handlers keep lives in the Backend.
+        return [&faults = faults_, rate = rate_, handler = std::move(handler)](const httplib::Request& req,
+                                                                               httplib::Response& res) {
+            auto start = std::chrono::steady_clock::now();
+            bool admin = req.path.rfind("/_admin/", 0) == 0;
+            std::optional<FaultRule> fault = admin ? std::nullopt : faults.take(req.path);
+            std::string line = req.remote_addr + " " + req.method + " " + redactedTarget(req);
+
+            if (fault && fault->latencyMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(fault->latencyMs));
+            if (fault && fault->drop) {
+                bool dropped = dropConnection(req);
+                engine::Log::write(line + (dropped ? " dropped" : " drop failed") + " [fault " +
+                                   fault->describe() + "]");
+                res.status = 500;
+                return;
+            }
+            if (fault && fault->status) {
+                answer(res, fault->status, "injected fault\n", plainText);
+            } else {
+                try {
+                    handler(req, res);
+                } catch (const std::exception& error) {
+                    engine::Log::write("handler failed for " + req.path + ": " + error.what());
+                    answer(res, 500, "internal error\n", plainText);
+                }
+            }
+            std::size_t size = res.body.size();
+            shapeBody(res, {rate, fault ? fault->cutAfter : std::nullopt});
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                            start);
+            engine::Log::write(line + " " + std::to_string(res.status) + " " + std::to_string(size) + "B " +
+                               std::to_string(ms.count()) + "ms" +
+                               (fault ? " [fault " + fault->describe() + "]" : ""));
+        };
+    }
+
+    httplib::Server& server_;
+    FaultTable& faults_;
+    std::uint64_t rate_;
+};
+
+void registerFaultAdmin(RouteTable& routes, FaultTable& faults) {
+    auto loopbackOnly = [](const httplib::Request& req, httplib::Response& res) {
+        if (isLoopback(req)) return true;
+        engine::Log::write("refused fault admin request from " + req.remote_addr);
+        answer(res, 403, "the fault admin endpoint is reachable from loopback only\n", plainText);
+        return false;
+    };
+    auto list = [&faults] {
+        nlohmann::json rules = nlohmann::json::array();
+        for (const auto& rule : faults.rules())
+            rules.push_back(faultToJson(rule));
+        return rules.dump() + "\n";
+    };
+    routes.get("/_admin/faults", [=](const httplib::Request& req, httplib::Response& res) {
+        if (loopbackOnly(req, res)) answer(res, 200, list(), "application/json");
+    });
+    routes.post("/_admin/faults", [=, &faults](const httplib::Request& req, httplib::Response& res) {
+        if (!loopbackOnly(req, res)) return;
+        auto json = nlohmann::json::parse(req.body, nullptr, false);
+        try {
+            if (json.is_discarded()) throw FaultError("fault admin: the body is not JSON");
+            std::vector<FaultRule> rules;
+            if (json.is_array())
+                for (std::size_t i = 0; i < json.size(); ++i)
+                    rules.push_back(faultFromJson(json[i], "fault admin: rule " + std::to_string(i)));
+            else
+                rules.push_back(faultFromJson(json, "fault admin"));
+            for (auto& rule : rules)
+                faults.add(std::move(rule));
+            answer(res, 200, list(), "application/json");
+        } catch (const FaultError& error) {
+            answer(res, 400, std::string(error.what()) + "\n", plainText);
+        }
+    });
+    routes.remove("/_admin/faults", [=, &faults](const httplib::Request& req, httplib::Response& res) {
+        if (!loopbackOnly(req, res)) return;
+        faults.clear();
+        answer(res, 200, "[]\n", "application/json");
+    });
+}
+
+} // namespace
+
+Secrets loadSecrets(const ServerConfig& config) {
+    Secrets secrets;
+    secrets.accessKey = readSecret("VESTRO_ACCESS_KEY", config.accessKeyFile);
+    secrets.locationKey = readSecret("VESTRO_LOCATION_KEY", config.locationKeyFile);
+    if (auto secret = readSecret("VESTRO_SIGNING_SECRET", config.signingSecretFile)) {
+        secrets.signingSecret = *secret;
+    } else {
+        secrets.signingSecret = randomHex(32);
+        secrets.signingSecretGenerated = true;
+    }
+    return secrets;
+}
+
+Backend::Backend(ServerConfig config, Secrets secrets)
+    : config_(std::move(config)), secrets_(std::move(secrets)),
+      catalogue_(std::make_shared<const Catalogue>(Catalogue::load(config_.dataDir / "catalogue.json"))) {
+    // Slow, throttled or fault-delayed answers each hold a worker; leave room for the rest.
+    server_.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    server_.set_payload_max_length(1 << 20);
+    registerAll();
+}
+
+Backend::~Backend() {
+    stop();
+}
+
+void Backend::registerAll() {
+    WrappedRoutes routes(server_, faults_, config_.rateLimitBytesPerSecond);
+    registerCatalogueRoutes(routes, {catalogue_, config_.dataDir / "pictures", config_.publicUrl});
+
+    SigningSetup signing;
+    signing.key = {config_.signingKeyId, secrets_.signingSecret, config_.region, "s3"};
+    signing.expirySeconds = std::int64_t(config_.urlExpiryMinutes) * 60;
+    signing.bundlesDir = config_.dataDir / "bundles";
+    signing.publicUrl = config_.publicUrl;
+    registerSignedUrlService(routes, {signing, secrets_.accessKey, config_.ownerName, config_.ownerId});
+    registerContentServer(routes, signing);
+
+    registerLocationService(routes, secrets_.locationKey, config_.locationCountry);
+    registerFaultAdmin(routes, faults_);
+    for (const auto& rule : config_.faults)
+        faults_.add(rule);
+    // Last, so that it only catches what nothing else serves, and so that faults reach unknown paths too.
+    registerProbePage(routes, config_.probePath, config_.probeMarker);
+    Handler notFound = [](const httplib::Request&, httplib::Response& res) {
+        answer(res, 404, "not found\n", plainText);
+    };
+    routes.get(".*", notFound);
+    routes.post(".*", notFound);
+}
+
+int Backend::bind() {
+    if (config_.port == 0) {
+        port_ = server_.bind_to_any_port(config_.host);
+    } else if (server_.bind_to_port(config_.host, config_.port)) {
+        port_ = config_.port;
+    }
+    if (port_ <= 0)
+        throw std::runtime_error("cannot listen on " + config_.host + ":" + std::to_string(config_.port));
+    return port_;
+}
+
+std::string Backend::baseUrl() const {
+    std::string host = config_.host.find(':') != std::string::npos ? "[" + config_.host + "]" : config_.host;
+    return "http://" + host + ":" + std::to_string(port_) + "/";
+}
+
+bool Backend::run() {
+    return server_.listen_after_bind();
+}
+
+void Backend::stop() {
+    server_.stop();
+}
+
+std::vector<std::string> Backend::startupReport() const {
+    std::vector<std::string> lines;
+    lines.push_back("catalogue: " + std::to_string(catalogue_->allProducts().size()) + " products, " +
+                    std::to_string(catalogue_->brands().size()) + " brands, from " +
+                    (config_.dataDir / "catalogue.json").string());
+    auto pictures = config_.dataDir / "pictures";
+    for (const auto& product : catalogue_->allProducts()) {
+        std::vector<std::string> names = product.images;
+        names.push_back(product.image);
+        for (const auto& name : names)
+            if (!std::filesystem::is_regular_file(pictures / name))
+                lines.push_back("catalogue: product " + std::to_string(product.id) + " names picture " +
+                                name + ", which is missing from " + pictures.string());
+    }
+    if (!secrets_.accessKey)
+        lines.push_back(
+            "signed-URL service: no access key (set VESTRO_ACCESS_KEY or access_key_file); it answers 503");
+    if (!secrets_.locationKey)
+        lines.push_back(
+            "location service: no key (set VESTRO_LOCATION_KEY or location_key_file); it answers 503");
+    if (secrets_.signingSecretGenerated)
+        lines.push_back(
+            "signed addresses: signing secret generated for this run; they stop working on restart");
+    if (config_.rateLimitBytesPerSecond)
+        lines.push_back("bodies throttled to " + std::to_string(config_.rateLimitBytesPerSecond) +
+                        " bytes/s");
+    for (const auto& rule : config_.faults)
+        lines.push_back("fault on " + rule.path + ": " + rule.describe());
+    return lines;
+}
+
+} // namespace backend

@@ -1,0 +1,63 @@
+#pragma once
+// The reference back end as one object: every service on one cpp-httplib server.
+
+#include "server/catalogue.h"
+#include "server/config.h"
+#include "server/faults.h"
+
+#include <httplib.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace backend {
+
+struct Secrets {
+    std::optional<std::string> accessKey;   ///< signed-URL service key; none: that service answers 503
+    std::optional<std::string> locationKey; ///< location service key; none: that service answers 503
+    std::string signingSecret;              ///< secret of the presigned addresses
+    bool signingSecretGenerated = false;    ///< true when made up for this run (addresses die with it)
+};
+
+/// Reads the secrets the settings point at (environment first, then 0600 files); throws SecretError.
+Secrets loadSecrets(const ServerConfig& config);
+
+class Backend {
+  public:
+    /// Loads the catalogue of the data folder; throws CatalogueError.
+    Backend(ServerConfig config, Secrets secrets);
+    ~Backend();
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    /// Binds the listening socket (port 0: any free port); returns the port. Throws std::runtime_error.
+    int bind();
+
+    /// "http://HOST:PORT/" once bound.
+    std::string baseUrl() const;
+
+    /// Serves until stop(); returns false when serving failed.
+    bool run();
+
+    /// Stops serving; safe from any thread.
+    void stop();
+
+    /// Lines worth logging at start-up (what was loaded, which secrets are missing), no secret in them.
+    std::vector<std::string> startupReport() const;
+
+    FaultTable& faults() { return faults_; }
+
+  private:
+    void registerAll();
+
+    ServerConfig config_;
+    Secrets secrets_;
+    std::shared_ptr<const Catalogue> catalogue_;
+    FaultTable faults_;
+    httplib::Server server_;
+    int port_ = -1;
+};
+
+} // namespace backend

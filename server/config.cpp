@@ -1,0 +1,159 @@
+#include "server/config.h"
+
+#include "server/probe_page.h"
+
+#include <nlohmann/json.hpp>
+#include <toml++/toml.h>
+
+namespace backend {
+namespace {
+
+class Reader {
+  public:
+    Reader(const toml::table& table, const std::filesystem::path& file) : table_(table), file_(file) {}
+
+    void text(const char* key, std::string& out) const {
+        if (auto node = table_.get(key)) {
+            if (!node->is_string()) fail(key, "must be a text");
+            out = node->as_string()->get();
+        }
+    }
+
+    void path(const char* key, std::filesystem::path& out) const {
+        std::string value;
+        text(key, value);
+        if (value.empty()) return;
+        std::filesystem::path p(value);
+        out = p.is_absolute() ? p : file_.parent_path() / p;
+    }
+
+    template <typename Int> void integer(const char* key, Int& out, long long low, long long high) const {
+        if (auto node = table_.get(key)) {
+            if (!node->is_integer()) fail(key, "must be a whole number");
+            long long value = node->as_integer()->get();
+            if (value < low || value > high)
+                fail(key, "must be from " + std::to_string(low) + " to " + std::to_string(high));
+            out = static_cast<Int>(value);
+        }
+    }
+
+    [[noreturn]] void fail(const std::string& key, const std::string& what) const {
+        throw ConfigError(file_.string() + ": \"" + key + "\" " + what);
+    }
+
+  private:
+    const toml::table& table_;
+    const std::filesystem::path& file_;
+};
+
+nlohmann::json toJson(const toml::table& table, const std::string& where) {
+    nlohmann::json json = nlohmann::json::object();
+    for (auto&& [key, node] : table) {
+        std::string name(key.str());
+        if (node.is_integer())
+            json[name] = node.as_integer()->get();
+        else if (node.is_boolean())
+            json[name] = node.as_boolean()->get();
+        else if (node.is_string())
+            json[name] = node.as_string()->get();
+        else
+            throw ConfigError(where + ": \"" + name + "\" must be a number, true/false or a text");
+    }
+    return json;
+}
+
+const char* knownKeys[] = {"data",
+                           "host",
+                           "port",
+                           "public_url",
+                           "access_key_file",
+                           "location_key_file",
+                           "signing_secret_file",
+                           "signing_key_id",
+                           "region",
+                           "url_expiry_minutes",
+                           "probe_path",
+                           "probe_marker",
+                           "location_country",
+                           "owner_name",
+                           "owner_id",
+                           "rate_limit_bytes_per_second",
+                           "fault"};
+
+} // namespace
+
+std::size_t maxProbeMarkerLength() {
+    return 80 - probePagePrefix().size();
+}
+
+void loadConfigFile(const std::filesystem::path& file, ServerConfig& config) {
+    toml::table table;
+    try {
+        table = toml::parse_file(file.string());
+    } catch (const toml::parse_error& error) {
+        throw ConfigError(file.string() + ":" + std::to_string(error.source().begin.line) + ": " +
+                          std::string(error.description()));
+    }
+    for (auto&& [key, node] : table) {
+        bool known = false;
+        for (const char* name : knownKeys)
+            known = known || key.str() == name;
+        if (!known) throw ConfigError(file.string() + ": unknown key \"" + std::string(key.str()) + "\"");
+    }
+    Reader read(table, file);
+    read.path("data", config.dataDir);
+    read.text("host", config.host);
+    read.integer("port", config.port, 0, 65535);
+    read.text("public_url", config.publicUrl);
+    read.path("access_key_file", config.accessKeyFile);
+    read.path("location_key_file", config.locationKeyFile);
+    read.path("signing_secret_file", config.signingSecretFile);
+    read.text("signing_key_id", config.signingKeyId);
+    read.text("region", config.region);
+    read.integer("url_expiry_minutes", config.urlExpiryMinutes, 1, 7 * 24 * 60);
+    read.text("probe_path", config.probePath);
+    read.text("probe_marker", config.probeMarker);
+    read.text("location_country", config.locationCountry);
+    read.text("owner_name", config.ownerName);
+    read.text("owner_id", config.ownerId);
+    read.integer("rate_limit_bytes_per_second", config.rateLimitBytesPerSecond, 0, 1LL << 40);
+
+    if (auto faults = table.get("fault")) {
+        if (!faults->is_array_of_tables()) read.fail("fault", "must be a list of tables ([[fault]])");
+        std::size_t index = 0;
+        for (auto&& entry : *faults->as_array()) {
+            std::string where = file.string() + ": fault " + std::to_string(index++);
+            config.faults.push_back(faultFromJson(toJson(*entry.as_table(), where), where));
+        }
+    }
+}
+
+void validateConfig(const ServerConfig& config) {
+    auto fail = [](const std::string& key, const std::string& what) {
+        throw ConfigError("setting \"" + key + "\" " + what);
+    };
+    if (config.dataDir.empty()) fail("data", "is missing: give --data DIR");
+    if (!std::filesystem::is_directory(config.dataDir))
+        fail("data", "names " + config.dataDir.string() + ", which is not a folder");
+    if (config.port < 0 || config.port > 65535) fail("port", "must be from 0 to 65535");
+    if (!config.publicUrl.empty() &&
+        (config.publicUrl.rfind("http://", 0) != 0 && config.publicUrl.rfind("https://", 0) != 0))
+        fail("public_url", "must start with http:// or https://");
+    if (!config.publicUrl.empty() && config.publicUrl.back() != '/')
+        fail("public_url", "must end with \"/\"");
+    if (config.urlExpiryMinutes < 1 || config.urlExpiryMinutes > 7 * 24 * 60)
+        fail("url_expiry_minutes", "must be from 1 to 10080 (a week)");
+    if (config.signingKeyId.empty() || config.signingKeyId.find_first_of("/ &") != std::string::npos)
+        fail("signing_key_id", "must be a non-empty id without '/', '&' or spaces");
+    if (config.region.empty() || config.region.find_first_of("/ ") != std::string::npos)
+        fail("region", "must be a non-empty name without '/' or spaces");
+    if (config.probePath.empty() || config.probePath.front() != '/')
+        fail("probe_path", "must start with \"/\"");
+    if (config.probeMarker.empty() || config.probeMarker.size() > maxProbeMarkerLength())
+        fail("probe_marker", "must be 1 to " + std::to_string(maxProbeMarkerLength()) +
+                                 " characters so the page carries it within its first 80");
+    if (config.probeMarker.find_first_of("\"<>&") != std::string::npos)
+        fail("probe_marker", "must not contain '\"', '<', '>' or '&'");
+}
+
+} // namespace backend

@@ -1,0 +1,12 @@
+#pragma once
+// Closes a request's connection from inside its handler, before any byte of an answer is sent.
+
+#include <httplib.h>
+
+namespace backend {
+
+/// Shuts down the socket the request came in on; the client sees the connection closed with no answer.
+/// Returns false when the socket wasn't found.
+bool dropConnection(const httplib::Request& req);
+
+} // namespace backend
