@@ -113,6 +113,7 @@ class PhysicsWorld {
     // --- wheels ---
 
     /// Adds a wheel to a dynamic body (its forward is local +z, up +y); throws for an unknown body.
+    /// The springs push the body after each step, so a resting car reads a small upward velocity.
     WheelId createWheel(BodyId body, const WheelDesc& desc);
     void removeWheel(WheelId wheel);
     /// Newton-metres on the axle; positive drives towards the body's +z.
