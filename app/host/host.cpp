@@ -1,0 +1,34 @@
+#include "app/host/host.h"
+
+#include "platform/virtual_input.h"
+
+#include <filesystem>
+
+namespace vestro {
+
+void registerAllTypes(engine::TypeRegistry& r) {
+    (void)r; // the folders' registration functions are called here as they arrive
+}
+
+Host::Host() : settings_(std::make_unique<engine::SettingsStore>()) {
+    engine::SettingsStore::setCurrent(settings_.get());
+    runtime_ = std::make_unique<engine::Runtime>();
+    registerAllTypes(runtime_->types());
+    runtime_->onTeardown([] { engine::VirtualInput::reset(); });
+}
+
+Host::~Host() {
+    runtime_.reset(); // components may still write settings while they are destroyed
+    engine::SettingsStore::setCurrent(nullptr);
+    settings_.reset();
+}
+
+void Host::setPersistentFolder(const std::string& folder) {
+    runtime_->app().persistentDataPath = folder;
+    std::filesystem::create_directories(folder);
+    auto next = std::make_unique<engine::SettingsStore>((std::filesystem::path(folder) / "settings.db").string());
+    engine::SettingsStore::setCurrent(next.get());
+    settings_ = std::move(next);
+}
+
+} // namespace vestro

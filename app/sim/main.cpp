@@ -1,0 +1,35 @@
+// vestro-sim: runs scenario scripts headless and reports the first failed line.
+
+#include "app/sim/scenario.h"
+
+#include "engine/core/log.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    CLI::App cli{"vestro-sim: runs scenario scripts against the app, headless, frame by frame"};
+    std::vector<std::string> scripts;
+    std::string sceneFolder;
+    bool quiet = false;
+    cli.add_option("scripts", scripts, "scenario script files (see docs/scenarios.md)")->required();
+    cli.add_option("--scenes", sceneFolder, "folder where scenes are looked up by name");
+    cli.add_flag("-q,--quiet", quiet, "don't print the engine log");
+    CLI11_PARSE(cli, argc, argv);
+
+    engine::Log::setStdout(!quiet);
+    int failed = 0;
+    for (auto& script : scripts) {
+        vestro::Host host;
+        if (!sceneFolder.empty()) host.runtime().setSceneFolder(sceneFolder);
+        vestro::ScenarioRunner runner(host);
+        auto r = runner.runFile(script);
+        if (r.ok) std::cout << "ok   " << script << " (" << r.linesRun << " lines)\n";
+        else {
+            std::cout << "FAIL " << r.message << "\n";
+            ++failed;
+        }
+    }
+    std::cout << (scripts.size() - failed) << " passed, " << failed << " failed\n";
+    return failed == 0 ? 0 : 1;
+}

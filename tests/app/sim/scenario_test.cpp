@@ -1,0 +1,86 @@
+#include "app/sim/scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace vestro;
+
+namespace {
+
+struct Counter : engine::Component {
+    int count = 0;
+    std::string label;
+    void add(int n) { count += n; }
+    void onFrame() override {
+        if (runtime().input().keyWentDown(engine::Key::Space)) ++count;
+    }
+};
+
+struct Scenarios : ::testing::Test {
+    Host host;
+    std::filesystem::path dir;
+    void SetUp() override {
+        host.runtime().types().type<Counter>("Counter").field("count", &Counter::count).field("label", &Counter::label).operation("add", &Counter::add);
+        dir = std::filesystem::temp_directory_path() /
+              ("vestro_sim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "s.scene.json")
+            << R"({"objects":[{"name":"Hub","components":[{"type":"Counter","label":"hi"}]}]})";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    ScenarioResult run(const std::string& script) {
+        ScenarioRunner r(host);
+        return r.run(script, "t.scenario", dir.string());
+    }
+};
+
+TEST_F(Scenarios, DrivesFramesCallsAndChecksFields) {
+    auto r = run(R"(
+scene s.scene.json
+call Hub Counter.add 2
+expect Hub Counter.count 2
+key press Space
+expect Hub Counter.count 3
+set Hub Counter.label "changed"
+expect Hub Counter.label "changed"
+folder persistent prefs
+setting string version "1.0"
+expect-setting version "1.0"
+)");
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(std::filesystem::exists(dir / "prefs" / "settings.db"));
+}
+
+TEST_F(Scenarios, FailureNamesTheLine) {
+    struct Case {
+        const char* script;
+        int line;
+        const char* message;
+    } cases[] = {
+        {"scene s.scene.json\n\nexpect Hub Counter.count 5\n", 3, "expected 5, got 0"},
+        {"scene s.scene.json\ncall Hub Counter.fly\n", 2, "has no operation 'fly'"},
+        {"frames x\n", 1, "'x' is not an integer"},
+        {"scene nowhere.scene.json\n", 1, "no scene named"},
+        {"scene s.scene.json\nexpect-children Hub 1\n", 2, "expected 1 children, got 0"},
+        {"bogus\n", 1, "unknown command 'bogus'"},
+        {"expect-file-text missing.txt \"x\"\n", 1, "no such file"},
+    };
+    for (auto& c : cases) {
+        auto r = run(c.script);
+        EXPECT_FALSE(r.ok) << c.script;
+        EXPECT_EQ(r.failedLine, c.line) << c.script;
+        EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
+        EXPECT_NE(r.message.find("t.scenario:" + std::to_string(c.line)), std::string::npos) << r.message;
+    }
+}
+
+TEST(ScriptLine, QuotedWordsStayTogether) {
+    EXPECT_EQ(splitScriptLine(R"(expect-log "a b \"c\"" # note)"),
+              (std::vector<std::string>{"expect-log", R"("a b \"c\"")"}));
+    EXPECT_TRUE(splitScriptLine("   # only a comment").empty());
+}
+
+} // namespace
