@@ -257,19 +257,30 @@ bool AnimatorInstance::play(std::int32_t stateHash, int layer, float normalizedT
     return true;
 }
 
-// Callbacks may switch this layer again (play from an enter callback); the generation tells us
-// that a newer switch has taken over, and the rest of this one's callbacks no longer apply.
+// Callbacks may switch this layer again. A switch asked for during the exits only redirects this
+// one (the old state finishes exiting first); one asked for during the enters takes over, and the
+// generation tells the older switch that its remaining enters no longer apply.
 void AnimatorInstance::switchTo(int layer, int state, float normalizedTime) {
     auto& run = layers_[static_cast<std::size_t>(layer)];
-    unsigned generation = ++run.generation;
+    if (run.exiting) {
+        run.redirect = state;
+        run.redirectTime = normalizedTime;
+        return;
+    }
+    ++run.generation;
     run.pending = -1;
     if (run.entered) {
         StateInfo old = info(layer);
         auto exits = run.behaviours[static_cast<std::size_t>(run.state)];
         exits.resize(std::min(exits.size(), run.enteredBehaviours));
-        for (auto& b : exits) {
+        run.exiting = true;
+        for (auto& b : exits)
             b->onStateExit(*this, old, layer);
-            if (run.generation != generation) return;
+        run.exiting = false;
+        if (run.redirect >= 0) {
+            state = run.redirect;
+            normalizedTime = run.redirectTime;
+            run.redirect = -1;
         }
     }
     const auto& def =

@@ -126,6 +126,9 @@ class AnimatorInstance {
         int pending = -1;  ///< transition index waiting for its duration, or -1
         double pendingElapsed = 0;
         unsigned generation = 0; ///< bumped on every switch, so callbacks that switch again win
+        bool exiting = false;    ///< exit callbacks are running
+        int redirect = -1;       ///< a state played from an exit callback, or -1
+        float redirectTime = 0;
         float weight = 1;
         std::vector<std::vector<std::shared_ptr<StateBehaviour>>> behaviours; ///< per state
     };

@@ -149,10 +149,12 @@ class RecordingBehaviour : public StateBehaviour {
         log_.push_back("enter " + label_ + (layer ? " (layer 1)" : ""));
         if (!playOnEnter.empty()) animator.play(playOnEnter);
     }
-    void onStateExit(AnimatorInstance&, const StateInfo&, int layer) override {
+    void onStateExit(AnimatorInstance& animator, const StateInfo&, int layer) override {
         log_.push_back("exit " + label_ + (layer ? " (layer 1)" : ""));
+        if (!playOnExit.empty()) animator.play(playOnExit);
     }
     std::string playOnEnter;
+    std::string playOnExit;
 
   private:
     std::vector<std::string>& log_;
@@ -208,6 +210,19 @@ TEST_F(AnimatorBehaviours, AnEnterCallbackThatPlaysAnotherStateWins) {
     EXPECT_TRUE(animator.isName("walk"));
     // attack2 heard no enter (attack was already over), so it hears no exit either.
     EXPECT_EQ(calls, (std::vector<std::string>{"enter idle", "exit idle", "enter attack", "exit attack",
+                                               "enter walk"}));
+}
+
+TEST_F(AnimatorBehaviours, AnExitCallbackThatPlaysAnotherStateRedirectsTheSwitch) {
+    attach("idle", "idle")->playOnExit = "walk";
+    attach("idle", "idle2");
+    attach("attack", "attack");
+    attach("walk", "walk");
+    animator.update(0.1f);
+    animator.setTrigger("hit");
+    animator.update(0.1f);
+    EXPECT_TRUE(animator.isName("walk"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"enter idle", "enter idle2", "exit idle", "exit idle2",
                                                "enter walk"}));
 }
 
