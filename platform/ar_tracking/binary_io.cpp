@@ -1,0 +1,81 @@
+#include "platform/ar_tracking/binary_io.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace engine::tracking {
+
+uint32_t crc32(std::span<const uint8_t> bytes) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uint8_t b : bytes)
+        crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void ByteWriter::u32(uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        data_.push_back(uint8_t(v >> (8 * i)));
+}
+
+void ByteWriter::u64(uint64_t v) {
+    for (int i = 0; i < 8; ++i)
+        data_.push_back(uint8_t(v >> (8 * i)));
+}
+
+void ByteWriter::f32(float v) {
+    u32(std::bit_cast<uint32_t>(v));
+}
+
+void ByteWriter::text(const std::string& s) {
+    u32(uint32_t(s.size()));
+    data_.insert(data_.end(), s.begin(), s.end());
+}
+
+void ByteWriter::bytes(std::span<const uint8_t> b) {
+    data_.insert(data_.end(), b.begin(), b.end());
+}
+
+std::span<const uint8_t> ByteReader::bytes(size_t n) {
+    if (n > remaining())
+        throw ShortDataError("needs " + std::to_string(n) + " more bytes at offset " + std::to_string(pos_) +
+                             ", only " + std::to_string(remaining()) + " left");
+    auto out = data_.subspan(pos_, n);
+    pos_ += n;
+    return out;
+}
+
+uint32_t ByteReader::u32() {
+    auto b = bytes(4);
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+uint64_t ByteReader::u64() {
+    auto b = bytes(8);
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | b[i];
+    return v;
+}
+
+float ByteReader::f32() {
+    return std::bit_cast<float>(u32());
+}
+
+std::string ByteReader::text() {
+    const uint32_t n = u32();
+    auto b = bytes(n);
+    return std::string(b.begin(), b.end());
+}
+
+} // namespace engine::tracking

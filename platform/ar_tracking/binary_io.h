@@ -1,0 +1,53 @@
+#pragma once
+// Little-endian byte writer and bounds-checked reader for the dataset file, and its CRC-32.
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace engine::tracking {
+
+/// CRC-32 (IEEE, the one zip and PNG use) of the bytes.
+uint32_t crc32(std::span<const uint8_t> bytes);
+
+class ByteWriter {
+  public:
+    void u32(uint32_t v);
+    void i32(int32_t v) { u32(uint32_t(v)); }
+    void u64(uint64_t v);
+    void f32(float v);
+    void text(const std::string& s); ///< length-prefixed
+    void bytes(std::span<const uint8_t> b);
+
+    const std::vector<uint8_t>& data() const { return data_; }
+
+  private:
+    std::vector<uint8_t> data_;
+};
+
+/// Thrown when a read runs past the end: the data is shorter than its own counts say.
+struct ShortDataError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class ByteReader {
+  public:
+    explicit ByteReader(std::span<const uint8_t> data) : data_(data) {}
+
+    uint32_t u32();
+    int32_t i32() { return int32_t(u32()); }
+    uint64_t u64();
+    float f32();
+    std::string text();
+    std::span<const uint8_t> bytes(size_t n);
+
+    size_t remaining() const { return data_.size() - pos_; }
+
+  private:
+    std::span<const uint8_t> data_;
+    size_t pos_ = 0;
+};
+
+} // namespace engine::tracking

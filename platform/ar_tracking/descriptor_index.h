@@ -1,0 +1,40 @@
+#pragma once
+// One search index over the descriptors of every target: a frame's features are matched once,
+// whatever the number of targets, and each row knows the target and keypoint it came from.
+
+#include "platform/ar_tracking/target_dataset.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/flann.hpp>
+
+#include <memory>
+#include <vector>
+
+namespace engine::tracking {
+
+struct FeatureMatch {
+    int target = -1;   ///< index into the dataset
+    int keypoint = -1; ///< keypoint of that target
+    int query = -1;    ///< row of the frame's descriptors
+    int distance = 0;  ///< Hamming distance
+};
+
+class DescriptorIndex {
+  public:
+    /// Builds the index over all targets' descriptors (locality-sensitive hashing for binary descriptors).
+    explicit DescriptorIndex(const std::vector<TargetRecord>& targets);
+
+    /// Matches each query row to its nearest neighbour, kept when it is closer than `ratio` times the
+    /// second nearest and within `maxDistance` bits.
+    std::vector<FeatureMatch> match(const cv::Mat& queryDescriptors, float ratio, int maxDistance) const;
+
+    size_t rows() const { return targetOfRow_.size(); }
+
+  private:
+    cv::Mat all_; // the index keeps pointers into these rows
+    std::vector<int> targetOfRow_;
+    std::vector<int> keypointOfRow_;
+    std::unique_ptr<cv::flann::Index> index_;
+};
+
+} // namespace engine::tracking

@@ -1,0 +1,45 @@
+#pragma once
+// ORB features spread over the picture: the strongest corners of a textured corner of a print would
+// otherwise take the whole budget and leave the rest of the print unmatched.
+
+#include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
+
+#include <vector>
+
+namespace engine::tracking {
+
+struct FeatureSettings {
+    int maxFeatures = 800; ///< budget after spreading
+    int levels = 5;        ///< image pyramid levels
+    float scaleFactor = 1.2f;
+    int gridColumns = 8; ///< spreading grid over the picture
+    int gridRows = 6;
+    int fastThreshold = 16;
+    float oversample = 2.5f; ///< corners detected per kept feature before spreading
+};
+
+struct Features {
+    std::vector<cv::KeyPoint> keypoints;
+    cv::Mat descriptors; ///< one 32-byte ORB row per keypoint
+};
+
+class FeatureDetector {
+  public:
+    explicit FeatureDetector(const FeatureSettings& settings = {});
+
+    /// Detects and describes features of an 8-bit grey picture.
+    Features detect(const cv::Mat& gray) const;
+
+    const FeatureSettings& settings() const { return settings_; }
+
+  private:
+    FeatureSettings settings_;
+    cv::Ptr<cv::ORB> orb_;
+};
+
+/// Keeps at most `budget` keypoints, at most an even share per grid cell first, the strongest of each cell.
+std::vector<cv::KeyPoint> spreadKeypoints(std::vector<cv::KeyPoint> keypoints, cv::Size imageSize, int budget,
+                                          int gridColumns, int gridRows);
+
+} // namespace engine::tracking

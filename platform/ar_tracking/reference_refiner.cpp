@@ -1,0 +1,84 @@
+#include "platform/ar_tracking/reference_refiner.h"
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+
+namespace engine::tracking {
+namespace {
+
+// Local contrast normalisation: each pixel relative to the mean and spread of its neighbourhood.
+// A print under other light differs by a gain and an offset that vary slowly over it; after this
+// both pictures look alike, and a covered part only disturbs its own neighbourhood.
+cv::Mat normalised(const cv::Mat& gray) {
+    cv::Mat f, mean, sq;
+    gray.convertTo(f, CV_32F);
+    const cv::Size box(9, 9);
+    cv::boxFilter(f, mean, CV_32F, box, cv::Point(-1, -1), true, cv::BORDER_REPLICATE);
+    cv::boxFilter(f.mul(f), sq, CV_32F, box, cv::Point(-1, -1), true, cv::BORDER_REPLICATE);
+    cv::Mat var = sq - mean.mul(mean);
+    cv::max(var, 0, var);
+    cv::Mat spread;
+    cv::sqrt(var, spread);
+    spread += 4.0;
+    cv::Mat n = (f - mean) / spread;
+    cv::Mat out;
+    n.convertTo(out, CV_8U, 40, 128);
+    return out;
+}
+
+} // namespace
+
+std::optional<Alignment> ReferenceRefiner::refine(const cv::Mat& gray, const TargetRecord& target,
+                                                  const cv::Matx33d& guess) const {
+    if (target.trackPoints.size() < size_t(minInliers) || target.trackImage.empty()) return std::nullopt;
+    const double s = target.trackScale;
+    const cv::Matx33d trackToFrame = guess * cv::Matx33d(s, 0, 0, 0, s, 0, 0, 0, 1);
+
+    // Only points that land inside the frame can be measured.
+    std::vector<cv::Point2f> start, framePos;
+    for (const auto& p : target.trackPoints)
+        start.push_back(p * float(1 / s));
+    cv::perspectiveTransform(start, framePos, cv::Mat(trackToFrame));
+    const float margin = 4;
+    std::vector<cv::Point2f> from;
+    for (size_t i = 0; i < start.size(); ++i) {
+        const auto& f = framePos[i];
+        if (f.x >= margin && f.y >= margin && f.x < gray.cols - margin && f.y < gray.rows - margin)
+            from.push_back(start[i]);
+    }
+    if (from.size() < size_t(minInliers)) return std::nullopt;
+
+    cv::Mat warped;
+    cv::warpPerspective(gray, warped, cv::Mat(trackToFrame), target.trackImage.size(),
+                        cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+    const cv::Mat reference = normalised(target.trackImage);
+    warped = normalised(warped);
+    std::vector<cv::Point2f> to = from, back = from;
+    std::vector<uchar> okForward, okBackward;
+    std::vector<float> err;
+    const cv::Size window(15, 15);
+    const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
+    cv::calcOpticalFlowPyrLK(reference, warped, from, to, okForward, err, window, 2, stop,
+                             cv::OPTFLOW_USE_INITIAL_FLOW);
+    cv::calcOpticalFlowPyrLK(warped, reference, to, back, okBackward, err, window, 2, stop,
+                             cv::OPTFLOW_USE_INITIAL_FLOW);
+
+    std::vector<cv::Point2f> ref, seen;
+    for (size_t i = 0; i < from.size(); ++i) {
+        if (!okForward[i] || !okBackward[i] || cv::norm(back[i] - from[i]) > 0.5) continue;
+        ref.push_back(from[i] * float(s));
+        seen.push_back(to[i]);
+    }
+    if (ref.size() < size_t(minInliers)) return std::nullopt;
+    cv::perspectiveTransform(seen, seen, cv::Mat(trackToFrame));
+
+    std::vector<uchar> mask;
+    cv::Mat h = cv::findHomography(ref, seen, cv::USAC_MAGSAC, 2.0, mask, 500, 0.995);
+    if (h.empty()) return std::nullopt;
+    const int inliers = cv::countNonZero(mask);
+    if (inliers < minInliers) return std::nullopt;
+    return Alignment{cv::Matx33d(h), inliers};
+}
+
+} // namespace engine::tracking

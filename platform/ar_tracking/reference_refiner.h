@@ -1,0 +1,29 @@
+#pragma once
+// Re-aligns a target against its reference picture: the frame is warped into the reference view with
+// the current guess, and the remaining shift of each tracking point is measured there. Because every
+// frame is compared with the reference, not with the frame before, errors do not add up over time.
+
+#include "platform/ar_tracking/target_dataset.h"
+
+#include <opencv2/core.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace engine::tracking {
+
+struct Alignment {
+    cv::Matx33d homography; ///< reference pixels -> frame pixels
+    int inliers = 0;        ///< tracking points that agree with it
+};
+
+class ReferenceRefiner {
+  public:
+    /// Aligns the target with `guess` as a start; nothing when too few tracking points can be followed.
+    std::optional<Alignment> refine(const cv::Mat& gray, const TargetRecord& target,
+                                    const cv::Matx33d& guess) const;
+
+    int minInliers = 10;
+};
+
+} // namespace engine::tracking

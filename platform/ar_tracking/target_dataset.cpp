@@ -1,0 +1,243 @@
+#include "platform/ar_tracking/target_dataset.h"
+
+#include "platform/ar_tracking/binary_io.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace engine::tracking {
+namespace {
+
+// File layout: magic (8) | version u32 | payload size u64 | payload CRC-32 u32 | payload.
+constexpr char kMagic[8] = {'V', 'S', 'T', 'R', 'T', 'R', 'K', '\n'};
+constexpr size_t kHeaderSize = 8 + 4 + 8 + 4;
+constexpr size_t kKeypointBytes = 6 * 4;
+constexpr int kDescriptorBytes = 32;
+
+void writeRecord(ByteWriter& w, const TargetRecord& t) {
+    w.text(t.name);
+    w.f32(t.widthMetres);
+    w.f32(t.heightMetres);
+    w.u32(uint32_t(t.imageWidth));
+    w.u32(uint32_t(t.imageHeight));
+    w.u32(uint32_t(t.rating));
+    w.text(t.ratingReason);
+    w.u32(uint32_t(t.referenceSize.width));
+    w.u32(uint32_t(t.referenceSize.height));
+    w.u32(uint32_t(t.pyramidLevels));
+    w.f32(t.pyramidScale);
+    w.u32(uint32_t(t.keypoints.size()));
+    for (const auto& kp : t.keypoints) {
+        w.f32(kp.pt.x);
+        w.f32(kp.pt.y);
+        w.f32(kp.size);
+        w.f32(kp.angle);
+        w.f32(kp.response);
+        w.i32(kp.octave);
+    }
+    CV_Assert(t.descriptors.rows == int(t.keypoints.size()));
+    for (int r = 0; r < t.descriptors.rows; ++r)
+        w.bytes({t.descriptors.ptr<uint8_t>(r), size_t(kDescriptorBytes)});
+    w.u32(uint32_t(t.trackPoints.size()));
+    for (const auto& p : t.trackPoints) {
+        w.f32(p.x);
+        w.f32(p.y);
+    }
+    w.f32(t.trackScale);
+    w.u32(uint32_t(t.trackImage.cols));
+    w.u32(uint32_t(t.trackImage.rows));
+    for (int r = 0; r < t.trackImage.rows; ++r)
+        w.bytes({t.trackImage.ptr<uint8_t>(r), size_t(t.trackImage.cols)});
+}
+
+// Counts are checked against the bytes left before anything is allocated for them.
+uint32_t count(ByteReader& r, size_t bytesEach, const char* what) {
+    const uint32_t n = r.u32();
+    if (bytesEach > 0 && n > r.remaining() / bytesEach)
+        throw ShortDataError(std::string(what) + " count " + std::to_string(n) + " exceeds the data left");
+    return n;
+}
+
+TargetRecord readRecord(ByteReader& r) {
+    TargetRecord t;
+    t.name = r.text();
+    t.widthMetres = r.f32();
+    t.heightMetres = r.f32();
+    t.imageWidth = int(r.u32());
+    t.imageHeight = int(r.u32());
+    t.rating = int(r.u32());
+    t.ratingReason = r.text();
+    t.referenceSize.width = int(r.u32());
+    t.referenceSize.height = int(r.u32());
+    t.pyramidLevels = int(r.u32());
+    t.pyramidScale = r.f32();
+    const uint32_t n = count(r, kKeypointBytes + kDescriptorBytes, "keypoint");
+    t.keypoints.resize(n);
+    for (auto& kp : t.keypoints) {
+        kp.pt.x = r.f32();
+        kp.pt.y = r.f32();
+        kp.size = r.f32();
+        kp.angle = r.f32();
+        kp.response = r.f32();
+        kp.octave = r.i32();
+    }
+    t.descriptors.create(int(n), kDescriptorBytes, CV_8U);
+    for (uint32_t i = 0; i < n; ++i)
+        std::memcpy(t.descriptors.ptr(int(i)), r.bytes(kDescriptorBytes).data(), kDescriptorBytes);
+    t.trackPoints.resize(count(r, 8, "track point"));
+    for (auto& p : t.trackPoints) {
+        p.x = r.f32();
+        p.y = r.f32();
+    }
+    t.trackScale = r.f32();
+    const uint32_t w = r.u32();
+    const uint32_t h = count(r, w, "track image row");
+    t.trackImage.create(int(h), int(w), CV_8U);
+    for (uint32_t y = 0; y < h; ++y)
+        std::memcpy(t.trackImage.ptr(int(y)), r.bytes(w).data(), w);
+    return t;
+}
+
+std::string xmlEscape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+void writeFileAtomically(const std::filesystem::path& path, const void* data, size_t size) {
+    const auto temp = std::filesystem::path(path.string() + ".part");
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) throw DatasetError(temp.string() + ": cannot be created");
+        out.write(static_cast<const char*>(data), std::streamsize(size));
+        out.flush();
+        if (!out) throw DatasetError(temp.string() + ": write failed");
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) throw DatasetError(path.string() + ": cannot be replaced: " + ec.message());
+}
+
+} // namespace
+
+std::vector<cv::Point2f> TargetRecord::corners() const {
+    const float w = float(referenceSize.width), h = float(referenceSize.height);
+    return {{0, 0}, {w, 0}, {w, h}, {0, h}};
+}
+
+std::vector<uint8_t> encodeFeatures(const std::vector<TargetRecord>& targets) {
+    ByteWriter payload;
+    payload.u32(uint32_t(targets.size()));
+    for (const auto& t : targets)
+        writeRecord(payload, t);
+
+    ByteWriter file;
+    file.bytes({reinterpret_cast<const uint8_t*>(kMagic), sizeof kMagic});
+    file.u32(kDatasetVersion);
+    file.u64(payload.data().size());
+    file.u32(crc32(payload.data()));
+    file.bytes(payload.data());
+    return file.data();
+}
+
+std::vector<TargetRecord> decodeFeatures(std::span<const uint8_t> bytes, const std::string& source) {
+    if (bytes.size() < kHeaderSize)
+        throw DatasetError(source + ": truncated (" + std::to_string(bytes.size()) +
+                           " bytes, shorter than the header)");
+    if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        throw DatasetError(source + ": not a tracking dataset (wrong magic)");
+    ByteReader header(bytes.subspan(sizeof kMagic, kHeaderSize - sizeof kMagic));
+    const uint32_t version = header.u32();
+    if (version != kDatasetVersion)
+        throw DatasetError(source + ": dataset version " + std::to_string(version) +
+                           " is not supported (this build reads version " + std::to_string(kDatasetVersion) +
+                           ")");
+    const uint64_t payloadSize = header.u64();
+    const uint32_t expectedCrc = header.u32();
+    const auto payload = bytes.subspan(kHeaderSize);
+    if (payload.size() < payloadSize)
+        throw DatasetError(source + ": truncated (" + std::to_string(payload.size()) + " of " +
+                           std::to_string(payloadSize) + " feature bytes present)");
+    if (payload.size() > payloadSize)
+        throw DatasetError(source + ": " + std::to_string(payload.size() - payloadSize) +
+                           " unexpected bytes after the features");
+    if (crc32(payload) != expectedCrc)
+        throw DatasetError(source + ": checksum mismatch (the file is damaged)");
+
+    try {
+        ByteReader r(payload);
+        const uint32_t n = r.u32();
+        std::vector<TargetRecord> targets;
+        for (uint32_t i = 0; i < n; ++i)
+            targets.push_back(readRecord(r));
+        if (r.remaining() != 0)
+            throw ShortDataError(std::to_string(r.remaining()) + " bytes left over after the last target");
+        return targets;
+    } catch (const ShortDataError& e) {
+        throw DatasetError(source + ": inconsistent contents: " + e.what());
+    }
+}
+
+std::string encodeTargetList(const std::vector<TargetRecord>& targets) {
+    std::ostringstream xml;
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    xml << "<TrackingDataset version=\"" << kDatasetVersion << "\" features=\"" << kDatasetFeaturesFile
+        << "\">\n";
+    for (const auto& t : targets) {
+        xml << "  <ImageTarget name=\"" << xmlEscape(t.name) << "\" size=\"" << t.widthMetres << " "
+            << t.heightMetres << "\" imageSize=\"" << t.imageWidth << " " << t.imageHeight << "\" features=\""
+            << t.keypoints.size() << "\" rating=\"" << t.rating << "\"";
+        if (!t.ratingReason.empty()) xml << " reason=\"" << xmlEscape(t.ratingReason) << "\"";
+        xml << " />\n";
+    }
+    xml << "</TrackingDataset>\n";
+    return xml.str();
+}
+
+TargetDataset TargetDataset::load(const std::filesystem::path& folder) {
+    const auto path = folder / kDatasetFeaturesFile;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw DatasetError(path.string() + ": cannot be opened");
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return TargetDataset(decodeFeatures(bytes, path.string()));
+}
+
+void TargetDataset::save(const std::filesystem::path& folder) const {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) throw DatasetError(folder.string() + ": cannot be created: " + ec.message());
+    const auto features = encodeFeatures(targets_);
+    writeFileAtomically(folder / kDatasetFeaturesFile, features.data(), features.size());
+    const auto list = encodeTargetList(targets_);
+    writeFileAtomically(folder / kDatasetListFile, list.data(), list.size());
+}
+
+int TargetDataset::find(std::string_view name) const {
+    for (size_t i = 0; i < targets_.size(); ++i)
+        if (targets_[i].name == name) return int(i);
+    return -1;
+}
+
+} // namespace engine::tracking

@@ -1,0 +1,51 @@
+#include "platform/ar_tracking/target_detector.h"
+
+#include "platform/ar_tracking/quad_check.h"
+
+#include <opencv2/calib3d.hpp>
+
+#include <algorithm>
+
+namespace engine::tracking {
+
+TargetDetector::TargetDetector(const std::vector<TargetRecord>& targets, const DetectorSettings& settings)
+    : targets_(targets), settings_(settings), features_(settings.features), index_(targets) {}
+
+std::vector<Detection> TargetDetector::detect(const cv::Mat& gray, const std::vector<bool>& wanted) const {
+    std::vector<Detection> found;
+    const Features frame = features_.detect(gray);
+    if (frame.keypoints.empty()) return found;
+    const auto matches = index_.match(frame.descriptors, settings_.ratio, settings_.maxDistance);
+
+    std::vector<std::vector<const FeatureMatch*>> byTarget(targets_.size());
+    for (const auto& m : matches)
+        if (size_t(m.target) < wanted.size() && wanted[size_t(m.target)])
+            byTarget[size_t(m.target)].push_back(&m);
+
+    const double minArea = settings_.minAreaShare * gray.cols * gray.rows;
+    for (size_t t = 0; t < targets_.size(); ++t) {
+        const auto& group = byTarget[t];
+        if (int(group.size()) < settings_.minMatches) continue;
+        std::vector<cv::Point2f> ref, seen;
+        ref.reserve(group.size());
+        seen.reserve(group.size());
+        for (const auto* m : group) {
+            ref.push_back(targets_[t].keypoints[size_t(m->keypoint)].pt);
+            seen.push_back(frame.keypoints[size_t(m->query)].pt);
+        }
+        std::vector<uchar> inlierMask;
+        cv::Mat h =
+            cv::findHomography(ref, seen, cv::USAC_MAGSAC, settings_.reprojectionPx, inlierMask, 2000, 0.995);
+        if (h.empty()) continue;
+        const int inliers = cv::countNonZero(inlierMask);
+        if (inliers < settings_.minInliers) continue;
+        const cv::Matx33d homography(h);
+        if (!plausibleQuad(projectPoints(homography, targets_[t].corners()), gray.size(), minArea)) continue;
+        found.push_back({int(t), homography, inliers});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Detection& a, const Detection& b) { return a.inliers > b.inliers; });
+    return found;
+}
+
+} // namespace engine::tracking

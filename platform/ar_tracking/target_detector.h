@@ -1,0 +1,46 @@
+#pragma once
+// Finds targets in a frame from scratch: spread ORB features, one match against every target's
+// descriptors at once, then a robust homography per target that gathered enough matches.
+
+#include "platform/ar_tracking/descriptor_index.h"
+#include "platform/ar_tracking/feature_detector.h"
+#include "platform/ar_tracking/target_dataset.h"
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+namespace engine::tracking {
+
+struct DetectorSettings {
+    FeatureSettings features;    ///< frame features
+    float ratio = 0.8f;          ///< nearest / second-nearest distance ratio
+    int maxDistance = 64;        ///< Hamming bits
+    int minMatches = 12;         ///< matches a target needs before a homography is tried
+    int minInliers = 12;         ///< inliers a homography needs to count as a detection
+    double reprojectionPx = 3.0; ///< inlier threshold of the robust fit
+    double minAreaShare = 0.004; ///< smallest quad, as a share of the frame area
+};
+
+struct Detection {
+    int target = -1;
+    cv::Matx33d homography; ///< reference pixels -> frame pixels
+    int inliers = 0;
+};
+
+class TargetDetector {
+  public:
+    /// The targets must outlive the detector.
+    TargetDetector(const std::vector<TargetRecord>& targets, const DetectorSettings& settings);
+
+    /// Detections among the targets whose entry in `wanted` is true, most inliers first.
+    std::vector<Detection> detect(const cv::Mat& gray, const std::vector<bool>& wanted) const;
+
+  private:
+    const std::vector<TargetRecord>& targets_;
+    DetectorSettings settings_;
+    FeatureDetector features_;
+    DescriptorIndex index_;
+};
+
+} // namespace engine::tracking

@@ -1,0 +1,145 @@
+#include "platform/ar_tracking/tracking_core.h"
+
+#include "platform/ar_tracking/quad_check.h"
+
+#include <opencv2/calib3d.hpp>
+
+namespace engine::tracking {
+
+TrackingCore::TrackingCore(const std::vector<TargetRecord>& targets, const CameraIntrinsics& camera,
+                           const TrackerSettings& settings)
+    : targets_(targets), baseCamera_(camera), camera_(camera), settings_(settings),
+      detector_(targets, settings.detector), live_(targets.size()) {
+    refiner_.minInliers = settings.minTrackedPoints;
+    for (auto& l : live_)
+        l.filter = PoseFilter(settings.filter);
+}
+
+FrameReport TrackingCore::process(const cv::Mat& gray, double timestamp) {
+    CV_Assert(gray.type() == CV_8UC1);
+    if (gray.cols != camera_.width || gray.rows != camera_.height) {
+        camera_ = baseCamera_.scaledTo(gray.cols, gray.rows);
+        flow_.reset();
+        for (auto& l : live_)
+            l.seen = false;
+    }
+    flow_.nextFrame(gray);
+    followSeenTargets(gray);
+
+    FrameReport report;
+    int seenCount = 0;
+    for (const auto& l : live_)
+        seenCount += l.seen;
+    const bool due = frameIndex_ - lastSearch_ >= settings_.redetectEvery;
+    if (seenCount < settings_.maxTargets && (seenCount == 0 || due)) {
+        searchNewTargets(gray);
+        lastSearch_ = frameIndex_;
+        report.detectionRan = true;
+    }
+    updateHysteresis(timestamp, report);
+    ++frameIndex_;
+    return report;
+}
+
+void TrackingCore::followSeenTargets(const cv::Mat& gray) {
+    // All targets' points go through one optical-flow call.
+    std::vector<cv::Point2f> points;
+    std::vector<std::pair<int, int>> owner; // target, tracking point
+    for (size_t t = 0; t < live_.size(); ++t) {
+        if (!live_[t].seen) continue;
+        for (size_t i = 0; i < live_[t].points.size(); ++i) {
+            if (!live_[t].inFrame[i]) continue;
+            points.push_back(live_[t].points[i]);
+            owner.emplace_back(int(t), int(i));
+        }
+    }
+    std::vector<cv::Point2f> moved;
+    const auto kept = flow_.track(points, moved);
+
+    std::vector<std::vector<cv::Point2f>> ref(live_.size()), now(live_.size());
+    for (size_t k = 0; k < points.size(); ++k) {
+        if (!kept[k]) continue;
+        const auto [t, i] = owner[k];
+        ref[size_t(t)].push_back(targets_[size_t(t)].trackPoints[size_t(i)]);
+        now[size_t(t)].push_back(moved[k]);
+    }
+    for (size_t t = 0; t < live_.size(); ++t) {
+        Live& l = live_[t];
+        if (!l.seen) continue;
+        l.seen = false;
+        if (int(ref[t].size()) < settings_.minTrackedPoints) continue;
+        cv::Mat h = cv::findHomography(ref[t], now[t], cv::USAC_MAGSAC, 3.0, cv::noArray(), 500, 0.99);
+        if (h.empty()) continue;
+        accept(l, targets_[t], gray, cv::Matx33d(h));
+    }
+}
+
+bool TrackingCore::accept(Live& live, const TargetRecord& target, const cv::Mat& gray,
+                          const cv::Matx33d& guess) {
+    const auto aligned = refiner_.refine(gray, target, guess);
+    if (!aligned) return false;
+    const auto quad = projectPoints(aligned->homography, target.corners());
+    if (!plausibleQuad(quad, gray.size(), settings_.detector.minAreaShare * gray.cols * gray.rows))
+        return false;
+    if (shareInsideFrame(quad, gray.size()) < settings_.minShareInFrame) return false;
+    live.seen = true;
+    live.homography = aligned->homography;
+    // Points restart from the reference each frame, so one that slid off its corner does not stay off.
+    live.points = projectPoints(live.homography, target.trackPoints);
+    live.inFrame.assign(live.points.size(), 0);
+    const float margin = 8;
+    for (size_t i = 0; i < live.points.size(); ++i) {
+        const auto& p = live.points[i];
+        live.inFrame[i] =
+            p.x >= margin && p.y >= margin && p.x < gray.cols - margin && p.y < gray.rows - margin;
+    }
+    return true;
+}
+
+void TrackingCore::searchNewTargets(const cv::Mat& gray) {
+    std::vector<bool> wanted(live_.size());
+    int seenCount = 0;
+    for (size_t t = 0; t < live_.size(); ++t) {
+        wanted[t] = !live_[t].seen;
+        seenCount += live_[t].seen;
+    }
+    for (const auto& d : detector_.detect(gray, wanted)) {
+        if (seenCount >= settings_.maxTargets) break;
+        if (accept(live_[size_t(d.target)], targets_[size_t(d.target)], gray, d.homography)) ++seenCount;
+    }
+}
+
+void TrackingCore::updateHysteresis(double timestamp, FrameReport& report) {
+    report.poses.resize(live_.size());
+    for (size_t t = 0; t < live_.size(); ++t) {
+        Live& l = live_[t];
+        if (l.seen) {
+            l.misses = 0;
+            ++l.hits;
+            const auto corners = projectPoints(l.homography, targets_[t].corners());
+            if (auto raw = poseFromCorners(corners, targets_[t], camera_)) {
+                raw->timestamp = timestamp;
+                TargetPose filtered = l.filter.filter(*raw);
+                filtered.corners = projectCorners(filtered, targets_[t], camera_);
+                l.pose = filtered;
+            }
+            if (!l.found && l.hits >= settings_.foundFrames && l.pose) {
+                l.found = true;
+                report.events.push_back({TrackingEventType::Found, int(t), timestamp});
+            }
+        } else {
+            l.hits = 0;
+            if (l.found && ++l.misses >= settings_.lostFrames) {
+                l.found = false;
+                report.events.push_back({TrackingEventType::Lost, int(t), timestamp});
+            }
+            if (!l.found) {
+                l.filter.reset();
+                l.pose.reset();
+            }
+        }
+        if (l.found) report.poses[t] = l.pose;
+    }
+}
+
+} // namespace engine::tracking

@@ -1,0 +1,89 @@
+#pragma once
+// The tracking work of one frame, on the calling thread: follow the targets already in view, look for
+// new ones on a schedule, apply the found/lost hysteresis and filter the poses. Tracker runs it on a
+// worker thread; tests and benchmarks can drive it directly, frame by frame.
+
+#include "platform/ar_tracking/camera_intrinsics.h"
+#include "platform/ar_tracking/one_euro_filter.h"
+#include "platform/ar_tracking/optical_flow_tracker.h"
+#include "platform/ar_tracking/pose_estimator.h"
+#include "platform/ar_tracking/reference_refiner.h"
+#include "platform/ar_tracking/target_dataset.h"
+#include "platform/ar_tracking/target_detector.h"
+
+#include <opencv2/core.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace engine::tracking {
+
+struct TrackerSettings {
+    int foundFrames = 2;   ///< consecutive frames a target must be seen before it counts as found
+    int lostFrames = 3;    ///< consecutive frames a found target must be missed before it counts as lost
+    int redetectEvery = 5; ///< frames between searches for new targets while others are followed
+    int maxTargets = 4;    ///< targets followed at once
+    int minTrackedPoints = 10;
+    double minShareInFrame = 0.15; ///< of the print's area; less and it counts as out of view
+    DetectorSettings detector;
+    PoseFilterSettings filter;
+    bool worker = true; ///< Tracker only: process frames on a worker thread (false: inside pushFrame)
+};
+
+enum class TrackingEventType { Found, Lost };
+
+struct CoreEvent {
+    TrackingEventType type;
+    int target;       ///< index into the dataset
+    double timestamp; ///< of the frame that decided it
+};
+
+struct FrameReport {
+    std::vector<CoreEvent> events;                ///< in the order they happened
+    std::vector<std::optional<TargetPose>> poses; ///< per target: the filtered pose while found
+    bool detectionRan = false;
+};
+
+class TrackingCore {
+  public:
+    /// The targets must outlive the core.
+    TrackingCore(const std::vector<TargetRecord>& targets, const CameraIntrinsics& camera,
+                 const TrackerSettings& settings = {});
+
+    /// Processes one 8-bit grey frame.
+    FrameReport process(const cv::Mat& gray, double timestamp);
+
+    /// Whether the target was seen in the last frame (before hysteresis).
+    bool seen(int target) const { return live_[size_t(target)].seen; }
+    /// The unfiltered homography (reference px -> frame px) of the last frame the target was seen in.
+    const cv::Matx33d& homography(int target) const { return live_[size_t(target)].homography; }
+
+  private:
+    struct Live {
+        bool seen = false;
+        cv::Matx33d homography;
+        std::vector<cv::Point2f> points; // frame positions of the target's tracking points
+        std::vector<uchar> inFrame;
+        int hits = 0, misses = 0;
+        bool found = false;
+        PoseFilter filter;
+        std::optional<TargetPose> pose;
+    };
+
+    void followSeenTargets(const cv::Mat& gray);
+    bool accept(Live& live, const TargetRecord& target, const cv::Mat& gray, const cv::Matx33d& guess);
+    void searchNewTargets(const cv::Mat& gray);
+    void updateHysteresis(double timestamp, FrameReport& report);
+
+    const std::vector<TargetRecord>& targets_;
+    CameraIntrinsics baseCamera_, camera_;
+    TrackerSettings settings_;
+    TargetDetector detector_;
+    ReferenceRefiner refiner_;
+    OpticalFlowTracker flow_;
+    std::vector<Live> live_;
+    long frameIndex_ = 0;
+    long lastSearch_ = -1000000;
+};
+
+} // namespace engine::tracking

@@ -1,0 +1,201 @@
+// Recognition from scratch: synthetic views under known poses, and real photographs.
+
+#include "platform/ar_tracking/dataset_builder.h"
+#include "platform/ar_tracking/quad_check.h"
+#include "platform/ar_tracking/tracking_core.h"
+#include "synthetic_scene.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/features2d.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+namespace engine::tracking {
+namespace {
+
+using testing::PrintView;
+
+const CameraIntrinsics kCamera = CameraIntrinsics::fromFieldOfView(640, 480, 60);
+
+// Runs frames until the target counts as found; returns the frame index of the found event or -1.
+int framesUntilFound(TrackingCore& core, const cv::Mat& gray, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        const auto report = core.process(gray, i / 30.0);
+        for (const auto& e : report.events)
+            if (e.type == TrackingEventType::Found) return i;
+    }
+    return -1;
+}
+
+double angleBetween(const cv::Matx33d& a, const cv::Matx33d& b) {
+    const cv::Matx33d d = a.t() * b;
+    const double c = std::clamp((cv::trace(d) - 1) / 2, -1.0, 1.0);
+    return std::acos(c) * 180 / CV_PI;
+}
+
+struct ViewCase {
+    double tilt, roll, pan, fill;
+    double maxCornerPx;
+};
+
+class SyntheticViewTest : public ::testing::TestWithParam<ViewCase> {};
+
+TEST_P(SyntheticViewTest, RecoversCornersAndPoseOfKnownView) {
+    const ViewCase c = GetParam();
+    const cv::Mat print = testing::makePrint(7);
+    const TargetRecord target = buildTarget(print, "Siren_Wagon_Frenzy_Unlocked", 20, "print 7");
+    const std::vector<TargetRecord> targets = {target};
+
+    const auto truth = testing::viewOf(kCamera, print.size(), 0.20, PrintView{c.tilt, c.roll, c.pan, c.fill});
+    cv::Mat frame = testing::makeBackground({640, 480}, 0);
+    testing::drawPrint(frame, print, truth.homography);
+
+    TrackingCore core(targets, kCamera);
+    const cv::Mat gray = testing::toGray(frame);
+    ASSERT_EQ(framesUntilFound(core, gray, 4), 1) << "tilt " << c.tilt;
+    const auto corners = projectPoints(core.homography(0), target.corners());
+    const double err = testing::maxCornerError(corners, truth.corners);
+    EXPECT_LT(err, c.maxCornerPx) << "tilt " << c.tilt << " roll " << c.roll;
+
+    const auto pose = poseFromCorners(corners, target, kCamera);
+    ASSERT_TRUE(pose);
+    const cv::Vec3d t(pose->translation.x, pose->translation.y, pose->translation.z);
+    EXPECT_LT(cv::norm(t - truth.translation), 0.02 * truth.translation[2]) << "tilt " << c.tilt;
+    const glm::mat3 r = glm::mat3_cast(pose->rotation);
+    cv::Matx33d rot;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            rot(i, j) = r[j][i];
+    EXPECT_LT(angleBetween(rot, truth.rotation), 2.0) << "tilt " << c.tilt;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tilts, SyntheticViewTest,
+                         ::testing::Values(ViewCase{0, 0, 0, 0.6, 2.0}, ViewCase{30, 15, 0, 0.6, 2.0},
+                                           ViewCase{45, 0, 20, 0.6, 2.5}, ViewCase{60, 0, 0, 0.7, 3.0},
+                                           ViewCase{0, 90, 0, 0.35, 2.0}, ViewCase{20, 0, 0, 0.95, 2.0}),
+                         [](const ::testing::TestParamInfo<ViewCase>& param) {
+                             const ViewCase& c = param.param;
+                             return "tilt" + std::to_string(int(c.tilt)) + "_roll" +
+                                    std::to_string(int(c.roll)) + "_pan" + std::to_string(int(c.pan)) +
+                                    "_fill" + std::to_string(int(c.fill * 100));
+                         });
+
+// An independent oracle for real photographs: SIFT, brute-force ratio matching and RANSAC.
+cv::Matx33d siftHomography(const cv::Mat& print, const cv::Mat& scene) {
+    auto sift = cv::SIFT::create();
+    std::vector<cv::KeyPoint> a, b;
+    cv::Mat da, db;
+    sift->detectAndCompute(print, cv::noArray(), a, da);
+    sift->detectAndCompute(scene, cv::noArray(), b, db);
+    std::vector<std::vector<cv::DMatch>> knn;
+    cv::BFMatcher(cv::NORM_L2).knnMatch(da, db, knn, 2);
+    std::vector<cv::Point2f> pa, pb;
+    for (const auto& k : knn)
+        if (k.size() == 2 && k[0].distance < 0.75f * k[1].distance) {
+            pa.push_back(a[size_t(k[0].queryIdx)].pt);
+            pb.push_back(b[size_t(k[0].trainIdx)].pt);
+        }
+    return cv::Matx33d(cv::findHomography(pa, pb, cv::RANSAC, 2.0));
+}
+
+std::vector<cv::Point2f> printCorners(cv::Size s) {
+    return {{0, 0}, {float(s.width), 0}, {float(s.width), float(s.height)}, {0, float(s.height)}};
+}
+
+// The dataset's reference may be a scaled copy of the picture; corners are compared in picture pixels.
+std::vector<cv::Point2f> foundCorners(const TrackingCore& core, const TargetRecord& target) {
+    return projectPoints(core.homography(0), target.corners());
+}
+
+TEST(RealPhotographs, FindsTheBoxInAClutteredScene) {
+    const cv::Mat box = testing::samplePicture("box.png");
+    const cv::Mat scene = testing::samplePicture("box_in_scene.png");
+    if (box.empty() || scene.empty()) GTEST_SKIP() << "OpenCV sample pictures are not installed";
+    const TargetRecord target = buildTarget(box, "box", 12, "box.png");
+    const std::vector<TargetRecord> targets = {target};
+    TrackingCore core(targets, CameraIntrinsics::fromFieldOfView(scene.cols, scene.rows, 60));
+    ASSERT_EQ(framesUntilFound(core, testing::toGray(scene), 4), 1);
+
+    const auto expected = projectPoints(siftHomography(box, scene), printCorners(box.size()));
+    EXPECT_LT(testing::maxCornerError(foundCorners(core, target), expected), 4.0);
+}
+
+TEST(RealPhotographs, RecoversTheGroundTruthHomographyOfAStrongPerspective) {
+    const cv::Mat first = testing::samplePicture("graf1.png");
+    const cv::Mat third = testing::samplePicture("graf3.png");
+    if (first.empty() || third.empty()) GTEST_SKIP() << "OpenCV sample pictures are not installed";
+    cv::Mat truth;
+    cv::FileStorage fs((testing::sampleFolder() / "H1to3p.xml").string(), cv::FileStorage::READ);
+    fs["H13"] >> truth;
+    ASSERT_FALSE(truth.empty());
+
+    const TargetRecord target = buildTarget(first, "graf", 30, "graf1.png");
+    const std::vector<TargetRecord> targets = {target};
+    TrackingCore core(targets, CameraIntrinsics::fromFieldOfView(third.cols, third.rows, 60));
+    ASSERT_EQ(framesUntilFound(core, testing::toGray(third), 4), 1);
+    // Reference pixels -> graf1 pixels -> graf3 pixels.
+    const double s = double(first.cols) / target.referenceSize.width;
+    const cv::Matx33d truthFromReference = cv::Matx33d(truth) * cv::Matx33d(s, 0, 0, 0, s, 0, 0, 0, 1);
+    const auto expected = projectPoints(truthFromReference, target.corners());
+    EXPECT_LT(testing::medianCornerError(foundCorners(core, target), expected), 3.0);
+}
+
+TEST(MultipleTargets, FourPrintsInOneFrameAreAllFound) {
+    std::vector<TargetRecord> targets;
+    std::vector<cv::Mat> prints;
+    for (int i = 0; i < 6; ++i) { // two extra prints that are not in view
+        prints.push_back(testing::makePrint(100 + uint64_t(i)));
+        targets.push_back(buildTarget(prints.back(), "print" + std::to_string(i), 15, "print"));
+    }
+    cv::Mat frame = testing::makeBackground({640, 480}, 1);
+    std::vector<testing::ViewTruth> truths;
+    const cv::Point2d quadrant[] = {{-0.24, -0.24}, {0.24, -0.24}, {0.24, 0.24}, {-0.24, 0.24}};
+    for (int i = 0; i < 4; ++i) {
+        truths.push_back(testing::viewOf(kCamera, prints[size_t(i)].size(), 0.15,
+                                         PrintView{10.0 * i, 5, 0, 0.4, quadrant[i]}));
+        testing::drawPrint(frame, prints[size_t(i)], truths.back().homography);
+    }
+    TrackingCore core(targets, kCamera);
+    const cv::Mat gray = testing::toGray(frame);
+    std::vector<int> foundAt(targets.size(), -1);
+    for (int f = 0; f < 6; ++f)
+        for (const auto& e : core.process(gray, f / 30.0).events)
+            if (e.type == TrackingEventType::Found) foundAt[size_t(e.target)] = f;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GE(foundAt[size_t(i)], 1) << "print " << i;
+        EXPECT_LE(foundAt[size_t(i)], 2) << "print " << i;
+        EXPECT_LT(testing::maxCornerError(projectPoints(core.homography(i), targets[size_t(i)].corners()),
+                                          truths[size_t(i)].corners),
+                  2.5)
+            << "print " << i;
+    }
+    EXPECT_EQ(foundAt[4], -1);
+    EXPECT_EQ(foundAt[5], -1);
+}
+
+TEST(Recognition, ASmallPrintIsFound) {
+    // 18 % of the frame width, about 3 % of its area.
+    const cv::Mat print = testing::makePrint(11);
+    const std::vector<TargetRecord> targets = {buildTarget(print, "small", 20, "print 11")};
+    const auto truth = testing::viewOf(kCamera, print.size(), 0.20, PrintView{0, 10, 0, 0.18, {0.2, 0.1}});
+    cv::Mat frame = testing::makeBackground({640, 480}, 2);
+    testing::drawPrint(frame, print, truth.homography);
+    TrackingCore core(targets, kCamera);
+    ASSERT_EQ(framesUntilFound(core, testing::toGray(frame), 4), 1);
+    EXPECT_LT(testing::maxCornerError(projectPoints(core.homography(0), targets[0].corners()), truth.corners),
+              2.0);
+}
+
+TEST(Recognition, AnUnknownPictureFindsNothing) {
+    const std::vector<TargetRecord> targets = {buildTarget(testing::makePrint(5), "p5", 20, "print 5")};
+    TrackingCore core(targets, kCamera);
+    cv::Mat frame = testing::makeBackground({640, 480}, 3);
+    testing::drawPrint(frame, testing::makePrint(6),
+                       testing::viewOf(kCamera, {640, 480}, 0.2, PrintView{}).homography);
+    EXPECT_EQ(framesUntilFound(core, testing::toGray(frame), 5), -1);
+}
+
+} // namespace
+} // namespace engine::tracking

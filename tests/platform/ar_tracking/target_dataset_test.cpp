@@ -1,0 +1,161 @@
+// The dataset files: a round trip keeps every feature, and damaged files are refused by name.
+
+#include "platform/ar_tracking/binary_io.h"
+#include "platform/ar_tracking/dataset_builder.h"
+#include "platform/ar_tracking/target_dataset.h"
+#include "synthetic_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace engine::tracking {
+namespace {
+
+std::vector<uint8_t> readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class DatasetFilesTest : public ::testing::Test {
+  protected:
+    DatasetFilesTest() {
+        targets_.push_back(buildTarget(testing::makePrint(1), "Siren_Wagon_Frenzy_Unlocked", 21, "print 1"));
+        targets_.push_back(buildTarget(testing::makePrint(2, {400, 560}), "Rocket & <Co>", 15.5, "print 2"));
+    }
+    std::vector<TargetRecord> targets_;
+    testing::TempFolder folder_;
+};
+
+TEST_F(DatasetFilesTest, RoundTripKeepsEveryField) {
+    TargetDataset(targets_).save(folder_.path());
+    const TargetDataset loaded = TargetDataset::load(folder_.path());
+    ASSERT_EQ(loaded.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const TargetRecord& a = targets_[i];
+        const TargetRecord& b = loaded.targets()[i];
+        EXPECT_EQ(b.name, a.name);
+        EXPECT_FLOAT_EQ(b.widthMetres, a.widthMetres);
+        EXPECT_FLOAT_EQ(b.heightMetres, a.heightMetres);
+        EXPECT_EQ(b.imageWidth, a.imageWidth);
+        EXPECT_EQ(b.imageHeight, a.imageHeight);
+        EXPECT_EQ(b.rating, a.rating);
+        EXPECT_EQ(b.ratingReason, a.ratingReason);
+        EXPECT_EQ(b.referenceSize, a.referenceSize);
+        EXPECT_EQ(b.pyramidLevels, a.pyramidLevels);
+        ASSERT_EQ(b.keypoints.size(), a.keypoints.size());
+        for (size_t k = 0; k < a.keypoints.size(); ++k) {
+            EXPECT_EQ(b.keypoints[k].pt, a.keypoints[k].pt);
+            EXPECT_EQ(b.keypoints[k].octave, a.keypoints[k].octave);
+            EXPECT_FLOAT_EQ(b.keypoints[k].angle, a.keypoints[k].angle);
+        }
+        EXPECT_EQ(cv::norm(b.descriptors, a.descriptors, cv::NORM_HAMMING), 0);
+        EXPECT_EQ(b.trackPoints, a.trackPoints);
+        EXPECT_EQ(cv::norm(b.trackImage, a.trackImage, cv::NORM_INF), 0);
+        EXPECT_FLOAT_EQ(b.trackScale, a.trackScale);
+    }
+    EXPECT_EQ(loaded.find("Rocket & <Co>"), 1);
+    EXPECT_EQ(loaded.find("Rocket"), -1);
+}
+
+TEST_F(DatasetFilesTest, TargetListNamesEveryTargetWithSizeAndRating) {
+    targets_[1].rating = 2;
+    targets_[1].ratingReason = "few features (90)";
+    TargetDataset(targets_).save(folder_.path());
+    std::ifstream in(folder_.path() / kDatasetListFile);
+    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(
+        xml.find(
+            "<ImageTarget name=\"Siren_Wagon_Frenzy_Unlocked\" size=\"0.21 0.1575\" imageSize=\"640 480\""),
+        std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("name=\"Rocket &amp; &lt;Co&gt;\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("rating=\"2\" reason=\"few features (90)\""), std::string::npos) << xml;
+}
+
+TEST_F(DatasetFilesTest, DamagedFilesAreRefusedWithTheFileAndTheFault) {
+    TargetDataset(targets_).save(folder_.path());
+    const auto path = folder_.path() / kDatasetFeaturesFile;
+    const std::vector<uint8_t> good = readAll(path);
+    ASSERT_GT(good.size(), 1000u);
+
+    struct Damage {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> apply;
+        const char* expected;
+    };
+    const std::vector<Damage> cases = {
+        {"cut inside the header", [](auto& b) { b.resize(10); }, "truncated"},
+        {"cut inside the features", [](auto& b) { b.resize(b.size() / 2); }, "truncated"},
+        {"one byte short", [](auto& b) { b.pop_back(); }, "truncated"},
+        {"one flipped bit", [](auto& b) { b[b.size() / 3] ^= 0x10; }, "checksum mismatch"},
+        {"wrong magic", [](auto& b) { b[0] = 'X'; }, "wrong magic"},
+        {"future version", [](auto& b) { b[8] = 2; }, "version 2 is not supported"},
+        {"trailing bytes", [](auto& b) { b.push_back(0); }, "unexpected bytes"},
+        {"empty file", [](auto& b) { b.clear(); }, "truncated"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        c.apply(bytes);
+        writeAll(path, bytes);
+        try {
+            TargetDataset::load(folder_.path());
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const DatasetError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(path.string()), std::string::npos) << c.what << ": " << message;
+            EXPECT_NE(message.find(c.expected), std::string::npos) << c.what << ": " << message;
+        }
+    }
+}
+
+TEST_F(DatasetFilesTest, ConsistentChecksumOverInconsistentCountsIsRefused) {
+    // A writer bug (counts that overrun the data) must not be read past the end, even with a valid checksum.
+    std::vector<uint8_t> bytes = encodeFeatures(targets_);
+    bytes[24] = 0xFF; // target count, first payload byte
+    bytes[25] = 0xFF;
+    std::span<const uint8_t> payload(bytes.data() + 24, bytes.size() - 24);
+    const uint32_t crc = crc32(payload);
+    for (int i = 0; i < 4; ++i)
+        bytes[20 + size_t(i)] = uint8_t(crc >> (8 * i));
+    EXPECT_THROW(
+        {
+            try {
+                decodeFeatures(bytes, "test.dat");
+            } catch (const DatasetError& e) {
+                EXPECT_NE(std::string(e.what()).find("test.dat: inconsistent contents"), std::string::npos)
+                    << e.what();
+                throw;
+            }
+        },
+        DatasetError);
+}
+
+TEST_F(DatasetFilesTest, MissingFileIsNamed) {
+    try {
+        TargetDataset::load(folder_.path() / "nowhere");
+        ADD_FAILURE() << "loaded a missing dataset";
+    } catch (const DatasetError& e) {
+        EXPECT_NE(std::string(e.what()).find("nowhere/VestroPlus.dat: cannot be opened"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST_F(DatasetFilesTest, SavingOverAnOldDatasetReplacesIt) {
+    TargetDataset(targets_).save(folder_.path());
+    TargetDataset({targets_[1]}).save(folder_.path());
+    const auto loaded = TargetDataset::load(folder_.path());
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded.targets()[0].name, "Rocket & <Co>");
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "VestroPlus.dat.part"));
+}
+
+} // namespace
+} // namespace engine::tracking

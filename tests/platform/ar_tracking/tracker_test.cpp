@@ -1,0 +1,151 @@
+// The threaded tracker: events only come out of poll(), in order, with the targets' current names;
+// the worker drops frames it had no time for.
+
+#include "platform/ar_tracking/dataset_builder.h"
+#include "platform/ar_tracking/tracker.h"
+#include "synthetic_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace engine::tracking {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::PrintView;
+
+const CameraIntrinsics kCamera = CameraIntrinsics::fromFieldOfView(640, 480, 60);
+
+class TrackerTest : public ::testing::Test {
+  protected:
+    TrackerTest() {
+        std::vector<TargetRecord> targets;
+        for (int i = 0; i < 2; ++i) {
+            prints_.push_back(testing::makePrint(300 + uint64_t(i)));
+            targets.push_back(
+                buildTarget(prints_.back(), i == 0 ? "Tiger" : "The_Merry_Eggling", 20, "print"));
+        }
+        dataset_ = TargetDataset(std::move(targets));
+        background_ = testing::makeBackground({640, 480}, 2);
+    }
+
+    cv::Mat frameWith(int print, PrintView view = {10, 0, 0, 0.6}) const {
+        cv::Mat frame = background_.clone();
+        testing::drawPrint(frame, prints_[size_t(print)],
+                           testing::viewOf(kCamera, {640, 480}, 0.2, view).homography);
+        return frame;
+    }
+
+    std::vector<cv::Mat> prints_;
+    TargetDataset dataset_;
+    cv::Mat background_;
+};
+
+TEST_F(TrackerTest, EventsAndPosesOnlyChangeAtPoll) {
+    Tracker tracker(dataset_, kCamera);
+    const cv::Mat seen = frameWith(1);
+    for (int f = 0; f < 3; ++f) {
+        tracker.pushFrame(seen, f / 30.0);
+        ASSERT_TRUE(tracker.waitUntilIdle(5s));
+    }
+    // The worker has decided "found", but nothing shows before the main thread polls.
+    EXPECT_FALSE(tracker.isFound("The_Merry_Eggling"));
+    EXPECT_FALSE(tracker.pose("The_Merry_Eggling"));
+
+    const auto events = tracker.poll();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, TrackingEventType::Found);
+    EXPECT_EQ(events[0].target, "The_Merry_Eggling");
+    EXPECT_DOUBLE_EQ(events[0].timestamp, 1 / 30.0);
+    const auto pose = tracker.pose("The_Merry_Eggling");
+    ASSERT_TRUE(pose);
+    EXPECT_NEAR(pose->translation.z,
+                testing::viewOf(kCamera, {640, 480}, 0.2, {10, 0, 0, 0.6}).translation[2], 0.01);
+    EXPECT_FALSE(tracker.isFound("Tiger"));
+    EXPECT_TRUE(tracker.poll().empty()) << "events are handed out once";
+}
+
+TEST_F(TrackerTest, EventsOfSeveralFramesComeOutInOrderWithCurrentNames) {
+    TrackerSettings settings;
+    settings.worker = false; // each push is processed at once: the sequence is exact
+    Tracker tracker(dataset_, kCamera, settings);
+    const cv::Mat empty = background_;
+    const cv::Mat tiger = frameWith(0);
+    int f = 0;
+    for (const cv::Mat* frame : {&tiger, &tiger, &empty, &empty, &empty, &tiger, &tiger})
+        tracker.pushFrame(*frame, f++ / 30.0);
+
+    // Renamed before the poll: the events carry the name the runtime knows the target by now.
+    EXPECT_EQ(tracker.rename("Tiger", "Lion"), 1);
+    EXPECT_EQ(tracker.rename("Lion", "Bear"), 1);
+    EXPECT_EQ(tracker.rename("Nobody", "X"), 0);
+    const auto events = tracker.poll();
+    std::vector<std::string> seen;
+    for (const auto& e : events)
+        seen.push_back((e.type == TrackingEventType::Found ? "found " : "lost ") + e.target);
+    EXPECT_EQ(seen, (std::vector<std::string>{"found Bear", "lost Bear", "found Bear"}));
+    EXPECT_TRUE(tracker.isFound("Bear"));
+    EXPECT_FALSE(tracker.isFound("Tiger"));
+    EXPECT_EQ(tracker.targetNames()[0], "Bear");
+}
+
+TEST_F(TrackerTest, WorkerTakesTheNewestFrameAndDropsOlderOnes) {
+    Tracker tracker(dataset_, kCamera);
+    const cv::Mat frame = frameWith(0);
+    // Pushed far faster than a frame can be processed.
+    for (int f = 0; f < 40; ++f)
+        tracker.pushFrame(frame, f / 30.0);
+    ASSERT_TRUE(tracker.waitUntilIdle(10s));
+    tracker.pushFrame(frame, 40 / 30.0);
+    ASSERT_TRUE(tracker.waitUntilIdle(10s));
+    const auto stats = tracker.stats();
+    EXPECT_EQ(stats.pushed, 41u);
+    EXPECT_GT(stats.dropped, 0u);
+    EXPECT_EQ(stats.processed + stats.dropped, stats.pushed);
+    // The newest frame is never the one dropped: the pose is the last pushed frame's.
+    const auto events = tracker.poll();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].target, "Tiger");
+    const auto pose = tracker.pose("Tiger");
+    ASSERT_TRUE(pose);
+    EXPECT_DOUBLE_EQ(pose->timestamp, 40 / 30.0);
+}
+
+TEST_F(TrackerTest, GreyPixelsFromAForeignBufferAreCopied) {
+    TrackerSettings settings;
+    settings.worker = false;
+    Tracker tracker(dataset_, kCamera, settings);
+    const cv::Mat gray = testing::toGray(frameWith(0));
+    // A buffer with padding at the end of each row, overwritten right after each push.
+    const size_t stride = 704;
+    std::vector<uint8_t> buffer(stride * 480);
+    for (int f = 0; f < 2; ++f) {
+        for (int y = 0; y < 480; ++y)
+            std::memcpy(&buffer[size_t(y) * stride], gray.ptr(y), 640);
+        tracker.pushGray(buffer.data(), 640, 480, stride, f / 30.0);
+        std::fill(buffer.begin(), buffer.end(), uint8_t(0));
+    }
+    const auto events = tracker.poll();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].target, "Tiger");
+}
+
+TEST_F(TrackerTest, FramesOfAnotherSizeRescaleTheCamera) {
+    TrackerSettings settings;
+    settings.worker = false;
+    // The intrinsics describe 1280x960 frames; 640x480 frames of the same camera arrive.
+    Tracker tracker(dataset_, CameraIntrinsics::fromFieldOfView(1280, 960, 60), settings);
+    const cv::Mat frame = frameWith(0, {0, 0, 0, 0.5});
+    tracker.pushFrame(frame, 0);
+    tracker.pushFrame(frame, 1 / 30.0);
+    tracker.poll();
+    const auto pose = tracker.pose("Tiger");
+    ASSERT_TRUE(pose);
+    EXPECT_NEAR(pose->translation.z, testing::viewOf(kCamera, {640, 480}, 0.2, {0, 0, 0, 0.5}).translation[2],
+                0.01);
+}
+
+} // namespace
+} // namespace engine::tracking
