@@ -14,7 +14,7 @@ namespace {
 
 /// Boxes along +z: a solid "Near" at z = 5 (layer 0), a trigger "Veil" at z = 2 and a solid "Far"
 /// at z = 10 on layer 8; the ray starts at the origin and looks down +z.
-class RayScene : public ::testing::Test {
+class PhysicsRayScene : public ::testing::Test {
   protected:
     void SetUp() override {
         nearBox = add("Near", 5.0f, 0, false);
@@ -39,7 +39,7 @@ class RayScene : public ::testing::Test {
 
 } // namespace
 
-TEST_F(RayScene, NearestHitGivesColliderPointNormalAndDistance) {
+TEST_F(PhysicsRayScene, NearestHitGivesColliderPointNormalAndDistance) {
     auto hit = world.raycast(ray, 100.0f);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, nearBox);
@@ -49,7 +49,7 @@ TEST_F(RayScene, NearestHitGivesColliderPointNormalAndDistance) {
     EXPECT_NEAR(glm::distance(hit->normal, glm::vec3(0.0f, 0.0f, -1.0f)), 0.0f, 1e-3f);
 }
 
-TEST_F(RayScene, DistanceMaskTriggersAndDisabledCollidersDecideTheHit) {
+TEST_F(PhysicsRayScene, DistanceMaskTriggersAndDisabledCollidersDecideTheHit) {
     struct Case {
         const char* what;
         float maxDistance;
@@ -77,7 +77,7 @@ TEST_F(RayScene, DistanceMaskTriggersAndDisabledCollidersDecideTheHit) {
     EXPECT_EQ(past->collider, farBox);
 }
 
-TEST_F(RayScene, PickPressesTriggersButSkipsTheIgnoreRaycastLayer) {
+TEST_F(PhysicsRayScene, PickPressesTriggersButSkipsTheIgnoreRaycastLayer) {
     auto picked = world.pick(ray);
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked->collider, veil);
@@ -88,7 +88,7 @@ TEST_F(RayScene, PickPressesTriggersButSkipsTheIgnoreRaycastLayer) {
     EXPECT_EQ(picked->collider, nearBox);
 }
 
-TEST_F(RayScene, BadRaysMissInsteadOfFailing) {
+TEST_F(PhysicsRayScene, BadRaysMissInsteadOfFailing) {
     EXPECT_FALSE(world.raycast({{0, 0, 0}, {0, 0, 0}}, 100.0f));
     EXPECT_FALSE(world.raycast({{0, 0, NAN}, {0, 0, 1}}, 100.0f));
     EXPECT_FALSE(world.raycast(ray, 0.0f));
@@ -150,7 +150,7 @@ TEST(PhysicsRay, ScreenPointThroughTheCameraLandsWhereThePointWasDrawn) {
     EXPECT_NEAR(glm::distance(fallback.direction, centre.direction), 0.0f, 1e-5f);
 }
 
-TEST(PointerTracker, PressReleaseAndClickFollowTheColliderThatWasPressed) {
+TEST(PhysicsPointer, PressReleaseAndClickFollowTheColliderThatWasPressed) {
     const ColliderId a{7};
     const ColliderId b{9};
     const ColliderId none{};
@@ -196,7 +196,7 @@ TEST(PointerTracker, PressReleaseAndClickFollowTheColliderThatWasPressed) {
     EXPECT_TRUE(tracker.update(false, a).empty());
 }
 
-TEST(PointerTracker, TapOnAColliderThroughTheWorld) {
+TEST(PhysicsPointer, TapOnAColliderThroughTheWorld) {
     PhysicsWorld world;
     auto bird = addBody(world, Shape::sphere(0.5f), {0.0f, 0.0f, -5.0f}, "Bird", true);
     glm::mat4 view = glm::lookAt(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(0.0f, 1.0f, 0.0f));

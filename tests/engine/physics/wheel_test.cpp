@@ -9,7 +9,7 @@ using namespace physics_test;
 namespace {
 
 /// A toy car on flat ground: wheels 0 and 1 at the rear, 2 and 3 at the front (steered).
-class Car : public ::testing::Test {
+class PhysicsWheels : public ::testing::Test {
   protected:
     void SetUp() override {
         addGround(world);
@@ -55,7 +55,7 @@ class Car : public ::testing::Test {
 
 } // namespace
 
-TEST_F(Car, RestsOnItsWheelsWithoutDrifting) {
+TEST_F(PhysicsWheels, RestsOnItsWheelsWithoutDrifting) {
     for (WheelId w : wheels)
         EXPECT_TRUE(world.isGrounded(w));
     glm::vec3 before = world.bodyPose(body).position;
@@ -66,7 +66,7 @@ TEST_F(Car, RestsOnItsWheelsWithoutDrifting) {
     EXPECT_GT(after.y, 0.2f + 0.05f);
 }
 
-TEST_F(Car, MotorTorqueDrivesForwardAndBrakesStopIt) {
+TEST_F(PhysicsWheels, MotorTorqueDrivesForwardAndBrakesStopIt) {
     glm::vec3 start = world.bodyPose(body).position;
     drive(10.0f, 0.0f);
     run(100);
@@ -88,7 +88,7 @@ TEST_F(Car, MotorTorqueDrivesForwardAndBrakesStopIt) {
     EXPECT_NEAR(glm::length(glm::vec2(v.x, v.z)), 0.0f, 0.01f);
 }
 
-TEST_F(Car, PositiveSteeringTurnsTowardsPlusX) {
+TEST_F(PhysicsWheels, PositiveSteeringTurnsTowardsPlusX) {
     drive(10.0f, 25.0f);
     EXPECT_EQ(world.steerAngle(wheels[2]), 25.0f);
     EXPECT_EQ(world.motorTorque(wheels[0]), 10.0f);
@@ -105,7 +105,7 @@ TEST_F(Car, PositiveSteeringTurnsTowardsPlusX) {
     EXPECT_NEAR(glm::dot(frontAxle, bodyRight), std::cos(glm::radians(25.0f)), 1e-3f);
 }
 
-TEST_F(Car, WheelPoseSitsUnderItsMountAndSpinsWhenRolling) {
+TEST_F(PhysicsWheels, WheelPoseSitsUnderItsMountAndSpinsWhenRolling) {
     Pose body0 = world.bodyPose(body);
     Pose wheel = world.wheelPose(wheels[3]);
     glm::vec3 local = glm::inverse(body0.rotation) * (wheel.position - body0.position);
@@ -121,7 +121,7 @@ TEST_F(Car, WheelPoseSitsUnderItsMountAndSpinsWhenRolling) {
     EXPECT_LT(std::abs(glm::dot(before, after)), 0.9999f);
 }
 
-TEST_F(Car, RemovingAWheelKeepsTheOthersWorking) {
+TEST_F(PhysicsWheels, RemovingAWheelKeepsTheOthersWorking) {
     world.removeWheel(wheels[1]);
     EXPECT_EQ(world.wheelPose(wheels[1]).position, glm::vec3(0.0f));
     EXPECT_FALSE(world.isGrounded(wheels[1]));
