@@ -58,7 +58,9 @@ class WrappedRoutes : public RouteTable {
                 res.status = 500;
                 return;
             }
-            if (fault && fault->status) {
+            if (fault && fault->body) {
+                answer(res, fault->status ? fault->status : 200, *fault->body, "text/html; charset=utf-8");
+            } else if (fault && fault->status) {
                 answer(res, fault->status, "injected fault\n", plainText);
             } else {
                 try {

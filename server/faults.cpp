@@ -15,6 +15,7 @@ std::string FaultRule::describe() const {
     auto add = [&](const std::string& part) { out += (out.empty() ? "" : " ") + part; };
     if (drop) add("drop");
     if (status) add("status=" + std::to_string(status));
+    if (body) add("body=" + std::to_string(body->size()) + "B");
     if (latencyMs) add("latency=" + std::to_string(latencyMs) + "ms");
     if (cutAfter) add("cut-after=" + std::to_string(*cutAfter));
     return out;
@@ -37,6 +38,9 @@ FaultRule faultFromJson(const nlohmann::json& json, const std::string& where) {
             rule.path = value.get<std::string>();
         } else if (key == "status") {
             rule.status = static_cast<int>(integer(key, value, 100, 599));
+        } else if (key == "body") {
+            if (!value.is_string()) throw FaultError(where + ": \"body\" must be a text");
+            rule.body = value.get<std::string>();
         } else if (key == "latency_ms") {
             rule.latencyMs = static_cast<int>(integer(key, value, 0, 600000));
         } else if (key == "cut_after") {
@@ -51,14 +55,16 @@ FaultRule faultFromJson(const nlohmann::json& json, const std::string& where) {
         }
     }
     if (rule.path.empty()) throw FaultError(where + ": \"path\" is missing");
-    if (!rule.status && !rule.latencyMs && !rule.cutAfter && !rule.drop)
-        throw FaultError(where + ": the fault does nothing (give status, latency_ms, cut_after or drop)");
+    if (!rule.status && !rule.body && !rule.latencyMs && !rule.cutAfter && !rule.drop)
+        throw FaultError(where +
+                         ": the fault does nothing (give status, body, latency_ms, cut_after or drop)");
     return rule;
 }
 
 nlohmann::json faultToJson(const FaultRule& rule) {
     nlohmann::json json{{"path", rule.path}, {"times", rule.times}};
     if (rule.status) json["status"] = rule.status;
+    if (rule.body) json["body"] = *rule.body;
     if (rule.latencyMs) json["latency_ms"] = rule.latencyMs;
     if (rule.cutAfter) json["cut_after"] = *rule.cutAfter;
     if (rule.drop) json["drop"] = true;

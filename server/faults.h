@@ -1,6 +1,6 @@
 #pragma once
-// Faults a test can put on a path: an error status, added latency, a body cut short, a dropped
-// connection. Rules come from the settings file or the loopback admin endpoint.
+// Faults a test can put on a path: an error status, a replaced body, added latency, a body cut
+// short, a dropped connection. Rules come from the settings file or the loopback admin endpoint.
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -20,11 +20,12 @@ class FaultError : public std::runtime_error {
 };
 
 struct FaultRule {
-    std::string path;  ///< exact request path, or a prefix when it ends in "*"
-    int status = 0;    ///< answer with this status instead of the real answer (0: no)
-    int latencyMs = 0; ///< wait this long before answering
-    std::optional<std::size_t>
-        cutAfter;      ///< send only this many body bytes, then close (Content-Length stays full)
+    std::string path;                ///< exact request path, or a prefix when it ends in "*"
+    int status = 0;                  ///< answer with this status instead of the real answer (0: no)
+    std::optional<std::string> body; ///< answer with this body instead (status 200 unless given)
+    int latencyMs = 0;               ///< wait this long before answering
+    /// Send only this many body bytes, then close (Content-Length stays full).
+    std::optional<std::size_t> cutAfter;
     bool drop = false; ///< close the connection without any answer
     int times = 0;     ///< apply this many times, then forget the rule (0: always)
 

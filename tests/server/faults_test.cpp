@@ -13,7 +13,7 @@ using nlohmann::json;
 TEST(FaultRules, ReadFromJsonAndBack) {
     FaultRule rule =
         faultFromJson(json::parse(R"({"path": "/a", "status": 503, "latency_ms": 20, "cut_after": 0,
-                                                   "drop": true, "times": 3})"),
+                                                   "drop": true, "times": 3, "body": "<p>x</p>"})"),
                       "test");
     EXPECT_EQ(rule.path, "/a");
     EXPECT_EQ(rule.status, 503);
@@ -21,8 +21,9 @@ TEST(FaultRules, ReadFromJsonAndBack) {
     EXPECT_EQ(rule.cutAfter, 0u);
     EXPECT_TRUE(rule.drop);
     EXPECT_EQ(rule.times, 3);
+    EXPECT_EQ(rule.body, "<p>x</p>");
     EXPECT_EQ(faultFromJson(faultToJson(rule), "again").describe(), rule.describe());
-    EXPECT_EQ(rule.describe(), "drop status=503 latency=20ms cut-after=0");
+    EXPECT_EQ(rule.describe(), "drop status=503 body=8B latency=20ms cut-after=0");
 }
 
 TEST(FaultRules, BadRulesAreRefusedByKey) {
@@ -34,6 +35,7 @@ TEST(FaultRules, BadRulesAreRefusedByKey) {
         {R"({"path": "/a", "latency_ms": -1})", "\"latency_ms\""},
         {R"({"path": "/a", "cut_after": "10"})", "\"cut_after\""},
         {R"({"path": "/a", "drop": "yes"})", "\"drop\""},
+        {R"({"path": "/a", "body": 5})", "\"body\""},
         {R"({"path": "/a", "status": 500, "when": 1})", "unknown key \"when\""},
         {R"([1])", "must be an object"},
     };

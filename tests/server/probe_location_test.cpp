@@ -36,6 +36,29 @@ TEST(ProbePage, PathAndMarkerComeFromTheSettings) {
     EXPECT_EQ(client.Get("/generate_204xhtml")->status, 404);
 }
 
+TEST(ProbePage, CanBeReplacedByAnotherPageOrStatus) {
+    TempDir data;
+    writeFixtureData(data);
+    BackendProcess server({"--data", data.path().string()});
+    auto client = server.client();
+    // What a network's login page in the way, or a page too short for the marker, looks like.
+    ASSERT_EQ(client
+                  .Post("/_admin/faults",
+                        R"([{"path": "/", "body": "<html>Sign in</html>", "times": 1},
+                              {"path": "/", "status": 298, "body": "short", "times": 1}])",
+                        "application/json")
+                  ->status,
+              200);
+    auto portal = client.Get("/");
+    ASSERT_TRUE(portal);
+    EXPECT_EQ(portal->status, 200);
+    EXPECT_EQ(portal->body, "<html>Sign in</html>");
+    auto shortPage = client.Get("/");
+    EXPECT_EQ(shortPage->status, 298);
+    EXPECT_EQ(shortPage->body, "short");
+    EXPECT_NE(client.Get("/")->body.find("schema.org/WebPage"), std::string::npos);
+}
+
 TEST(LocationService, AnswersTheCountryOnlyToCallersWithTheKey) {
     TempDir data;
     writeFixtureData(data);
