@@ -4,6 +4,8 @@
 #include "engine/image/image_codec.h"
 #include "engine/web/web_client.h"
 
+#include <sys/mman.h>
+
 namespace engine {
 
 RequestState::~RequestState() {
@@ -33,6 +35,21 @@ std::string RequestState::decodeTexture() {
     texture = decoded.texture;
     texture->name = url;
     return {};
+}
+
+void reserveBody(std::vector<std::uint8_t>& body, std::size_t size) {
+    body.reserve(size);
+#ifdef MADV_HUGEPAGE
+    // Filling fresh memory faults once per 4 KiB page; for a 50 MiB download that cost a third of
+    // the loopback throughput. With 2 MiB pages the faults all but vanish. Only a hint.
+    constexpr std::size_t kWorthIt = 8 << 20;
+    constexpr std::uintptr_t kPage = 4096;
+    if (body.capacity() < kWorthIt) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(body.data());
+    const std::uintptr_t begin = (start + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t end = (start + body.capacity()) & ~(kPage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }
 
 void continueLocalRead(RequestState& state, std::size_t maxBytes) {

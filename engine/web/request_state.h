@@ -42,6 +42,9 @@ struct RequestState {
     std::unique_ptr<LocalSource> local;
 };
 
+/// Reserves room for a body of the given size (big bodies get huge pages where the system offers them).
+void reserveBody(std::vector<std::uint8_t>& body, std::size_t size);
+
 /// Reads up to maxBytes more of a local body; finishes the request at its end or on an error.
 void continueLocalRead(RequestState& state, std::size_t maxBytes);
 

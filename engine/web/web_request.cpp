@@ -44,7 +44,7 @@ WebRequest WebRequest::start(std::string_view method, std::string_view url, std:
             state->finish(WebResult::NetworkError, reason);
         } else {
             state->expectedSize = state->local->size();
-            state->body.reserve(static_cast<std::size_t>(state->expectedSize));
+            reserveBody(state->body, static_cast<std::size_t>(state->expectedSize));
             continueLocalRead(*state, kReadAtCreation);
             if (state->result == WebResult::InProgress) {
                 if (WebClient* client = WebClient::current())
