@@ -9,7 +9,8 @@
 // http(s) requests run on the current WebClient, which the runtime polls once per frame.
 // file:// and jar:file://<archive>!/<entry> URLs are read locally: a file of up to 1 MiB is read
 // completely while the request is created, so it is done at once and an awaiting task spends no
-// frame; a bigger one reads its first MiB at creation and the rest in 4 MiB steps, one per poll.
+// frame; a bigger one reads its first MiB at creation and the rest in 4 MiB steps, one per poll
+// (all at once when no client is installed).
 // A cut or mismatched body is a failure, never a success with partial bytes.
 // Handles are cheap to copy and share one request; the request is aborted when the last handle goes.
 // Main thread only.
