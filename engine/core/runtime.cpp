@@ -82,6 +82,38 @@ Scene& Runtime::activateScene(std::unique_ptr<Scene> next) {
     return *scene_;
 }
 
+std::shared_ptr<SceneLoadOperation> Runtime::loadSceneInBackground(const std::string& nameOrFile) {
+    std::string file = sceneFile(nameOrFile);
+    auto op = std::make_shared<SceneLoadOperation>(file.empty() ? nameOrFile + " (no such scene)" : file);
+    backgroundLoads_.push_back(op);
+    return op;
+}
+
+void Runtime::finishBackgroundLoads() {
+    auto loads = std::move(backgroundLoads_);
+    backgroundLoads_.clear();
+    for (auto& op : loads) {
+        if (op->isDone()) { // failed on the worker
+            Log::write(op->error());
+            continue;
+        }
+        if (!op->parsed()) {
+            backgroundLoads_.push_back(op);
+            continue;
+        }
+        if (op->worker_.joinable()) op->worker_.join();
+        try {
+            std::string folder = std::filesystem::path(op->file()).parent_path().string();
+            activateScene(SceneFile::fromJson(*this, op->doc_, op->file(), folder));
+            op->finish(true, "");
+        } catch (const SceneLoadError& e) {
+            Log::write(e.what());
+            op->finish(false, e.what());
+        }
+        op->doc_ = Json();
+    }
+}
+
 SceneObject* Runtime::find(std::string_view nameOrPath, bool includeInactive) const {
     if (auto* o = scene_->find(nameOrPath, includeInactive)) return o;
     return persistent_->find(nameOrPath, includeInactive);
@@ -370,6 +402,7 @@ void Runtime::frame() {
     // 7. removals and scene change
     processDestroyed();
     inFrame_ = false;
+    if (!backgroundLoads_.empty()) finishBackgroundLoads();
     if (!pendingScene_.empty()) {
         std::string next = std::move(pendingScene_);
         pendingScene_.clear();

@@ -21,6 +21,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
+#include "engine/core/scene_loader.h"
 #include "engine/core/subsystem.h"
 #include "engine/core/task.h"
 #include "engine/core/type_registry.h"
@@ -66,6 +67,9 @@ public:
     Scene& loadSceneNow(const std::string& nameOrFile);
     /// Replaces the active scene at the end of this frame.
     void loadScene(const std::string& nameOrFile) { pendingScene_ = nameOrFile; }
+    /// Loads a scene in the background (see scene_loader.h); the returned operation is awaitable.
+    /// A name that maps to no file gives an operation that has failed already.
+    std::shared_ptr<SceneLoadOperation> loadSceneInBackground(const std::string& nameOrFile);
     /// Installs an already built scene as the active one (background loading hands its result here).
     Scene& activateScene(std::unique_ptr<Scene> scene);
     /// Searches the active and the persistent scene.
@@ -150,6 +154,8 @@ private:
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> scene_;
     std::string pendingScene_;
+    std::vector<std::shared_ptr<SceneLoadOperation>> backgroundLoads_;
+    void finishBackgroundLoads();
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
     std::vector<std::function<void()>> teardown_;
     std::map<std::type_index, std::shared_ptr<void>> services_;

@@ -1,11 +1,13 @@
 #include "recorder.h"
 
+#include "engine/core/log.h"
 #include "engine/core/scene_file.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace engine;
@@ -188,6 +190,49 @@ TEST_F(SceneFiles, SetFieldAndSceneChangeKeepsPersistentObjects) {
     EXPECT_FALSE(hub);
     EXPECT_NE(rt.find("Keeper"), nullptr);
     EXPECT_NE(rt.find("Other"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneFiles, BackgroundLoadReportsProgressAndKeepsPersistentObjects) {
+    auto dir = std::filesystem::temp_directory_path() / ("vestro_bg_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    // A big enough scene that reading it is visible as progress.
+    Json doc = {{"name", "big"}, {"objects", Json::array()}};
+    for (int i = 0; i < 2000; ++i) doc["objects"].push_back({{"name", "o" + std::to_string(i)}});
+    doc["objects"].push_back({{"name", "Hub"}, {"components", {{{"type", "Panel"}, {"title", "loaded"}}}}});
+    std::ofstream(dir / "big.scene.json") << doc.dump(1);
+    rt.setSceneFolder(dir.string());
+    rt.scene().createObject("Splash").keepAcrossScenes();
+
+    auto op = rt.loadSceneInBackground("big");
+    float last = 0;
+    int frames = 0;
+    while (!op->isDone() && frames < 5000) { // the worker needs real time; frames keep going meanwhile
+        EXPECT_GE(op->progress(), last) << "progress never goes back";
+        last = op->progress();
+        rt.frame();
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(op->isDone());
+    EXPECT_FALSE(op->failed()) << op->error();
+    EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+    EXPECT_EQ(rt.scene().name(), "big");
+    EXPECT_EQ(rt.find("Hub")->getComponent<Panel>()->title, "loaded");
+    EXPECT_NE(rt.find("Splash"), nullptr);
+
+    LogCapture log;
+    auto missing = rt.loadSceneInBackground("nowhere");
+    for (int i = 0; i < 5000 && !missing->isDone(); ++i) {
+        rt.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(missing->failed());
+    EXPECT_EQ(rt.scene().name(), "big");
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
