@@ -11,6 +11,7 @@
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 
 #include "engine/physics/bullet_convert.h"
+#include "engine/physics/finite_checks.h"
 
 namespace engine::physics_detail {
 namespace {
@@ -24,11 +25,7 @@ constexpr float kMaxOutwardMargin = 0.005f;
 constexpr float kMeshMargin = 0.005f;
 
 [[noreturn]] void fail(const std::string& owner, const std::string& what) {
-    throw std::invalid_argument("collider \"" + owner + "\": " + what);
-}
-
-bool finite(glm::vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    throw std::invalid_argument(colliderLabel(owner) + ": " + what);
 }
 
 float marginFor(glm::vec3 halfExtents) {

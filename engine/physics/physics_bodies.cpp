@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <stdexcept>
+
 #include "engine/physics/bullet_convert.h"
+#include "engine/physics/finite_checks.h"
 #include "engine/physics/physics_world_impl.h"
 
 namespace engine {
@@ -100,6 +103,7 @@ void PhysicsWorld::Impl::followBody(BodyRecord& body) {
 }
 
 BodyId PhysicsWorld::createBody(const BodyDesc& desc) {
+    if (!finite(desc.pose)) throw std::invalid_argument(bodyLabel(desc.name) + ": pose is not finite");
     auto record = std::make_unique<BodyRecord>();
     auto& body = *record;
     body.id = BodyId{impl_->nextHandle++};
@@ -146,6 +150,7 @@ Pose PhysicsWorld::bodyPose(BodyId id) const {
 void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
     auto* body = impl_->findBody(id);
     if (!body) return;
+    if (!acceptFinite(finite(pose), "pose", bodyLabel(body->desc.name))) return;
     btTransform t = toBt(pose);
     body->motion->setWorldTransform(t);
     body->rigid->setCenterOfMassTransform(t);
@@ -156,6 +161,7 @@ void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
 void PhysicsWorld::moveKinematic(BodyId id, const Pose& pose) {
     auto* body = impl_->findBody(id);
     if (!body) return;
+    if (!acceptFinite(finite(pose), "pose", bodyLabel(body->desc.name))) return;
     if (!body->desc.kinematic) {
         setBodyPose(id, pose);
         return;
@@ -172,7 +178,8 @@ glm::vec3 PhysicsWorld::velocity(BodyId id) const {
 
 void PhysicsWorld::setVelocity(BodyId id, glm::vec3 v) {
     auto* body = impl_->findBody(id);
-    if (body && !body->desc.kinematic) body->rigid->setLinearVelocity(toBt(v));
+    if (!body || !acceptFinite(finite(v), "velocity", bodyLabel(body->desc.name))) return;
+    if (!body->desc.kinematic) body->rigid->setLinearVelocity(toBt(v));
 }
 
 glm::vec3 PhysicsWorld::angularVelocity(BodyId id) const {
@@ -182,22 +189,26 @@ glm::vec3 PhysicsWorld::angularVelocity(BodyId id) const {
 
 void PhysicsWorld::setAngularVelocity(BodyId id, glm::vec3 v) {
     auto* body = impl_->findBody(id);
-    if (body && !body->desc.kinematic) body->rigid->setAngularVelocity(toBt(v));
+    if (!body || !acceptFinite(finite(v), "angular velocity", bodyLabel(body->desc.name))) return;
+    if (!body->desc.kinematic) body->rigid->setAngularVelocity(toBt(v));
 }
 
 void PhysicsWorld::addForce(BodyId id, glm::vec3 force) {
     auto* body = impl_->findBody(id);
-    if (body && !body->desc.kinematic) body->rigid->applyCentralForce(toBt(force));
+    if (!body || !acceptFinite(finite(force), "force", bodyLabel(body->desc.name))) return;
+    if (!body->desc.kinematic) body->rigid->applyCentralForce(toBt(force));
 }
 
 void PhysicsWorld::addImpulse(BodyId id, glm::vec3 impulse) {
     auto* body = impl_->findBody(id);
-    if (body && !body->desc.kinematic) body->rigid->applyCentralImpulse(toBt(impulse));
+    if (!body || !acceptFinite(finite(impulse), "impulse", bodyLabel(body->desc.name))) return;
+    if (!body->desc.kinematic) body->rigid->applyCentralImpulse(toBt(impulse));
 }
 
 void PhysicsWorld::addTorque(BodyId id, glm::vec3 torque) {
     auto* body = impl_->findBody(id);
-    if (body && !body->desc.kinematic) body->rigid->applyTorque(toBt(torque));
+    if (!body || !acceptFinite(finite(torque), "torque", bodyLabel(body->desc.name))) return;
+    if (!body->desc.kinematic) body->rigid->applyTorque(toBt(torque));
 }
 
 float PhysicsWorld::mass(BodyId id) const {

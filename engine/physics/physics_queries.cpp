@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/physics/bullet_convert.h"
+#include "engine/physics/finite_checks.h"
 #include "engine/physics/physics_world_impl.h"
 
 namespace engine {
@@ -45,10 +46,6 @@ struct MaskedClosestRay : btCollisionWorld::ClosestRayResultCallback {
     std::uint32_t mask_;
     bool triggers_;
 };
-
-bool finite(glm::vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 } // namespace
 

@@ -31,6 +31,9 @@ struct Pose {
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
+/// The fixed step the frame loop runs physics at, seconds.
+inline constexpr float kFixedStep = 0.02f;
+
 /// Layers 0..31. Ray casts take a mask of layers; this one is skipped by default masks.
 inline constexpr int kIgnoreRaycastLayer = 2;
 inline constexpr std::uint32_t kAllLayers = 0xffffffffu;
@@ -83,6 +86,7 @@ struct Freeze {
 };
 
 struct BodyDesc {
+    std::string name; ///< for messages only
     Pose pose;
     float mass = 1.0f; ///< below 0.0001 is raised to 0.0001
     bool kinematic = false;
@@ -118,7 +122,7 @@ struct FlatColliderDesc {
     float angleDegrees = 0.0f; ///< counter-clockwise
     bool trigger = false;
     bool enabled = true;
-    int layer = 0;
+    int layer = 0; ///< kept for the owner: flat colliders are not ray cast
     ColliderInfo info;
 };
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/physics/bullet_convert.h"
+#include "engine/physics/finite_checks.h"
 #include "engine/physics/physics_world_impl.h"
 
 namespace engine {
@@ -30,6 +31,10 @@ struct SolidClosestRay : btCollisionWorld::ClosestRayResultCallback {
   private:
     const btCollisionObject& skip_;
 };
+
+std::string wheelLabel(WheelId id) {
+    return "wheel " + std::to_string(id.value);
+}
 
 float safeRadius(const WheelDesc& desc) {
     return std::max(std::abs(desc.radius), 0.001f);
@@ -115,15 +120,21 @@ void PhysicsWorld::removeWheel(WheelId id) {
 }
 
 void PhysicsWorld::setMotorTorque(WheelId id, float torque) {
-    if (auto* wheel = impl_->findWheel(id); wheel && std::isfinite(torque)) wheel->motorTorque = torque;
+    auto* wheel = impl_->findWheel(id);
+    if (wheel && acceptFinite(std::isfinite(torque), "motor torque", wheelLabel(id)))
+        wheel->motorTorque = torque;
 }
 
 void PhysicsWorld::setBrakeTorque(WheelId id, float torque) {
-    if (auto* wheel = impl_->findWheel(id); wheel && std::isfinite(torque)) wheel->brakeTorque = torque;
+    auto* wheel = impl_->findWheel(id);
+    if (wheel && acceptFinite(std::isfinite(torque), "brake torque", wheelLabel(id)))
+        wheel->brakeTorque = torque;
 }
 
 void PhysicsWorld::setSteerAngle(WheelId id, float degrees) {
-    if (auto* wheel = impl_->findWheel(id); wheel && std::isfinite(degrees)) wheel->steerDegrees = degrees;
+    auto* wheel = impl_->findWheel(id);
+    if (wheel && acceptFinite(std::isfinite(degrees), "steering angle", wheelLabel(id)))
+        wheel->steerDegrees = degrees;
 }
 
 float PhysicsWorld::steerAngle(WheelId id) const {

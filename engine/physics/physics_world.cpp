@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/physics/bullet_convert.h"
+#include "engine/physics/finite_checks.h"
 #include "engine/physics/flat_overlap.h"
 #include "engine/physics/physics_world_impl.h"
 
@@ -15,6 +16,13 @@ namespace {
 // Points this close count as touching. Resting contacts hover around zero distance, and a little
 // slack keeps them from flickering between exit and enter from one step to the next.
 constexpr float kTouchDistance = 0.005f;
+
+void checkLayer(int layer, const std::string& owner) {
+    if (layer < 0 || layer > 31) {
+        throw std::invalid_argument(colliderLabel(owner) + ": layer " + std::to_string(layer) +
+                                    " is not in 0..31");
+    }
+}
 
 const ColliderRecord* colliderRecordOf(const btCollisionObject* object) {
     auto role = static_cast<ObjectRole>(object->getUserIndex());
@@ -156,12 +164,16 @@ void PhysicsWorld::Impl::detach(ColliderRecord& c) {
 }
 
 ColliderId PhysicsWorld::createCollider(const ColliderDesc& desc) {
+    std::string label = colliderLabel(desc.info.name);
+    if (!finite(desc.pose) || !finite(desc.center))
+        throw std::invalid_argument(label + ": pose is not finite");
+    checkLayer(desc.layer, desc.info.name);
     BodyRecord* body = nullptr;
     if (desc.body) {
         body = impl_->findBody(desc.body);
         if (!body) {
-            throw std::invalid_argument("collider \"" + desc.info.name + "\": body " +
-                                        std::to_string(desc.body.value) + " does not exist");
+            throw std::invalid_argument(label + ": body " + std::to_string(desc.body.value) +
+                                        " does not exist");
         }
     }
     auto record = std::make_unique<ColliderRecord>();
@@ -239,6 +251,7 @@ bool PhysicsWorld::isTrigger(ColliderId id) const {
 }
 
 void PhysicsWorld::setLayer(ColliderId id, int layerIndex) {
+    checkLayer(layerIndex, info(id).name);
     if (auto* flat = impl_->findFlat(id)) flat->desc.layer = layerIndex;
     if (auto* c = impl_->findCollider(id)) c->desc.layer = layerIndex;
 }
@@ -261,6 +274,8 @@ ColliderInfo PhysicsWorld::info(ColliderId id) const {
 void PhysicsWorld::setShape(ColliderId id, const Shape& shape, glm::vec3 center) {
     auto* c = impl_->findCollider(id);
     if (!c) return;
+    if (!finite(center))
+        throw std::invalid_argument(colliderLabel(c->desc.info.name) + ": centre is not finite");
     BuiltShape built = buildShape(shape, c->body != nullptr, c->desc.info.name);
     bool wasLive = c->live;
     // The shape changes under the pairs, which go on if the new shape still touches.
@@ -278,7 +293,7 @@ void PhysicsWorld::setShape(ColliderId id, const Shape& shape, glm::vec3 center)
 
 void PhysicsWorld::setColliderPose(ColliderId id, const Pose& pose) {
     auto* c = impl_->findCollider(id);
-    if (!c) return;
+    if (!c || !acceptFinite(finite(pose), "pose", colliderLabel(c->desc.info.name))) return;
     c->desc.pose = pose;
     if (c->object) {
         c->object->setWorldTransform(impl_->colliderTransform(*c));
@@ -303,13 +318,19 @@ BodyId PhysicsWorld::bodyOf(ColliderId id) const {
 // --- flat colliders ---
 
 ColliderId PhysicsWorld::createFlatCollider(const FlatColliderDesc& desc) {
+    std::string label = colliderLabel(desc.info.name);
+    bool ok = finite(desc.size) && finite(desc.center) && finite(desc.position) &&
+              std::isfinite(desc.radius) && std::isfinite(desc.angleDegrees);
+    if (!ok) throw std::invalid_argument(label + ": flat shape or pose is not finite");
     FlatRecord record{ColliderId{impl_->nextHandle++}, desc};
     impl_->flats.emplace(record.id.value, record);
     return record.id;
 }
 
 void PhysicsWorld::setFlatPose(ColliderId id, glm::vec2 position, float angleDegrees) {
-    if (auto* flat = impl_->findFlat(id)) {
+    auto* flat = impl_->findFlat(id);
+    bool ok = finite(position) && std::isfinite(angleDegrees);
+    if (flat && acceptFinite(ok, "pose", colliderLabel(flat->desc.info.name))) {
         flat->desc.position = position;
         flat->desc.angleDegrees = angleDegrees;
     }
@@ -340,6 +361,7 @@ glm::vec3 PhysicsWorld::gravity() const {
 }
 
 void PhysicsWorld::setGravity(glm::vec3 gravity) {
+    if (!acceptFinite(finite(gravity), "gravity", "the world")) return;
     impl_->world->setGravity(toBt(gravity));
     // The library only updates awake bodies; ours are all updated so none keeps the old pull.
     for (auto& [id, body] : impl_->bodies)

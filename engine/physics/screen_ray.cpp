@@ -1,13 +1,11 @@
 #include "engine/physics/screen_ray.h"
 
-#include <cmath>
+#include "engine/physics/finite_checks.h"
 
 namespace engine {
 namespace {
 
-bool finite(glm::vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+using physics_detail::finite;
 
 Ray forwardRay(const glm::mat4& view) {
     glm::mat4 cameraToWorld = glm::inverse(view);

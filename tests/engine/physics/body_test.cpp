@@ -1,7 +1,10 @@
+#include <cmath>
+#include <functional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
 #include "tests/engine/physics/physics_test_support.h"
 
@@ -181,20 +184,42 @@ TEST(PhysicsBody, FrozenAxesStayPut) {
     EXPECT_LT(world.bodyPose(body).position.y, 5.0f);
 }
 
-TEST(PhysicsBody, MeshCollidersStaticAsTrianglesAndOnBodiesAsHulls) {
-    PhysicsWorld world;
-    ColliderDesc floor;
-    floor.shape = Shape::mesh({{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}, {0, 2, 1, 0, 3, 2});
-    floor.info = named("Floor");
-    world.createCollider(floor);
-
-    // A unit cube given as a mesh; on a body it collides as its hull and rests on its face.
+TEST(PhysicsBody, EachShapeComesToRestAtItsOwnHeight) {
+    // A unit cube given as a mesh: on a body it collides as its hull.
     std::vector<glm::vec3> cube;
     for (int i = 0; i < 8; ++i)
         cube.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
-    auto crate = addBody(world, Shape::mesh(cube, {}), {0.0f, 2.0f, 0.0f}, "Crate");
-    run(world, 150);
-    EXPECT_NEAR(world.bodyPose(crate.body).position.y, 0.5f, 0.015f);
+    struct Case {
+        const char* what;
+        Shape shape;
+        bool meshFloor; // a static triangle mesh instead of a box
+        float restHeight;
+    };
+    const Case cases[] = {
+        {"box", Shape::box({1.0f, 0.4f, 1.0f}), false, 0.2f},
+        {"sphere", Shape::sphere(0.3f), false, 0.3f},
+        {"upright capsule", Shape::capsule(0.25f, 1.5f, 1), false, 0.75f},
+        {"capsule along x", Shape::capsule(0.25f, 1.5f, 0), false, 0.25f},
+        {"capsule along z", Shape::capsule(0.25f, 1.5f, 2), false, 0.25f},
+        {"hull on a mesh floor", Shape::mesh(cube, {}), true, 0.5f},
+        {"sphere on a mesh floor", Shape::sphere(0.3f), true, 0.3f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhysicsWorld world;
+        if (c.meshFloor) {
+            ColliderDesc floor;
+            floor.shape =
+                Shape::mesh({{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}, {0, 2, 1, 0, 3, 2});
+            world.createCollider(floor);
+        } else {
+            addGround(world);
+        }
+        auto piece = addBody(world, c.shape, {0.0f, 2.0f, 0.0f}, "Piece");
+        run(world, 150);
+        // Hulls and triangles keep a thin outward margin (0.005 each).
+        EXPECT_NEAR(world.bodyPose(piece.body).position.y, c.restHeight, 0.012f);
+    }
 }
 
 TEST(PhysicsBody, BadGeometryIsAnErrorNamingTheCollider) {
@@ -226,6 +251,78 @@ TEST(PhysicsBody, BadGeometryIsAnErrorNamingTheCollider) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(PhysicsBody, LayersOutsideTheMaskRangeAreAnError) {
+    PhysicsWorld world;
+    ColliderDesc desc;
+    desc.layer = 32;
+    desc.info = named("Sign");
+    EXPECT_THROW(world.createCollider(desc), std::invalid_argument);
+    desc.layer = 31;
+    ColliderId sign = world.createCollider(desc);
+    EXPECT_THROW(world.setLayer(sign, -1), std::invalid_argument);
+    EXPECT_EQ(world.layer(sign), 31);
+}
+
+TEST(PhysicsBody, NonFiniteValuesAreIgnoredAndLogged) {
+    PhysicsWorld world;
+    BodyDesc desc;
+    desc.name = "Rover";
+    desc.pose.position = {1.0f, 2.0f, 3.0f};
+    BodyId body = world.createBody(desc);
+    ColliderDesc boxDesc;
+    boxDesc.info = named("Crate");
+    ColliderId crate = world.createCollider(boxDesc);
+    const float nan = NAN;
+    struct Case {
+        const char* line;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"ignored a non-finite pose for body \"Rover\"",
+         [&] {
+             world.setBodyPose(body, Pose{{nan, 0, 0}, {1, 0, 0, 0}});
+         }},
+        {"ignored a non-finite pose for body \"Rover\"",
+         [&] {
+             world.moveKinematic(body, Pose{{0, 0, 0}, {nan, 0, 0, 1}});
+         }},
+        {"ignored a non-finite velocity for body \"Rover\"",
+         [&] {
+             world.setVelocity(body, {0, nan, 0});
+         }},
+        {"ignored a non-finite force for body \"Rover\"",
+         [&] {
+             world.addForce(body, {0, 0, nan});
+         }},
+        {"ignored a non-finite impulse for body \"Rover\"",
+         [&] {
+             world.addImpulse(body, {nan, 0, 0});
+         }},
+        {"ignored a non-finite pose for collider \"Crate\"",
+         [&] {
+             world.setColliderPose(crate, Pose{{nan, 0, 0}, {1, 0, 0, 0}});
+         }},
+        {"ignored a non-finite gravity for the world",
+         [&] {
+             world.setGravity({0, nan, 0});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        LogCapture log;
+        c.call();
+        EXPECT_TRUE(log.hasLine(c.line));
+    }
+    world.step(kStep);
+    EXPECT_EQ(world.gravity(), glm::vec3(0.0f, -9.81f, 0.0f));
+    EXPECT_TRUE(std::isfinite(world.bodyPose(body).position.x));
+    EXPECT_NEAR(world.bodyPose(body).position.x, 1.0f, 1e-6f);
+    EXPECT_EQ(world.colliderPose(crate).position, glm::vec3(0.0f));
+
+    desc.pose.position.x = nan;
+    EXPECT_THROW(world.createBody(desc), std::invalid_argument);
 }
 
 TEST(PhysicsBody, UnknownHandlesAreIgnoredAndReadAsNothing) {
