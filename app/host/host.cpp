@@ -1,5 +1,6 @@
 #include "app/host/host.h"
 
+#include "platform/ar_tracking.h"
 #include "platform/virtual_input.h"
 
 #include <filesystem>
@@ -7,13 +8,15 @@
 namespace vestro {
 
 void registerAllTypes(engine::TypeRegistry& r) {
-    (void)r; // the folders' registration functions are called here as they arrive
+    engine::registerTrackingTypes(r);
 }
 
 Host::Host() : settings_(std::make_unique<engine::SettingsStore>()) {
     engine::SettingsStore::setCurrent(settings_.get());
     runtime_ = std::make_unique<engine::Runtime>();
     registerAllTypes(runtime_->types());
+    // Recognition starts scripted; the desktop player swaps in the camera tracker.
+    engine::installTracking(*runtime_, std::make_unique<engine::ScriptedTracking>());
     runtime_->onTeardown([] { engine::VirtualInput::reset(); });
 }
 

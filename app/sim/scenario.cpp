@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_file.h"
+#include "platform/ar_tracking.h"
 #include "platform/virtual_input.h"
 
 #include <cmath>
@@ -279,6 +280,13 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
     } else if (cmd == "axis") {
         need(a, 3, "axis NAME VALUE");
         engine::VirtualInput::setAxis(text(a[1]), number(a[2]));
+    } else if (cmd == "track") {
+        need(a, 3, "track found|lost TARGET");
+        auto* script = engine::scriptedTracking(rt);
+        if (!script) throw ScriptError("tracking is not scripted in this run");
+        if (a[1] == "found") script->found(text(a[2]));
+        else if (a[1] == "lost") script->lost(text(a[2]));
+        else throw ScriptError("unknown tracking change '" + a[1] + "'");
     } else if (cmd == "call") {
         need(a, 3, "call OBJECT TYPE.OPERATION [ARGS...]");
         std::vector<engine::Value> args;
