@@ -1,7 +1,7 @@
 // Rigid bodies of PhysicsWorld.
 
 #include <algorithm>
-
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/physics/bullet_convert.h"
@@ -18,6 +18,24 @@ constexpr float kMinMass = 0.0001f;
 
 btVector3 freeAxes(glm::bvec3 frozen) {
     return {frozen.x ? 0.0f : 1.0f, frozen.y ? 0.0f : 1.0f, frozen.z ? 0.0f : 1.0f};
+}
+
+/// The compound's own estimate treats every body as its bounding box. Most bodies carry one collider,
+/// whose exact inertia (moved to the body origin) lets a ball roll like a ball.
+btVector3 inertiaOf(const btCompoundShape& compound, float mass) {
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    if (compound.getNumChildShapes() == 0) return inertia;
+    const btTransform& local = compound.getChildTransform(0);
+    btQuaternion turn = local.getRotation();
+    bool unturned = std::abs(std::abs(turn.getW()) - 1.0f) < 1e-6f;
+    if (compound.getNumChildShapes() > 1 || !unturned) {
+        compound.calculateLocalInertia(mass, inertia);
+        return inertia;
+    }
+    compound.getChildShape(0)->calculateLocalInertia(mass, inertia);
+    const btVector3& d = local.getOrigin();
+    return inertia + mass * btVector3(d.y() * d.y() + d.z() * d.z(), d.x() * d.x() + d.z() * d.z(),
+                                      d.x() * d.x() + d.y() * d.y());
 }
 
 } // namespace
@@ -50,10 +68,7 @@ void PhysicsWorld::Impl::applyMassProps(BodyRecord& body) {
         rigid.setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
         rigid.setCollisionFlags(rigid.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     } else {
-        btVector3 inertia(0.0f, 0.0f, 0.0f);
-        if (body.compound->getNumChildShapes() > 0)
-            body.compound->calculateLocalInertia(body.desc.mass, inertia);
-        rigid.setMassProps(body.desc.mass, inertia);
+        rigid.setMassProps(body.desc.mass, inertiaOf(*body.compound, body.desc.mass));
         rigid.setCollisionFlags(rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
     }
     rigid.updateInertiaTensor();

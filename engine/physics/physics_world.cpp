@@ -294,6 +294,8 @@ void PhysicsWorld::setShape(ColliderId id, const Shape& shape, glm::vec3 center)
 void PhysicsWorld::setColliderPose(ColliderId id, const Pose& pose) {
     auto* c = impl_->findCollider(id);
     if (!c || !acceptFinite(finite(pose), "pose", colliderLabel(c->desc.info.name))) return;
+    // Owners may hand their pose over every frame; an unchanged one costs nothing.
+    if (c->desc.pose.position == pose.position && c->desc.pose.rotation == pose.rotation) return;
     c->desc.pose = pose;
     if (c->object) {
         c->object->setWorldTransform(impl_->colliderTransform(*c));

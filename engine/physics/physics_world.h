@@ -49,7 +49,8 @@ class PhysicsWorld {
     Pose bodyPose(BodyId body) const;
     /// Teleports the body; velocities are kept (a kinematic body is left at rest there).
     void setBodyPose(BodyId body, const Pose& pose);
-    /// Moves a kinematic body to `pose` over the next step, so it pushes what is in the way.
+    /// Moves a kinematic body to `pose` over the next step, so it pushes what is in the way;
+    /// a dynamic body is teleported.
     void moveKinematic(BodyId body, const Pose& pose);
 
     /// Linear velocity, units per second.
@@ -106,7 +107,8 @@ class PhysicsWorld {
     ColliderInfo info(ColliderId collider) const;
     /// Replaces geometry and centre (the owner was resized); throws like createCollider.
     void setShape(ColliderId collider, const Shape& shape, glm::vec3 center);
-    /// A static collider: its world pose. A collider on a body: its pose relative to the body.
+    /// A static collider: its world pose. A collider on a body: its pose relative to the body
+    /// (a change rebuilds the body's shape, so hand it over when it changes, not every step).
     void setColliderPose(ColliderId collider, const Pose& pose);
     /// The world pose of the collider's owner frame (centre offset not included).
     Pose colliderPose(ColliderId collider) const;

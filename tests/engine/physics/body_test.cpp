@@ -35,6 +35,23 @@ TEST(PhysicsBody, FallingSphereFollowsFixedStepsAndComesToRestOnTheGround) {
     EXPECT_NEAR(glm::length(world.velocity(ball.body)), 0.0f, 0.05f);
 }
 
+TEST(PhysicsBody, BallRollsDownASlopeLikeASolidSphere) {
+    PhysicsWorld world;
+    const float slope = glm::radians(30.0f);
+    glm::quat tilt = glm::angleAxis(slope, glm::vec3(0.0f, 0.0f, 1.0f));
+    ColliderDesc ramp;
+    ramp.shape = Shape::box({40.0f, 1.0f, 4.0f});
+    ramp.pose.rotation = tilt;
+    world.createCollider(ramp);
+    glm::vec3 up = tilt * glm::vec3(0.0f, 1.0f, 0.0f);
+    auto ball = addBody(world, Shape::sphere(0.5f), up * 1.0f, "Ball");
+
+    run(world, 50);
+    // Rolling without slipping: a = g·sin(slope) / (1 + I/(m·r²)), with I = 2/5·m·r² for a ball.
+    float expected = 9.81f * std::sin(slope) / (1.0f + 0.4f) * (50 * kStep);
+    EXPECT_NEAR(glm::length(world.velocity(ball.body)), expected, 0.1f);
+}
+
 TEST(PhysicsBody, PausedClockStepsNothing) {
     PhysicsWorld world;
     auto ball = addBody(world, Shape::sphere(0.5f), {0.0f, 5.0f, 0.0f}, "Ball");

@@ -119,6 +119,33 @@ TEST(PhysicsRay, HitsTheRightColliderOfABodyWithSeveral) {
     EXPECT_FALSE(world.raycast({{-2.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}}, 100.0f, 1u << 4));
 }
 
+TEST(PhysicsRay, CentreOffsetTurnsWithTheOwnerStaticOrOnABody) {
+    for (bool onBody : {false, true}) {
+        SCOPED_TRACE(onBody ? "on a body" : "static");
+        PhysicsWorld world;
+        world.setGravity(glm::vec3(0.0f));
+        Pose turned{{0.0f, 0.0f, 0.0f}, glm::angleAxis(glm::radians(90.0f), glm::vec3(0.0f, 1.0f, 0.0f))};
+        ColliderDesc desc;
+        desc.shape = Shape::box(glm::vec3(1.0f));
+        desc.center = {0.0f, 0.0f, 3.0f};
+        desc.info = named("Offset");
+        if (onBody) {
+            BodyDesc body;
+            body.pose = turned;
+            desc.body = world.createBody(body);
+        } else {
+            desc.pose = turned;
+        }
+        ColliderId id = world.createCollider(desc);
+        // Turning +z a quarter about +y gives +x.
+        auto hit = world.raycast({{3.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}});
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->collider, id);
+        EXPECT_NEAR(hit->distance, 9.5f, 1e-3f);
+        EXPECT_FALSE(world.raycast({{0.0f, 10.0f, 3.0f}, {0.0f, -1.0f, 0.0f}}));
+    }
+}
+
 TEST(PhysicsRay, ScreenPointThroughTheCameraLandsWhereThePointWasDrawn) {
     PhysicsWorld world;
     ColliderDesc plane;
