@@ -6,6 +6,7 @@
 
 #include "engine/core/runtime.h"
 #include "engine/settings/settings_store.h"
+#include "platform/deployment.h"
 
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ public:
 
     engine::Runtime& runtime() { return *runtime_; }
     engine::SettingsStore& settings() { return *settings_; }
+
+    /// Where the servers are and the keys (copied into the runtime for the components).
+    void setDeployment(const engine::Deployment& d);
 
     /// Sets the persistent data folder and (re)opens the stored settings in it ("settings.db").
     void setPersistentFolder(const std::string& folder);

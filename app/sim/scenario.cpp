@@ -55,16 +55,37 @@ bool boolean(const std::string& s) {
     throw ScriptError("'" + s + "' is not true or false");
 }
 
-/// A quoted word is a JSON string; anything else is taken as it is.
+/// Replaces each ${NAME} by the environment variable NAME (an unset one is an error).
+std::string expandEnvironment(const std::string& s) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto start = s.find("${", i);
+        if (start == std::string::npos) break;
+        auto end = s.find('}', start);
+        if (end == std::string::npos) break;
+        out += s.substr(i, start - i);
+        std::string name = s.substr(start + 2, end - start - 2);
+        const char* v = std::getenv(name.c_str());
+        if (!v) throw ScriptError("the environment variable " + name + " is not set");
+        out += v;
+        i = end + 1;
+    }
+    return out + s.substr(i);
+}
+
+/// A quoted word is a JSON string; anything else is taken as it is. ${NAME} is expanded.
 std::string text(const std::string& s) {
     if (s.size() >= 2 && s.front() == '"') {
         try {
-            return Json::parse(s).get<std::string>();
+            return expandEnvironment(Json::parse(s).get<std::string>());
+        } catch (const ScriptError&) {
+            throw;
         } catch (const std::exception&) {
             throw ScriptError("bad quoted text " + s);
         }
     }
-    return s;
+    return expandEnvironment(s);
 }
 
 Json json(const std::string& s) {
@@ -280,6 +301,20 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
     } else if (cmd == "axis") {
         need(a, 3, "axis NAME VALUE");
         engine::VirtualInput::setAxis(text(a[1]), number(a[2]));
+    } else if (cmd == "deploy") {
+        need(a, 3, "deploy KEY VALUE");
+        engine::Deployment d = rt.service<engine::Deployment>() ? *rt.service<engine::Deployment>() : engine::Deployment{};
+        std::string v = text(a[2]);
+        const std::string& k = a[1];
+        if (k == "catalogue_url") d.catalogueUrl = v;
+        else if (k == "signed_url_service") d.signedUrlService = v;
+        else if (k == "probe_url") d.probeUrl = v;
+        else if (k == "probe_marker") d.probeMarker = v;
+        else if (k == "location_url") d.locationUrl = v;
+        else if (k == "access_key") d.accessKey = v;
+        else if (k == "location_key") d.locationKey = v;
+        else throw ScriptError("unknown deployment key '" + k + "'");
+        host_.setDeployment(d);
     } else if (cmd == "track") {
         need(a, 3, "track found|lost TARGET");
         auto* script = engine::scriptedTracking(rt);

@@ -1,0 +1,27 @@
+#include "engine/web/web_subsystem.h"
+
+#include "engine/core/runtime.h"
+#include "engine/core/subsystem.h"
+#include "engine/web/web_client.h"
+
+namespace engine {
+
+namespace {
+class WebSubsystem : public Subsystem {
+public:
+    WebSubsystem() { WebClient::setCurrent(&client_); }
+    ~WebSubsystem() override {
+        if (WebClient::current() == &client_) WebClient::setCurrent(nullptr);
+    }
+    void beginFrame(Runtime&) override { client_.poll(); }
+
+private:
+    WebClient client_;
+};
+} // namespace
+
+void installWeb(Runtime& rt) {
+    if (!rt.subsystem<WebSubsystem>()) rt.addSubsystem(std::make_unique<WebSubsystem>());
+}
+
+} // namespace engine
