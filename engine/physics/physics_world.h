@@ -87,7 +87,8 @@ class PhysicsWorld {
     /// Throws std::invalid_argument naming the collider (info.name) for bad geometry, a non-finite
     /// pose, a layer outside 0..31 or an unknown body.
     ColliderId createCollider(const ColliderDesc& desc);
-    /// Removes the collider; pairs it was in end with exit events for both sides.
+    /// Removes the collider; pairs it was in end with exit events for both sides, queued for the
+    /// next takeEvents() (the owner may be gone by then: its side of the exit can be dropped).
     void removeCollider(ColliderId collider);
     /// True until the collider (3D or flat) is removed.
     bool contains(ColliderId collider) const;

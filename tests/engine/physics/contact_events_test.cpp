@@ -268,3 +268,36 @@ TEST(PhysicsContacts, TurningASolidIntoATriggerEndsTheCollisionAndStartsAnOverla
     EXPECT_EQ(describeStep(world.takeEvents()), "CollisionExit Ground<Ball, CollisionExit Ball<Ground, "
                                                 "TriggerEnter Ground<Ball, TriggerEnter Ball<Ground");
 }
+
+TEST(PhysicsContacts, TheSameSceneGivesTheSameEventsAndPosesEveryTime) {
+    auto simulate = [](std::vector<std::string>& lines, std::vector<glm::vec3>& positions) {
+        PhysicsWorld world;
+        addGround(world);
+        for (int i = 0; i < 5; ++i) {
+            ColliderDesc zone;
+            zone.shape = Shape::box({1.5f, 0.5f, 1.5f});
+            zone.pose.position = {float(i) - 2.0f, 0.25f, 0.0f};
+            zone.trigger = true;
+            zone.info = named("Zone" + std::to_string(i));
+            world.createCollider(zone);
+        }
+        std::vector<BodyId> bodies;
+        for (int i = 0; i < 30; ++i) {
+            glm::vec3 at{float(i % 5) * 0.7f - 1.4f, 1.0f + float(i / 5) * 0.8f, float(i % 3) * 0.3f};
+            Shape shape = i % 3 == 0   ? Shape::sphere(0.3f)
+                          : i % 3 == 1 ? Shape::box(glm::vec3(0.5f))
+                                       : Shape::capsule(0.2f, 0.8f, 0);
+            bodies.push_back(addBody(world, shape, at, "Piece" + std::to_string(i)).body);
+        }
+        lines = runAndRecord(world, 150);
+        for (BodyId b : bodies)
+            positions.push_back(world.bodyPose(b).position);
+    };
+    std::vector<std::string> firstLines, secondLines;
+    std::vector<glm::vec3> firstPositions, secondPositions;
+    simulate(firstLines, firstPositions);
+    simulate(secondLines, secondPositions);
+    EXPECT_GT(firstLines.size(), 10u);
+    EXPECT_EQ(firstLines, secondLines);
+    EXPECT_EQ(firstPositions, secondPositions);
+}
