@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 
 const std::set<std::string> kObjectKeys = {"name",  "tag",  "layer",      "active",  "position",
-                                           "rotation", "scale", "rect", "components", "children"};
+                                           "rotation", "scale", "rect", "components", "children", "parent"};
 const std::set<std::string> kRectKeys = {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "size"};
 
 template <class T> T readAs(const Json& j, LoadContext& ctx, const char* key) {
@@ -44,6 +44,7 @@ void readRect(SceneObject& o, const Json& r, LoadContext& ctx) {
 struct SceneFileBuilder {
     Runtime& rt;
     LoadContext ctx;
+    bool allowParent = false; // only the top objects of a scene part name their parent
 
     SceneObject& build(const Json& j, SceneObject& parent) {
         std::string saved = ctx.objectPath;
@@ -55,7 +56,8 @@ struct SceneFileBuilder {
         }
         ctx.objectPath = saved.empty() ? name : saved + "/" + name;
         for (auto& [k, v] : j.items())
-            if (!kObjectKeys.count(k)) ctx.fail("unknown key '" + k + "'");
+            if (!kObjectKeys.count(k) || (k == "parent" && !allowParent)) ctx.fail("unknown key '" + k + "'");
+        allowParent = false;
 
         auto owned = std::make_unique<SceneObject>(name, j.contains("rect"));
         SceneObject& o = *owned;
@@ -144,7 +146,8 @@ std::unique_ptr<Scene> SceneFile::fromJson(Runtime& rt, const Json& doc, const s
                                            const std::string& baseFolder) {
     if (!doc.is_object()) throw SceneLoadError(label + ": a scene file must be a JSON object");
     for (auto& [k, v] : doc.items())
-        if (k != "name" && k != "objects" && k != "templates") throw SceneLoadError(label + ": unknown key '" + k + "'");
+        if (k != "name" && k != "objects" && k != "templates" && k != "parts")
+            throw SceneLoadError(label + ": unknown key '" + k + "'");
     std::string name = std::filesystem::path(label).stem().stem().string();
     if (doc.contains("name")) {
         if (!doc["name"].is_string()) throw SceneLoadError(label + ": \"name\" must be a text");
@@ -152,7 +155,7 @@ std::unique_ptr<Scene> SceneFile::fromJson(Runtime& rt, const Json& doc, const s
     }
     auto scene = std::make_unique<Scene>(rt, name);
     std::vector<std::function<void()>> deferred;
-    SceneFileBuilder b{rt, baseContext(rt, label, baseFolder)};
+    SceneFileBuilder b{rt, baseContext(rt, label, baseFolder), false};
     Scene* s = scene.get();
     b.ctx.deferred = &deferred;
     b.ctx.resolvePath = [s](const std::string& p) -> SceneObject* {
@@ -167,6 +170,31 @@ std::unique_ptr<Scene> SceneFile::fromJson(Runtime& rt, const Json& doc, const s
         if (!doc[key].is_array()) throw SceneLoadError(label + ": \"" + key + "\" must be an array");
         SceneObject& holder = std::string(key) == "templates" ? scene->templates() : scene->root();
         for (auto& oj : doc[key]) b.build(oj, holder);
+    }
+    // Parts: more templates and objects from files of their own, each top object under a "parent" path.
+    if (doc.contains("parts")) {
+        if (!doc["parts"].is_array()) throw SceneLoadError(label + ": \"parts\" must be an array");
+        for (auto& pj : doc["parts"]) {
+            if (!pj.is_string()) throw SceneLoadError(label + ": a part is a file name");
+            std::string partFile = (std::filesystem::path(baseFolder) / pj.get<std::string>()).string();
+            Json part = parseFile(partFile);
+            if (!part.is_object()) throw SceneLoadError(partFile + ": a scene part must be a JSON object");
+            for (auto& [k, v] : part.items())
+                if (k != "objects" && k != "templates") throw SceneLoadError(partFile + ": unknown key '" + k + "'");
+            b.ctx.file = partFile;
+            for (auto& tj : part.value("templates", Json::array())) b.build(tj, scene->templates());
+            for (auto& oj : part.value("objects", Json::array())) {
+                SceneObject* parent = &scene->root();
+                if (oj.is_object() && oj.contains("parent")) {
+                    if (!oj["parent"].is_string()) b.ctx.fail("\"parent\" must be an object path");
+                    parent = scene->root().findChild(oj["parent"].get<std::string>());
+                    if (!parent) b.ctx.fail("no parent object at path '" + oj["parent"].get<std::string>() + "'");
+                }
+                b.allowParent = true;
+                b.build(oj, *parent);
+            }
+        }
+        b.ctx.file = label;
     }
     for (auto& step : deferred) step();
     return scene;

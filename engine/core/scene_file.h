@@ -3,7 +3,11 @@
 //
 //   { "name": "vestro",
 //     "objects":   [ OBJECT, ... ],      the scene's top objects
-//     "templates": [ OBJECT, ... ] }     object templates, found by their name
+//     "templates": [ OBJECT, ... ],      object templates, found by their name
+//     "parts":     [ "catalogue.part.json", ... ] }
+//   A part file holds more "objects" and "templates"; each of its top objects may say where it
+//   goes with "parent": "Canvas/Menu 4" (a path in the scene). Parts let each feature keep its
+//   screens in a file of its own.
 //   OBJECT = { "name": "MainData", "tag": "Untagged", "layer": 0, "active": true,
 //              "position": [x,y,z], "rotation": [x,y,z] (Euler degrees), "scale": [x,y,z],
 //              "rect": { "anchorMin": [x,y], "anchorMax": [x,y], "pivot": [x,y],

@@ -236,3 +236,34 @@ TEST_F(SceneFiles, BackgroundLoadReportsProgressAndKeepsPersistentObjects) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SceneFiles, PartsAddObjectsUnderNamedParentsAndShareReferences) {
+    auto dir = std::filesystem::temp_directory_path() / ("vestro_parts_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "main.scene.json") << R"({"name": "main", "parts": ["shop.part.json"],
+        "objects": [{"name": "Canvas", "children": [{"name": "Menu4"}]},
+                    {"name": "Hub", "components": [{"type": "Panel", "screens": ["Canvas/Menu4/List"],
+                                                    "spawnTemplate": {"template": "Tile"}}]}]})";
+    std::ofstream(dir / "shop.part.json") << R"({"templates": [{"name": "Tile"}],
+        "objects": [{"name": "List", "parent": "Canvas/Menu4", "components": [{"type": "Panel", "recorder": null}]}]})";
+    std::ofstream(dir / "bad.scene.json") << R"({"parts": ["bad.part.json"], "objects": []})";
+    std::ofstream(dir / "bad.part.json") << R"({"objects": [{"name": "X", "parent": "Nowhere"}]})";
+
+    rt.activateScene(SceneFile::load(rt, (dir / "main.scene.json").string()));
+    auto* p = rt.find("Hub")->getComponent<Panel>();
+    ASSERT_EQ(p->screens.size(), 1u);
+    EXPECT_EQ(p->screens[0]->path(), "Canvas/Menu4/List");
+    EXPECT_EQ(&p->spawnTemplate->object(), rt.scene().findTemplate("Tile"));
+    try {
+        SceneFile::load(rt, (dir / "bad.scene.json").string());
+        ADD_FAILURE() << "no error";
+    } catch (const SceneLoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("bad.part.json"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("no parent object at path 'Nowhere'"), std::string::npos) << e.what();
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
