@@ -97,7 +97,7 @@ int AudioEngine::createVoice() {
     return voice;
 }
 
-void AudioEngine::startOneShot(const AudioSource* owner, const AudioClipPtr& clip, float volumeScale,
+void AudioEngine::startOneShot(const AudioVoice* owner, const AudioClipPtr& clip, float volumeScale,
                                const VoiceSettings& settings) {
     const int voice = createVoice();
     if (voice < 0) return;
@@ -113,7 +113,7 @@ void AudioEngine::startOneShot(const AudioSource* owner, const AudioClipPtr& cli
     oneShots_.push_back(OneShot{owner, voice, clip, volumeScale});
 }
 
-void AudioEngine::applyOneShots(const AudioSource* owner, const VoiceSettings& settings) {
+void AudioEngine::applyOneShots(const AudioVoice* owner, const VoiceSettings& settings) {
     for (const OneShot& shot : oneShots_) {
         if (shot.owner != owner) continue;
         VoiceSettings own = settings;
@@ -123,7 +123,7 @@ void AudioEngine::applyOneShots(const AudioSource* owner, const VoiceSettings& s
     }
 }
 
-void AudioEngine::pauseOneShots(const AudioSource* owner, bool paused) {
+void AudioEngine::pauseOneShots(const AudioVoice* owner, bool paused) {
     for (const OneShot& shot : oneShots_) {
         if (shot.owner != owner) continue;
         if (paused)
@@ -133,7 +133,7 @@ void AudioEngine::pauseOneShots(const AudioSource* owner, bool paused) {
     }
 }
 
-void AudioEngine::stopOneShots(const AudioSource* owner) {
+void AudioEngine::stopOneShots(const AudioVoice* owner) {
     std::erase_if(oneShots_, [&](const OneShot& shot) {
         if (shot.owner != owner) return false;
         backend_->destroyVoice(shot.voice);
@@ -141,7 +141,7 @@ void AudioEngine::stopOneShots(const AudioSource* owner) {
     });
 }
 
-bool AudioEngine::hasPlayingOneShot(const AudioSource* owner) const {
+bool AudioEngine::hasPlayingOneShot(const AudioVoice* owner) const {
     return std::any_of(oneShots_.begin(), oneShots_.end(), [&](const OneShot& shot) {
         return shot.owner == owner && backend_->state(shot.voice) == VoiceState::Playing;
     });

@@ -11,7 +11,7 @@
 // Everything here runs on the main thread; taps and the output are called from update().
 
 #include "engine/audio/audio_clip.h"
-#include "engine/audio/audio_listener.h"
+#include "engine/audio/mix_listener.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,7 +26,7 @@ class MixerBackend;
 struct VoiceSettings;
 } // namespace audio_detail
 
-class AudioSource;
+class AudioVoice;
 
 /// A stretch of the mix: interleaved float samples in -1..1.
 struct AudioBlock {
@@ -54,7 +54,7 @@ struct AudioEngineOptions {
 class AudioEngine {
   public:
     explicit AudioEngine(AudioEngineOptions options = {});
-    /// Warning: every AudioSource made on this engine must be destroyed first.
+    /// Warning: every AudioVoice made on this engine must be destroyed first.
     ~AudioEngine();
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
@@ -68,7 +68,7 @@ class AudioEngine {
     int channels() const { return static_cast<int>(speakerMode()); }
 
     /// The one listener of the mix.
-    AudioListener& listener() { return listener_; }
+    MixListener& listener() { return listener_; }
 
     /// Renders `seconds` of the mix (the frame's duration) and passes it to the output and the taps;
     /// fractions of a sample carry over to the next frame. Non-positive or non-finite values do nothing.
@@ -83,29 +83,29 @@ class AudioEngine {
     void removeTap(int id);
 
   private:
-    friend class AudioSource;
-    friend class AudioListener;
+    friend class AudioVoice;
+    friend class MixListener;
 
     struct OneShot {
-        const AudioSource* owner;
+        const AudioVoice* owner;
         int voice;
         AudioClipPtr clip;
         float volumeScale;
     };
 
     int createVoice();
-    void startOneShot(const AudioSource* owner, const AudioClipPtr& clip, float volumeScale,
+    void startOneShot(const AudioVoice* owner, const AudioClipPtr& clip, float volumeScale,
                       const audio_detail::VoiceSettings& settings);
-    void applyOneShots(const AudioSource* owner, const audio_detail::VoiceSettings& settings);
-    void pauseOneShots(const AudioSource* owner, bool paused);
-    void stopOneShots(const AudioSource* owner);
-    bool hasPlayingOneShot(const AudioSource* owner) const;
+    void applyOneShots(const AudioVoice* owner, const audio_detail::VoiceSettings& settings);
+    void pauseOneShots(const AudioVoice* owner, bool paused);
+    void stopOneShots(const AudioVoice* owner);
+    bool hasPlayingOneShot(const AudioVoice* owner) const;
     void releaseFinishedOneShots();
     void applyListener();
     void deliver(const AudioBlock& block);
 
     std::unique_ptr<audio_detail::MixerBackend> backend_;
-    AudioListener listener_;
+    MixListener listener_;
     std::vector<OneShot> oneShots_;
     AudioTap output_;
     std::vector<std::pair<int, AudioTap>> taps_;

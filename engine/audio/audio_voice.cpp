@@ -1,4 +1,4 @@
-#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_voice.h"
 
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/mixer_backend.h"
@@ -13,15 +13,15 @@ namespace engine {
 using audio_detail::VoiceSettings;
 using audio_detail::VoiceState;
 
-AudioSource::AudioSource(AudioEngine& engine) : engine_(engine) {}
+AudioVoice::AudioVoice(AudioEngine& engine) : engine_(engine) {}
 
-AudioSource::~AudioSource() {
+AudioVoice::~AudioVoice() {
     engine_.stopOneShots(this);
     if (voice_ >= 0) engine_.backend_->destroyVoice(voice_);
     if (streamVoice_ >= 0) engine_.backend_->destroyVoice(streamVoice_);
 }
 
-VoiceSettings AudioSource::settings() const {
+VoiceSettings AudioVoice::settings() const {
     return VoiceSettings{.gain = mute_ ? 0.0f : volume_,
                          .pitch = pitch_,
                          .loop = loop_,
@@ -29,7 +29,7 @@ VoiceSettings AudioSource::settings() const {
                          .position = position_};
 }
 
-void AudioSource::applySettings() {
+void AudioVoice::applySettings() {
     VoiceSettings s = settings();
     if (voice_ >= 0) engine_.backend_->apply(voice_, s);
     engine_.applyOneShots(this, s);
@@ -37,18 +37,18 @@ void AudioSource::applySettings() {
     if (streamVoice_ >= 0) engine_.backend_->apply(streamVoice_, s);
 }
 
-bool AudioSource::voiceIsActive() const {
+bool AudioVoice::voiceIsActive() const {
     return voice_ >= 0 && engine_.backend_->state(voice_) != VoiceState::Stopped;
 }
 
-void AudioSource::setClip(AudioClipPtr clip) {
+void AudioVoice::setClip(AudioClipPtr clip) {
     if (clip == clip_) return;
     if (voice_ >= 0) engine_.backend_->stop(voice_);
     clip_ = std::move(clip);
     startTime_ = 0;
 }
 
-void AudioSource::play() {
+void AudioVoice::play() {
     if (!clip_) {
         if (!reportedNoClip_) Log::write("audio: a source was told to play but has no clip");
         reportedNoClip_ = true;
@@ -62,7 +62,7 @@ void AudioSource::play() {
     startTime_ = 0;
 }
 
-void AudioSource::stop() {
+void AudioVoice::stop() {
     if (voice_ >= 0) engine_.backend_->stop(voice_);
     if (streamVoice_ >= 0) engine_.backend_->clearQueue(streamVoice_);
     streamWanted_ = false;
@@ -70,33 +70,33 @@ void AudioSource::stop() {
     startTime_ = 0;
 }
 
-void AudioSource::pause() {
+void AudioVoice::pause() {
     if (voice_ >= 0) engine_.backend_->pause(voice_);
     if (streamVoice_ >= 0) engine_.backend_->pause(streamVoice_);
     engine_.pauseOneShots(this, true);
 }
 
-void AudioSource::resume() {
+void AudioVoice::resume() {
     if (voice_ >= 0) engine_.backend_->resume(voice_);
     if (streamVoice_ >= 0) engine_.backend_->resume(streamVoice_);
     engine_.pauseOneShots(this, false);
 }
 
-bool AudioSource::isPlaying() const {
+bool AudioVoice::isPlaying() const {
     const auto playing = [this](int voice) {
         return voice >= 0 && engine_.backend_->state(voice) == VoiceState::Playing;
     };
     return playing(voice_) || playing(streamVoice_) || engine_.hasPlayingOneShot(this);
 }
 
-bool AudioSource::isPaused() const {
+bool AudioVoice::isPaused() const {
     const auto paused = [this](int voice) {
         return voice >= 0 && engine_.backend_->state(voice) == VoiceState::Paused;
     };
     return paused(voice_) || paused(streamVoice_);
 }
 
-void AudioSource::playOneShot(AudioClipPtr clip, float volumeScale) {
+void AudioVoice::playOneShot(AudioClipPtr clip, float volumeScale) {
     if (!clip) {
         Log::write("audio: a one-shot without a clip was asked for");
         return;
@@ -104,7 +104,7 @@ void AudioSource::playOneShot(AudioClipPtr clip, float volumeScale) {
     engine_.startOneShot(this, clip, std::max(0.0f, volumeScale), settings());
 }
 
-void AudioSource::queueSamples(std::span<const float> samples, int channels, int frequency) {
+void AudioVoice::queueSamples(std::span<const float> samples, int channels, int frequency) {
     if (samples.empty()) return;
     if (channels < 1 || channels > 2 || frequency <= 0 ||
         samples.size() % static_cast<size_t>(channels) != 0) {
@@ -126,40 +126,45 @@ void AudioSource::queueSamples(std::span<const float> samples, int channels, int
         engine_.backend_->playQueue(streamVoice_);
 }
 
-void AudioSource::playStream() {
+void AudioVoice::playStream() {
     streamWanted_ = true;
     if (streamVoice_ >= 0) engine_.backend_->playQueue(streamVoice_);
 }
 
-double AudioSource::queuedSeconds() const {
+void AudioVoice::stopStream() {
+    if (streamVoice_ >= 0) engine_.backend_->clearQueue(streamVoice_);
+    streamWanted_ = false;
+}
+
+double AudioVoice::queuedSeconds() const {
     return streamVoice_ >= 0 ? engine_.backend_->queuedSeconds(streamVoice_) : 0.0;
 }
 
-void AudioSource::setLoop(bool loop) {
+void AudioVoice::setLoop(bool loop) {
     loop_ = loop;
     if (voice_ >= 0) engine_.backend_->apply(voice_, settings());
 }
 
-void AudioSource::setVolume(float volume) {
+void AudioVoice::setVolume(float volume) {
     volume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
     applySettings();
 }
 
-void AudioSource::setPitch(float pitch) {
+void AudioVoice::setPitch(float pitch) {
     pitch_ = pitch >= 0.0f ? pitch : 0.0f;
     applySettings();
 }
 
-void AudioSource::setMute(bool mute) {
+void AudioVoice::setMute(bool mute) {
     mute_ = mute;
     applySettings();
 }
 
-double AudioSource::time() const {
+double AudioVoice::time() const {
     return voiceIsActive() ? engine_.backend_->offset(voice_) : startTime_;
 }
 
-void AudioSource::setTime(double seconds) {
+void AudioVoice::setTime(double seconds) {
     if (!clip_ || std::isnan(seconds)) return;
     const double t = std::clamp(seconds, 0.0, clip_->length());
     if (voiceIsActive())
@@ -168,12 +173,12 @@ void AudioSource::setTime(double seconds) {
         startTime_ = t;
 }
 
-void AudioSource::setSpatial(bool spatial) {
+void AudioVoice::setSpatial(bool spatial) {
     spatial_ = spatial;
     applySettings();
 }
 
-void AudioSource::setPosition(glm::vec3 position) {
+void AudioVoice::setPosition(glm::vec3 position) {
     position_ = position;
     applySettings();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A source: plays one clip at a time (plus any number of one-shots over it) into the engine's mix.
+// A voice of the mix: plays one clip at a time (plus any number of one-shots over it) and a stream.
+// The AudioSource component (audio_source.h) drives one; tools and tests may use it directly.
 
 #include "engine/audio/audio_clip.h"
 
@@ -14,13 +15,13 @@ namespace audio_detail {
 struct VoiceSettings;
 }
 
-class AudioSource {
+class AudioVoice {
   public:
     /// Warning: the engine must outlive the source.
-    explicit AudioSource(AudioEngine& engine);
-    ~AudioSource();
-    AudioSource(const AudioSource&) = delete;
-    AudioSource& operator=(const AudioSource&) = delete;
+    explicit AudioVoice(AudioEngine& engine);
+    ~AudioVoice();
+    AudioVoice(const AudioVoice&) = delete;
+    AudioVoice& operator=(const AudioVoice&) = delete;
 
     /// Sets the clip that play() plays; a different clip stops the source first.
     void setClip(AudioClipPtr clip);
@@ -49,6 +50,10 @@ class AudioSource {
     /// Plays the stream alongside the clip: queued sound plays in order and sound queued later
     /// follows on as it arrives. stop() ends the stream and drops its queue.
     void playStream();
+    /// Ends the stream and drops its queue; the clip and one-shots go on.
+    void stopStream();
+    /// True once sound has been queued on this voice (it has a stream, playing or not).
+    bool hasStream() const { return streamVoice_ >= 0; }
     /// Seconds of streamed sound queued and not yet heard.
     double queuedSeconds() const;
 

@@ -1,4 +1,4 @@
-#include "engine/audio/audio_listener.h"
+#include "engine/audio/mix_listener.h"
 
 #include "engine/audio/audio_engine.h"
 
@@ -7,17 +7,17 @@
 
 namespace engine {
 
-void AudioListener::setEnabled(bool enabled) {
+void MixListener::setEnabled(bool enabled) {
     enabled_ = enabled;
     engine_.applyListener();
 }
 
-void AudioListener::setVolume(float volume) {
+void MixListener::setVolume(float volume) {
     volume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
     engine_.applyListener();
 }
 
-void AudioListener::setPose(glm::vec3 position, glm::vec3 forward, glm::vec3 up) {
+void MixListener::setPose(glm::vec3 position, glm::vec3 forward, glm::vec3 up) {
     position_ = position;
     forward_ = forward;
     up_ = up;

@@ -1,5 +1,6 @@
 #pragma once
-// The listener of the mix: what every source is heard by. It belongs to its AudioEngine.
+// The listener of the mix: what every voice is heard by. It belongs to its AudioEngine; the
+// AudioListener component (audio_listener.h) switches it.
 
 #include <glm/vec3.hpp>
 
@@ -7,7 +8,7 @@ namespace engine {
 
 class AudioEngine;
 
-class AudioListener {
+class MixListener {
   public:
     /// A disabled listener hears nothing: the mix is silent while sources go on playing.
     void setEnabled(bool enabled);
@@ -26,7 +27,7 @@ class AudioListener {
 
   private:
     friend class AudioEngine;
-    explicit AudioListener(AudioEngine& engine) : engine_(engine) {}
+    explicit MixListener(AudioEngine& engine) : engine_(engine) {}
 
     AudioEngine& engine_;
     bool enabled_ = true;

@@ -1,7 +1,7 @@
 // Cost of mixing a frame of sound: 32 looping sources rendered through the loopback device.
 
 #include "engine/audio/audio_engine.h"
-#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_voice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,9 +30,9 @@ void mixFrame(benchmark::State& state) {
     }
     double sum = 0;
     engine.addTap([&](const engine::AudioBlock& block) { sum += block.samples[0]; });
-    std::vector<std::unique_ptr<engine::AudioSource>> sources;
+    std::vector<std::unique_ptr<engine::AudioVoice>> sources;
     for (int i = 0; i < sourceCount; ++i) {
-        auto source = std::make_unique<engine::AudioSource>(engine);
+        auto source = std::make_unique<engine::AudioVoice>(engine);
         source->setClip(makeTone(220.0 + 10 * i, i % 2 + 1));
         source->setLoop(true);
         source->setPitch(0.75f + 0.02f * static_cast<float>(i));

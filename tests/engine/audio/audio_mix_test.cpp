@@ -1,7 +1,7 @@
 // What the loopback mix sounds like: these tests listen to the rendered samples.
 
 #include "engine/audio/audio_engine.h"
-#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_voice.h"
 #include "engine/core/log.h"
 
 #include "tests/engine/audio/audio_test_support.h"
@@ -18,7 +18,7 @@ using audio_test::Sine;
 using engine::AudioClip;
 using engine::AudioClipPtr;
 using engine::AudioEngine;
-using engine::AudioSource;
+using engine::AudioVoice;
 
 constexpr double silence = 1e-5;
 
@@ -40,7 +40,7 @@ class AudioMix : public ::testing::Test {
 };
 
 TEST_F(AudioMix, PlaysTheClipForItsLengthAtItsFrequency) {
-    AudioSource source(engine);
+    AudioVoice source(engine);
     source.setClip(tone);
     source.play();
     run(engine, 0.25);
@@ -57,7 +57,7 @@ TEST_F(AudioMix, PlaysTheClipForItsLengthAtItsFrequency) {
 }
 
 TEST_F(AudioMix, PitchTwoPlaysAnOctaveUpInHalfTheTime) {
-    AudioSource source(engine);
+    AudioVoice source(engine);
     source.setClip(tone);
     source.setPitch(2);
     source.play();
@@ -72,14 +72,14 @@ TEST_F(AudioMix, PitchTwoPlaysAnOctaveUpInHalfTheTime) {
 }
 
 TEST_F(AudioMix, SilentWhileMutedOrAtVolumeZeroOrUnheard) {
-    const std::vector<std::pair<const char*, std::function<void(AudioSource&)>>> cases = {
-        {"muted", [](AudioSource& s) { s.setMute(true); }},
-        {"source volume 0", [](AudioSource& s) { s.setVolume(0); }},
-        {"listener disabled", [this](AudioSource&) { engine.listener().setEnabled(false); }},
-        {"listener volume 0", [this](AudioSource&) { engine.listener().setVolume(0); }},
+    const std::vector<std::pair<const char*, std::function<void(AudioVoice&)>>> cases = {
+        {"muted", [](AudioVoice& s) { s.setMute(true); }},
+        {"source volume 0", [](AudioVoice& s) { s.setVolume(0); }},
+        {"listener disabled", [this](AudioVoice&) { engine.listener().setEnabled(false); }},
+        {"listener volume 0", [this](AudioVoice&) { engine.listener().setVolume(0); }},
     };
     for (const auto& [what, silence_it] : cases) {
-        AudioSource source(engine);
+        AudioVoice source(engine);
         source.setClip(tone);
         source.setLoop(true);
         source.play();
@@ -100,21 +100,21 @@ TEST_F(AudioMix, SilentWhileMutedOrAtVolumeZeroOrUnheard) {
 }
 
 TEST_F(AudioMix, VolumesScaleTheSignal) {
-    AudioSource reference(engine);
+    AudioVoice reference(engine);
     reference.setClip(tone);
     reference.play();
     run(engine, 0.6);
     const double full = mix.rms(0.05, 0.35);
 
-    const std::vector<std::pair<const char*, std::function<void(AudioSource&)>>> cases = {
-        {"source volume 0.5", [](AudioSource& s) { s.setVolume(0.5f); }},
-        {"listener volume 0.5", [this](AudioSource&) { engine.listener().setVolume(0.5f); }},
-        {"volume above 1 is 1", [](AudioSource& s) { s.setVolume(3.0f); }},
+    const std::vector<std::pair<const char*, std::function<void(AudioVoice&)>>> cases = {
+        {"source volume 0.5", [](AudioVoice& s) { s.setVolume(0.5f); }},
+        {"listener volume 0.5", [this](AudioVoice&) { engine.listener().setVolume(0.5f); }},
+        {"volume above 1 is 1", [](AudioVoice& s) { s.setVolume(3.0f); }},
     };
     const std::vector<double> expected = {0.5, 0.5, 1.0};
     for (size_t i = 0; i < cases.size(); ++i) {
         engine.listener().setVolume(1);
-        AudioSource source(engine);
+        AudioVoice source(engine);
         source.setClip(tone);
         cases[i].second(source);
         const double start = mix.seconds();
@@ -125,7 +125,7 @@ TEST_F(AudioMix, VolumesScaleTheSignal) {
 }
 
 TEST_F(AudioMix, LoopingGoesOnPastTheEndOfTheClip) {
-    AudioSource source(engine);
+    AudioVoice source(engine);
     source.setClip(tone);
     source.setLoop(true);
     source.play();
@@ -138,7 +138,7 @@ TEST_F(AudioMix, LoopingGoesOnPastTheEndOfTheClip) {
 }
 
 TEST_F(AudioMix, StopEndsTheSound) {
-    AudioSource source(engine);
+    AudioVoice source(engine);
     source.setClip(tone);
     source.play();
     run(engine, 0.2);
@@ -151,7 +151,7 @@ TEST_F(AudioMix, StopEndsTheSound) {
 }
 
 TEST_F(AudioMix, OneShotsOverlapOnOneSource) {
-    AudioSource source(engine);
+    AudioVoice source(engine);
     source.playOneShot(tone);
     // 0.1 s is 44 whole periods, so the second tone starts in phase with the first and doubles it.
     run(engine, 0.1);
@@ -170,7 +170,7 @@ TEST_F(AudioMix, OneShotsOverlapOnOneSource) {
 }
 
 TEST_F(AudioMix, OneShotsFollowTheSourceAndStopWithIt) {
-    AudioSource source(engine);
+    AudioVoice source(engine);
     source.setClip(tone);
     source.setLoop(true);
     source.play();
@@ -190,7 +190,7 @@ TEST_F(AudioMix, OneShotsFollowTheSourceAndStopWithIt) {
 }
 
 TEST_F(AudioMix, PauseHoldsTheSoundWhereItIs) {
-    AudioSource source(engine);
+    AudioVoice source(engine);
     source.setClip(tone);
     source.play();
     run(engine, 0.2);
@@ -211,7 +211,7 @@ TEST_F(AudioMix, PauseHoldsTheSoundWhereItIs) {
 }
 
 TEST_F(AudioMix, PausedListenerHoldsEverySource) {
-    AudioSource a(engine), b(engine);
+    AudioVoice a(engine), b(engine);
     a.setClip(tone);
     b.setClip(tone);
     a.play();
@@ -230,7 +230,7 @@ TEST_F(AudioMix, PausedListenerHoldsEverySource) {
 }
 
 TEST_F(AudioMix, PlaysFromTheTimeSetBeforePlay) {
-    AudioSource source(engine);
+    AudioVoice source(engine);
     source.setClip(tone);
     source.setTime(0.4);
     EXPECT_DOUBLE_EQ(source.time(), 0.4);
@@ -246,7 +246,7 @@ TEST_F(AudioMix, PlaysFromTheTimeSetBeforePlay) {
 }
 
 TEST_F(AudioMix, SpatialSourceToTheRightIsLouderOnTheRight) {
-    AudioSource source(engine);
+    AudioVoice source(engine);
     source.setClip(tone);
     source.setSpatial(true);
     source.setPosition({3, 0, 0});
@@ -258,7 +258,7 @@ TEST_F(AudioMix, SpatialSourceToTheRightIsLouderOnTheRight) {
 TEST_F(AudioMix, OggClipIsHeard) {
     audio_test::writeSound(dir.path() / "tone.ogg", Sine{.frequency = 440, .frames = 22050},
                            SF_FORMAT_OGG | SF_FORMAT_VORBIS);
-    AudioSource source(engine);
+    AudioVoice source(engine);
     source.setClip(AudioClip::load((dir.path() / "tone.ogg").string()));
     source.play();
     run(engine, 0.3);
@@ -278,7 +278,7 @@ TEST(AudioEngineOutput, EveryFrameOfTheFrameTimeGoesToTheOutputAndEveryTap) {
         EXPECT_EQ(b.sampleRate, 44100);
         second.insert(second.end(), b.samples.begin(), b.samples.end());
     });
-    AudioSource source(engine);
+    AudioVoice source(engine);
     source.setClip(AudioClip::fromSamples("tone", 1, 44100, audio_test::sineSamples(Sine{})));
     source.setLoop(true);
     source.play();
@@ -327,7 +327,7 @@ class AudioStreamMix : public AudioMix {
 };
 
 TEST_F(AudioStreamMix, QueuedSoundPlaysInOrderThenStops) {
-    AudioSource source(engine);
+    AudioVoice source(engine);
     // Queued before playing, as a video queues its first sound while it prepares.
     for (int i = 0; i < 3; ++i)
         source.queueSamples(block, 1, 44100);
@@ -347,7 +347,7 @@ TEST_F(AudioStreamMix, QueuedSoundPlaysInOrderThenStops) {
 }
 
 TEST_F(AudioStreamMix, SoundArrivingAfterTheQueueRanDryIsHeard) {
-    AudioSource source(engine);
+    AudioVoice source(engine);
     source.queueSamples(block, 1, 44100);
     source.playStream();
     run(engine, 0.2);
@@ -363,7 +363,7 @@ TEST_F(AudioStreamMix, SoundArrivingAfterTheQueueRanDryIsHeard) {
 }
 
 TEST_F(AudioStreamMix, StreamFollowsTheSourceSettingsAndStopDropsIt) {
-    AudioSource source(engine);
+    AudioVoice source(engine);
     source.setMute(true);
     for (int i = 0; i < 5; ++i)
         source.queueSamples(block, 1, 44100);
@@ -378,7 +378,7 @@ TEST_F(AudioStreamMix, StreamFollowsTheSourceSettingsAndStopDropsIt) {
 
 TEST_F(AudioStreamMix, ChangeOfFormatStartsAFreshQueueAndBadBlocksAreLogged) {
     engine::LogCapture log;
-    AudioSource source(engine);
+    AudioVoice source(engine);
     source.queueSamples(block, 1, 44100);
     source.queueSamples(block, 1, 44100);
     const std::vector<float> stereo =

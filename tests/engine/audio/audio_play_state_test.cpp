@@ -1,7 +1,7 @@
 // Play state must not depend on the mixer: the silent one keeps the same time as the loopback device.
 
 #include "engine/audio/audio_engine.h"
-#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_voice.h"
 
 #include "engine/core/log.h"
 #include "tests/engine/audio/audio_test_support.h"
@@ -15,7 +15,7 @@ using audio_test::Sine;
 using engine::AudioClip;
 using engine::AudioEngine;
 using engine::AudioMixer;
-using engine::AudioSource;
+using engine::AudioVoice;
 
 class PlayState : public ::testing::TestWithParam<AudioMixer> {
   protected:
@@ -23,7 +23,7 @@ class PlayState : public ::testing::TestWithParam<AudioMixer> {
     // Half a second at 22,050 Hz, so the mixer has to convert rates as well.
     engine::AudioClipPtr clip = AudioClip::fromSamples(
         "half", 1, 22050, audio_test::sineSamples(Sine{.rate = 22050, .frames = 11025}));
-    AudioSource source{engine};
+    AudioVoice source{engine};
 };
 
 TEST_P(PlayState, EndsAfterTheClipAtPitchOneAndTwo) {
@@ -124,7 +124,7 @@ TEST(SilentMixer, RendersZerosInTimeWhilePlaying) {
     AudioEngine engine({.mixer = AudioMixer::Silent});
     EXPECT_TRUE(engine.isSilent());
     audio_test::MixRecorder mix(engine);
-    AudioSource source(engine);
+    AudioVoice source(engine);
     source.setClip(AudioClip::fromSamples("tone", 1, 44100, audio_test::sineSamples(Sine{})));
     source.play();
     run(engine, 0.25);
