@@ -1,5 +1,6 @@
 #include "engine/physics/physics_world.h"
 
+#include <functional>
 #include <stdexcept>
 
 #include "engine/physics/bullet_convert.h"
@@ -163,6 +164,18 @@ void PhysicsWorld::Impl::detach(ColliderRecord& c) {
     }
 }
 
+void PhysicsWorld::Impl::reinsert(ColliderRecord& c, const std::function<void()>& change) {
+    bool wasLive = c.live;
+    c.live = false;
+    if (c.object) {
+        world->removeCollisionObject(c.object.get());
+        c.object.reset();
+    }
+    if (c.body) rebuildBody(*c.body);
+    change();
+    if (wasLive) attach(c);
+}
+
 ColliderId PhysicsWorld::createCollider(const ColliderDesc& desc) {
     std::string label = colliderLabel(desc.info.name);
     if (!finite(desc.pose) || !finite(desc.center))
@@ -233,15 +246,7 @@ void PhysicsWorld::setTrigger(ColliderId id, bool trigger) {
     if (!c || c->desc.trigger == trigger) return;
     // Pairs are filtered when they start, so the collider leaves and comes back under the new rule;
     // its pairs carry on and the tracker reports the change of kind.
-    bool wasLive = c->live;
-    c->live = false;
-    if (c->object) {
-        impl_->world->removeCollisionObject(c->object.get());
-        c->object.reset();
-    }
-    c->desc.trigger = trigger;
-    if (c->body) impl_->rebuildBody(*c->body);
-    if (wasLive) impl_->attach(*c);
+    impl_->reinsert(*c, [&] { c->desc.trigger = trigger; });
 }
 
 bool PhysicsWorld::isTrigger(ColliderId id) const {
@@ -277,18 +282,12 @@ void PhysicsWorld::setShape(ColliderId id, const Shape& shape, glm::vec3 center)
     if (!finite(center))
         throw std::invalid_argument(colliderLabel(c->desc.info.name) + ": centre is not finite");
     BuiltShape built = buildShape(shape, c->body != nullptr, c->desc.info.name);
-    bool wasLive = c->live;
-    // The shape changes under the pairs, which go on if the new shape still touches.
-    c->live = false;
-    if (c->object) {
-        impl_->world->removeCollisionObject(c->object.get());
-        c->object.reset();
-    }
-    if (c->body) impl_->rebuildBody(*c->body);
-    c->built = std::move(built);
-    c->desc.shape = shape;
-    c->desc.center = center;
-    if (wasLive) impl_->attach(*c);
+    // The pairs go on if the new shape still touches.
+    impl_->reinsert(*c, [&] {
+        c->built = std::move(built);
+        c->desc.shape = shape;
+        c->desc.center = center;
+    });
 }
 
 void PhysicsWorld::setColliderPose(ColliderId id, const Pose& pose) {

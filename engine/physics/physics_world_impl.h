@@ -6,6 +6,7 @@
 // so a body with several colliders moves as one. Triggers on a body follow it instead of being
 // children, because "no contact response" is a property of a whole collision object.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -128,6 +129,8 @@ struct PhysicsWorld::Impl {
     // Colliders (physics_world.cpp)
     void attach(physics_detail::ColliderRecord& collider);
     void detach(physics_detail::ColliderRecord& collider);
+    /// Takes the collider out, applies `change` and puts it back, without ending its pairs.
+    void reinsert(physics_detail::ColliderRecord& collider, const std::function<void()>& change);
     btTransform colliderTransform(const physics_detail::ColliderRecord& collider) const;
 
     // Stepping

@@ -269,6 +269,33 @@ TEST(PhysicsContacts, TurningASolidIntoATriggerEndsTheCollisionAndStartsAnOverla
                                                 "TriggerEnter Ground<Ball, TriggerEnter Ball<Ground");
 }
 
+TEST(PhysicsContacts, ResizingAColliderKeepsThePairsItStillTouches) {
+    PhysicsWorld world;
+    ColliderId ground = addGround(world);
+    auto ball = addBody(world, Shape::sphere(0.5f), {0.0f, 0.5f, 0.0f}, "Ball");
+    world.step(kStep);
+    ASSERT_EQ(describeStep(world.takeEvents()), "CollisionEnter Ground<Ball, CollisionEnter Ball<Ground");
+    Ray beyondTheEdge{{25.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}};
+    EXPECT_FALSE(world.raycast(beyondTheEdge));
+
+    world.setShape(ground, Shape::box({60.0f, 1.0f, 60.0f}), glm::vec3(0.0f));
+    EXPECT_EQ(describeStep(world.takeEvents()), "");
+    world.step(kStep);
+    EXPECT_EQ(describeStep(world.takeEvents()), "CollisionStay Ground<Ball, CollisionStay Ball<Ground");
+    auto hit = world.raycast(beyondTheEdge);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, ground);
+    EXPECT_NEAR(world.bodyPose(ball.body).position.y, 0.5f, 0.01f);
+
+    // The same on a body: the ball grows and still rests on the ground, now higher up.
+    world.setShape(ball.collider, Shape::sphere(1.0f), glm::vec3(0.0f));
+    world.step(kStep);
+    EXPECT_EQ(describeStep(world.takeEvents()), "CollisionStay Ground<Ball, CollisionStay Ball<Ground");
+    for (int i = 0; i < 50; ++i)
+        world.step(kStep);
+    EXPECT_NEAR(world.bodyPose(ball.body).position.y, 1.0f, 0.02f);
+}
+
 TEST(PhysicsContacts, TheSameSceneGivesTheSameEventsAndPosesEveryTime) {
     auto simulate = [](std::vector<std::string>& lines, std::vector<glm::vec3>& positions) {
         PhysicsWorld world;
