@@ -17,7 +17,7 @@ namespace {
 // as many features of its size as a near one, and also from tilted views of the print: ORB describes
 // a corner as it looks, and a print seen at a slant looks different enough to be missed otherwise.
 constexpr float kLevelScale = 1.3f;
-constexpr int kMinLevelSide = 110;
+constexpr int kMinLevelSide = 64;
 constexpr int kFeaturesPerLevel = 260;
 constexpr int kFeaturesPerTiltedLevel = 140;
 

@@ -1,5 +1,7 @@
 #include "platform/ar_tracking/descriptor_index.h"
 
+#include <cstdlib>
+
 namespace engine::tracking {
 
 DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets) {
@@ -15,9 +17,12 @@ DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets) {
     }
     if (blocks.empty()) return;
     cv::vconcat(blocks, all_);
-    // 12 tables of 20-bit keys with one probe level: recall close to a brute-force search on ORB
-    // while a query touches a few hundred candidates instead of every row.
-    index_ = std::make_unique<cv::flann::Index>(all_, cv::flann::LshIndexParams(12, 20, 1),
+    // 16 tables of 20-bit keys without multi-probing: on 100 targets (480,000 rows) a search takes a
+    // tenth of the time of a probing index and keeps nearly all of the matches at one target.
+    // The hash functions are drawn with rand(): a fixed seed makes a dataset match the same way in
+    // every run and every process.
+    std::srand(7);
+    index_ = std::make_unique<cv::flann::Index>(all_, cv::flann::LshIndexParams(16, 20, 0),
                                                 cvflann::FLANN_DIST_HAMMING);
 }
 

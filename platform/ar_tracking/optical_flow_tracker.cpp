@@ -24,7 +24,7 @@ std::vector<uchar> OpticalFlowTracker::track(const std::vector<cv::Point2f>& poi
     std::vector<cv::Point2f> back;
     std::vector<uchar> forward, backward;
     std::vector<float> err;
-    const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
+    const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 10, 0.03);
     cv::calcOpticalFlowPyrLK(previous_, current_, points, moved, forward, err, window, pyramidLevels, stop);
     back = moved;
     cv::calcOpticalFlowPyrLK(current_, previous_, moved, back, backward, err, window, pyramidLevels, stop,

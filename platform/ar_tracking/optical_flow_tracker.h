@@ -23,7 +23,7 @@ class OpticalFlowTracker {
     void reset();
 
     float maxForwardBackwardError = 1.0f; ///< px
-    cv::Size window{21, 21};
+    cv::Size window{15, 15};
     int pyramidLevels = 3;
 
   private:

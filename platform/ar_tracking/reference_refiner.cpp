@@ -27,10 +27,23 @@ cv::Mat normalised(const cv::Mat& gray) {
     return out;
 }
 
+const cv::Size kWindow(11, 11);
+constexpr int kLevels = 1;
+
 } // namespace
 
-std::optional<Alignment> ReferenceRefiner::refine(const cv::Mat& gray, const TargetRecord& target,
+ReferenceRefiner::ReferenceRefiner(const std::vector<TargetRecord>& targets) : targets_(targets) {
+    for (const auto& t : targets) {
+        referencePyramids_.emplace_back();
+        if (!t.trackImage.empty())
+            cv::buildOpticalFlowPyramid(normalised(t.trackImage), referencePyramids_.back(), kWindow,
+                                        kLevels);
+    }
+}
+
+std::optional<Alignment> ReferenceRefiner::refine(const cv::Mat& gray, size_t index,
                                                   const cv::Matx33d& guess) const {
+    const TargetRecord& target = targets_[index];
     if (target.trackPoints.size() < size_t(minInliers) || target.trackImage.empty()) return std::nullopt;
     const double s = target.trackScale;
     const cv::Matx33d trackToFrame = guess * cv::Matx33d(s, 0, 0, 0, s, 0, 0, 0, 1);
@@ -52,16 +65,16 @@ std::optional<Alignment> ReferenceRefiner::refine(const cv::Mat& gray, const Tar
     cv::Mat warped;
     cv::warpPerspective(gray, warped, cv::Mat(trackToFrame), target.trackImage.size(),
                         cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
-    const cv::Mat reference = normalised(target.trackImage);
-    warped = normalised(warped);
+    std::vector<cv::Mat> warpedPyramid;
+    cv::buildOpticalFlowPyramid(normalised(warped), warpedPyramid, kWindow, kLevels);
+    const auto& reference = referencePyramids_[index];
     std::vector<cv::Point2f> to = from, back = from;
     std::vector<uchar> okForward, okBackward;
     std::vector<float> err;
-    const cv::Size window(15, 15);
-    const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
-    cv::calcOpticalFlowPyrLK(reference, warped, from, to, okForward, err, window, 2, stop,
+    const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 10, 0.03);
+    cv::calcOpticalFlowPyrLK(reference, warpedPyramid, from, to, okForward, err, kWindow, kLevels, stop,
                              cv::OPTFLOW_USE_INITIAL_FLOW);
-    cv::calcOpticalFlowPyrLK(warped, reference, to, back, okBackward, err, window, 2, stop,
+    cv::calcOpticalFlowPyrLK(warpedPyramid, reference, to, back, okBackward, err, kWindow, kLevels, stop,
                              cv::OPTFLOW_USE_INITIAL_FLOW);
 
     std::vector<cv::Point2f> ref, seen;

@@ -19,11 +19,17 @@ struct Alignment {
 
 class ReferenceRefiner {
   public:
-    /// Aligns the target with `guess` as a start; nothing when too few tracking points can be followed.
-    std::optional<Alignment> refine(const cv::Mat& gray, const TargetRecord& target,
-                                    const cv::Matx33d& guess) const;
+    /// Prepares each target's reference once; the targets must outlive the refiner.
+    explicit ReferenceRefiner(const std::vector<TargetRecord>& targets);
+
+    /// Aligns target `index` with `guess` as a start; nothing when too few tracking points can be followed.
+    std::optional<Alignment> refine(const cv::Mat& gray, size_t index, const cv::Matx33d& guess) const;
 
     int minInliers = 10;
+
+  private:
+    const std::vector<TargetRecord>& targets_;
+    std::vector<std::vector<cv::Mat>> referencePyramids_; // normalised track images
 };
 
 } // namespace engine::tracking

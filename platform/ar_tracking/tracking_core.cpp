@@ -3,13 +3,14 @@
 #include "platform/ar_tracking/quad_check.h"
 
 #include <opencv2/calib3d.hpp>
+#include <opencv2/core/utility.hpp>
 
 namespace engine::tracking {
 
 TrackingCore::TrackingCore(const std::vector<TargetRecord>& targets, const CameraIntrinsics& camera,
                            const TrackerSettings& settings)
     : targets_(targets), baseCamera_(camera), camera_(camera), settings_(settings),
-      detector_(targets, settings.detector), live_(targets.size()) {
+      detector_(targets, settings.detector), refiner_(targets), live_(targets.size()) {
     refiner_.minInliers = settings.minTrackedPoints;
     for (auto& l : live_)
         l.filter = PoseFilter(settings.filter);
@@ -41,6 +42,17 @@ FrameReport TrackingCore::process(const cv::Mat& gray, double timestamp) {
     return report;
 }
 
+void TrackingCore::reset() {
+    flow_.reset();
+    for (auto& l : live_) {
+        l.seen = l.found = false;
+        l.hits = l.misses = 0;
+        l.filter.reset();
+        l.pose.reset();
+    }
+    lastSearch_ = frameIndex_ - settings_.redetectEvery;
+}
+
 void TrackingCore::followSeenTargets(const cv::Mat& gray) {
     // All targets' points go through one optical-flow call.
     std::vector<cv::Point2f> points;
@@ -63,20 +75,25 @@ void TrackingCore::followSeenTargets(const cv::Mat& gray) {
         ref[size_t(t)].push_back(targets_[size_t(t)].trackPoints[size_t(i)]);
         now[size_t(t)].push_back(moved[k]);
     }
-    for (size_t t = 0; t < live_.size(); ++t) {
-        Live& l = live_[t];
-        if (!l.seen) continue;
-        l.seen = false;
-        if (int(ref[t].size()) < settings_.minTrackedPoints) continue;
-        cv::Mat h = cv::findHomography(ref[t], now[t], cv::USAC_MAGSAC, 3.0, cv::noArray(), 500, 0.99);
-        if (h.empty()) continue;
-        accept(l, targets_[t], gray, cv::Matx33d(h));
-    }
+    // Each target's re-alignment touches only its own state: they run side by side.
+    std::vector<size_t> followed;
+    for (size_t t = 0; t < live_.size(); ++t)
+        if (live_[t].seen) followed.push_back(t);
+    cv::parallel_for_(cv::Range(0, int(followed.size())), [&](const cv::Range& range) {
+        for (int k = range.start; k < range.end; ++k) {
+            const size_t t = followed[size_t(k)];
+            live_[t].seen = false;
+            if (int(ref[t].size()) < settings_.minTrackedPoints) continue;
+            cv::Mat h = cv::findHomography(ref[t], now[t], cv::USAC_MAGSAC, 3.0, cv::noArray(), 500, 0.99);
+            if (!h.empty()) accept(t, gray, cv::Matx33d(h));
+        }
+    });
 }
 
-bool TrackingCore::accept(Live& live, const TargetRecord& target, const cv::Mat& gray,
-                          const cv::Matx33d& guess) {
-    const auto aligned = refiner_.refine(gray, target, guess);
+bool TrackingCore::accept(size_t index, const cv::Mat& gray, const cv::Matx33d& guess) {
+    Live& live = live_[index];
+    const TargetRecord& target = targets_[index];
+    const auto aligned = refiner_.refine(gray, index, guess);
     if (!aligned) return false;
     const auto quad = projectPoints(aligned->homography, target.corners());
     if (!plausibleQuad(quad, gray.size(), settings_.detector.minAreaShare * gray.cols * gray.rows))
@@ -105,7 +122,7 @@ void TrackingCore::searchNewTargets(const cv::Mat& gray) {
     }
     for (const auto& d : detector_.detect(gray, wanted)) {
         if (seenCount >= settings_.maxTargets) break;
-        if (accept(live_[size_t(d.target)], targets_[size_t(d.target)], gray, d.homography)) ++seenCount;
+        if (accept(size_t(d.target), gray, d.homography)) ++seenCount;
     }
 }
 

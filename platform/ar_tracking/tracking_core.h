@@ -53,6 +53,9 @@ class TrackingCore {
     /// Processes one 8-bit grey frame.
     FrameReport process(const cv::Mat& gray, double timestamp);
 
+    /// Forgets every target and the previous frame, without events (the next frame starts from scratch).
+    void reset();
+
     /// Whether the target was seen in the last frame (before hysteresis).
     bool seen(int target) const { return live_[size_t(target)].seen; }
     /// The unfiltered homography (reference px -> frame px) of the last frame the target was seen in.
@@ -71,7 +74,7 @@ class TrackingCore {
     };
 
     void followSeenTargets(const cv::Mat& gray);
-    bool accept(Live& live, const TargetRecord& target, const cv::Mat& gray, const cv::Matx33d& guess);
+    bool accept(size_t index, const cv::Mat& gray, const cv::Matx33d& guess);
     void searchNewTargets(const cv::Mat& gray);
     void updateHysteresis(double timestamp, FrameReport& report);
 

@@ -2,6 +2,7 @@
 
 #include "platform/ar_tracking/dataset_builder.h"
 #include "synthetic_scene.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>

@@ -3,6 +3,7 @@
 
 #include "platform/ar_tracking/frame_source.h"
 #include "synthetic_scene.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>

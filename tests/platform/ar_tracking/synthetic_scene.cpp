@@ -1,14 +1,11 @@
 #include "synthetic_scene.h"
 
-#include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <numbers>
-#include <unistd.h>
 
 namespace engine::tracking::testing {
 
@@ -131,22 +128,6 @@ double medianCornerError(const std::vector<cv::Point2f>& a, const std::vector<cv
         d.push_back(cv::norm(a[i] - b[i]));
     std::sort(d.begin(), d.end());
     return d.size() % 2 ? d[d.size() / 2] : (d[d.size() / 2 - 1] + d[d.size() / 2]) / 2;
-}
-
-TempFolder::TempFolder() {
-    static std::atomic<int> counter{0};
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "tracking";
-    std::replace(name.begin(), name.end(), '/', '_');
-    path_ = std::filesystem::temp_directory_path() /
-            ("vestro_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
 }
 
 cv::Mat toGray(const cv::Mat& bgr) {

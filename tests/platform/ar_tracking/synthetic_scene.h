@@ -50,19 +50,6 @@ void drawPrint(cv::Mat& frame, const cv::Mat& print, const cv::Matx33d& homograp
 double maxCornerError(const std::vector<cv::Point2f>& a, const std::vector<cv::Point2f>& b);
 double medianCornerError(const std::vector<cv::Point2f>& a, const std::vector<cv::Point2f>& b);
 
-/// A folder unique to the running test, removed when the object dies.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
 cv::Mat toGray(const cv::Mat& bgr);
 
 } // namespace engine::tracking::testing

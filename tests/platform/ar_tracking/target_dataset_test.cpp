@@ -4,6 +4,7 @@
 #include "platform/ar_tracking/dataset_builder.h"
 #include "platform/ar_tracking/target_dataset.h"
 #include "synthetic_scene.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 

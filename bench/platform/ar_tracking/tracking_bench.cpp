@@ -1,0 +1,218 @@
+// Tracking speed at 640x480: a detection frame (nothing followed yet) and a tracking frame (targets
+// followed, searches on schedule), with 1, 4 and 100 targets, on one thread and on OpenCV's default
+// threads; the plain per-target pipeline on the same frames for comparison; and the recognition rate
+// by tilt with the corner error.
+//
+// Arguments: targets in the dataset, prints in view, OpenCV threads (0 = default).
+
+#include "baseline_pipeline.h"
+#include "platform/ar_tracking/dataset_builder.h"
+#include "platform/ar_tracking/quad_check.h"
+#include "platform/ar_tracking/tracking_core.h"
+#include "synthetic_scene.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+namespace {
+
+using namespace engine::tracking;
+using testing::PrintView;
+
+const CameraIntrinsics kCamera = CameraIntrinsics::fromFieldOfView(640, 480, 60);
+
+const std::vector<cv::Mat>& prints(size_t n) {
+    static std::vector<cv::Mat> all;
+    while (all.size() < n)
+        all.push_back(testing::makePrint(500 + all.size()));
+    return all;
+}
+
+const std::vector<TargetRecord>& records(size_t n) {
+    static std::map<size_t, std::vector<TargetRecord>> cache;
+    auto& r = cache[n];
+    if (r.empty())
+        for (size_t i = 0; i < n; ++i)
+            r.push_back(buildTarget(prints(n)[i], "print" + std::to_string(i), 20, "print"));
+    return r;
+}
+
+// `visible` prints (1 or 4) of the dataset in a cluttered frame; `phase` moves them a little.
+cv::Mat frameWith(int visible, double phase, std::vector<std::vector<cv::Point2f>>* corners = nullptr) {
+    cv::Mat frame = testing::makeBackground({640, 480}, 0);
+    const cv::Point2d places[] = {{-0.24, -0.24}, {0.24, -0.24}, {0.24, 0.24}, {-0.24, 0.24}};
+    for (int i = 0; i < visible; ++i) {
+        PrintView v{15 + 10 * std::sin(phase), 5 * std::cos(phase), 10 * std::sin(phase),
+                    visible == 1 ? 0.6 : 0.4,
+                    visible == 1 ? cv::Point2d(0.05 * std::sin(phase), 0.03 * std::cos(phase)) : places[i]};
+        const auto truth = testing::viewOf(kCamera, {640, 480}, 0.2, v);
+        testing::drawPrint(frame, prints(size_t(visible))[size_t(i)], truth.homography);
+        if (corners) corners->push_back(truth.corners);
+    }
+    cv::Mat gray;
+    cv::cvtColor(frame, gray, cv::COLOR_BGR2GRAY);
+    return gray;
+}
+
+void setThreads(benchmark::State& state) {
+    cv::setNumThreads(state.range(2) == 0 ? -1 : int(state.range(2)));
+}
+
+void reportPercentiles(benchmark::State& state, std::vector<double>& ms) {
+    std::sort(ms.begin(), ms.end());
+    if (ms.empty()) return;
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))];
+}
+
+template <typename F> void timed(benchmark::State& state, F&& work) {
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    reportPercentiles(state, ms);
+}
+
+void BM_DetectionFrame(benchmark::State& state) {
+    const auto& targets = records(size_t(state.range(0)));
+    const int visible = int(state.range(1));
+    const cv::Mat gray = frameWith(visible, 0);
+    TrackingCore core(targets, kCamera);
+    setThreads(state);
+    int seen = 0;
+    timed(state, [&] {
+        core.reset();
+        core.process(gray, 0);
+    });
+    for (int i = 0; i < visible; ++i)
+        seen += core.seen(i);
+    state.counters["seen"] = seen;
+    cv::setNumThreads(-1);
+}
+
+void BM_TrackingFrame(benchmark::State& state) {
+    const auto& targets = records(size_t(state.range(0)));
+    const int visible = int(state.range(1));
+    std::vector<cv::Mat> frames;
+    for (int f = 0; f < 60; ++f)
+        frames.push_back(frameWith(visible, f / 60.0 * 2 * CV_PI));
+    TrackingCore core(targets, kCamera);
+    setThreads(state);
+    for (int f = 0; f < 3; ++f)
+        core.process(frames[size_t(f)], f / 30.0);
+    size_t f = 3;
+    long searches = 0, frameCount = 0, lostFrames = 0;
+    timed(state, [&] {
+        const auto report = core.process(frames[f % frames.size()], double(f) / 30.0);
+        ++f;
+        ++frameCount;
+        searches += report.detectionRan;
+        for (int i = 0; i < visible; ++i)
+            lostFrames += !core.seen(i);
+    });
+    state.counters["search_share"] = double(searches) / std::max(1L, frameCount);
+    state.counters["missed_per_frame"] = double(lostFrames) / std::max(1L, frameCount);
+    cv::setNumThreads(-1);
+}
+
+void BM_BaselineFrame(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const int visible = int(state.range(1));
+    const bool sift = state.range(3) != 0;
+    const std::vector<cv::Mat> p(prints(size_t(n)).begin(), prints(size_t(n)).begin() + n);
+    const bench_tracking::BaselinePipeline baseline(p, sift);
+    const cv::Mat gray = frameWith(visible, 0);
+    setThreads(state);
+    std::vector<std::optional<cv::Matx33d>> found;
+    timed(state, [&] { found = baseline.detect(gray); });
+    state.counters["seen"] =
+        double(std::count_if(found.begin(), found.begin() + visible, [](const auto& h) { return bool(h); }));
+    cv::setNumThreads(-1);
+}
+
+// Cold recognition (one frame, nothing followed before) of one print at a given tilt, over varied
+// views: rate, corner error of ours, and the ORB and SIFT baselines' rates.
+void BM_RecognitionByTilt(benchmark::State& state) {
+    const double tilt = double(state.range(0));
+    const auto& targets = records(1);
+    const bench_tracking::BaselinePipeline orb({prints(1)[0]}, false), sift({prints(1)[0]}, true);
+    cv::RNG rng(uint64_t(tilt) + 1);
+    int views = 0, ours = 0, orbFound = 0, siftFound = 0;
+    std::vector<double> errors;
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            PrintView v{tilt,
+                        rng.uniform(-180.0, 180.0),
+                        rng.uniform(-10.0, 10.0),
+                        rng.uniform(0.45, 0.8),
+                        {rng.uniform(-0.08, 0.08), rng.uniform(-0.08, 0.08)}};
+            const auto truth = testing::viewOf(kCamera, {640, 480}, 0.2, v);
+            cv::Mat frame = testing::makeBackground({640, 480}, i % 4);
+            testing::drawPrint(frame, prints(1)[0], truth.homography);
+            cv::Mat gray;
+            cv::cvtColor(frame, gray, cv::COLOR_BGR2GRAY);
+            TrackingCore core(targets, kCamera);
+            core.process(gray, 0);
+            ++views;
+            if (core.seen(0)) {
+                ++ours;
+                const auto corners = projectPoints(core.homography(0), targets[0].corners());
+                for (size_t k = 0; k < 4; ++k)
+                    errors.push_back(cv::norm(corners[k] - truth.corners[k]));
+            }
+            orbFound += bool(orb.detect(gray)[0]);
+            siftFound += bool(sift.detect(gray)[0]);
+        }
+    }
+    std::sort(errors.begin(), errors.end());
+    state.counters["rate"] = double(ours) / views;
+    state.counters["orb_baseline_rate"] = double(orbFound) / views;
+    state.counters["sift_baseline_rate"] = double(siftFound) / views;
+    if (!errors.empty()) {
+        state.counters["corner_median_px"] = errors[errors.size() / 2];
+        state.counters["corners_under_5px"] =
+            double(std::count_if(errors.begin(), errors.end(), [](double e) { return e < 5; })) /
+            errors.size();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_DetectionFrame)
+    ->ArgNames({"targets", "visible", "threads"})
+    ->Args({1, 1, 1})
+    ->Args({1, 1, 0})
+    ->Args({4, 4, 1})
+    ->Args({4, 4, 0})
+    ->Args({100, 1, 1})
+    ->Args({100, 4, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackingFrame)
+    ->ArgNames({"targets", "visible", "threads"})
+    ->Args({1, 1, 1})
+    ->Args({1, 1, 0})
+    ->Args({4, 4, 1})
+    ->Args({4, 4, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineFrame)
+    ->ArgNames({"targets", "visible", "threads", "sift"})
+    ->Args({1, 1, 1, 0})
+    ->Args({4, 4, 1, 0})
+    ->Args({100, 1, 1, 0})
+    ->Args({1, 1, 1, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecognitionByTilt)
+    ->ArgName("tilt")
+    ->DenseRange(0, 70, 10)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
