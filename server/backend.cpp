@@ -196,10 +196,20 @@ std::string Backend::baseUrl() const {
 }
 
 bool Backend::run() {
-    return server_.listen_after_bind();
+    runStarted_ = true;
+    bool ok = stopRequested_ || server_.listen_after_bind();
+    runFinished_ = true;
+    return ok;
 }
 
+// cpp-httplib's stop() does nothing until the listener has marked itself running, and a listener
+// that starts after it would accept forever. So a stop that comes early is remembered for run(),
+// and one that comes while run() is starting waits for the listener to be up.
 void Backend::stop() {
+    stopRequested_ = true;
+    if (runStarted_)
+        while (!server_.is_running() && !runFinished_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server_.stop();
 }
 

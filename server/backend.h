@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,7 +42,7 @@ class Backend {
     /// Serves until stop(); returns false when serving failed.
     bool run();
 
-    /// Stops serving; safe from any thread.
+    /// Stops serving, also when run() is only about to start; safe from any thread.
     void stop();
 
     /// Lines worth logging at start-up (what was loaded, which secrets are missing), no secret in them.
@@ -58,6 +59,9 @@ class Backend {
     FaultTable faults_;
     httplib::Server server_;
     int port_ = -1;
+    std::atomic<bool> runStarted_{false};
+    std::atomic<bool> runFinished_{false};
+    std::atomic<bool> stopRequested_{false};
 };
 
 } // namespace backend

@@ -21,6 +21,15 @@ int fail(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Signals are taken by sigwait below, so every thread must have them blocked; blocking them
+    // first thing also keeps a stop that comes during start-up for sigwait instead of killing us.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
     CLI::App app{"Vestro reference back end: catalogue, signed-URL service, content server, probe page and "
                  "location service.\nSecrets come from VESTRO_ACCESS_KEY, VESTRO_LOCATION_KEY and "
                  "VESTRO_SIGNING_SECRET, or from 0600 files named in the settings file."};
@@ -49,14 +58,6 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         return fail(error.what());
     }
-
-    // Signals are taken by sigwait below, so every thread the server starts must have them blocked.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
 
     std::unique_ptr<backend::Backend> server;
     try {

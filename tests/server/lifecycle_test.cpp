@@ -22,6 +22,16 @@ TEST(Lifecycle, FirstLineIsTheBaseAddressAndStopSignalsExitCleanly) {
     }
 }
 
+TEST(Lifecycle, StopsWhenSignalledRightAfterItsFirstLine) {
+    TempDir data;
+    writeFixtureData(data);
+    // The listener may not be accepting yet at that moment; a stop then must not be lost.
+    for (int i = 0; i < 20; ++i) {
+        BackendProcess server({"--data", data.path().string()});
+        ASSERT_EQ(server.stop(SIGTERM), 0) << "round " << i << "\n" << server.output();
+    }
+}
+
 TEST(Lifecycle, StopsWhileAThrottledDownloadIsRunning) {
     TempDir data;
     writeFixtureData(data);
