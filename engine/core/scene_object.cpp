@@ -145,6 +145,13 @@ void SceneObject::keepAcrossScenes() {
     top->setParent(&runtime_->persistentScene().root());
 }
 
+std::unique_ptr<SceneObject> SceneObject::makeTemplateHolder(Runtime& rt) {
+    auto h = std::make_unique<SceneObject>("", false);
+    h->hiddenRoot_ = true;
+    h->runtime_ = &rt;
+    return h;
+}
+
 Component& SceneObject::addComponent(std::unique_ptr<Component> c, const TypeInfo* type) {
     Component& ref = *c;
     c->owner_ = this;

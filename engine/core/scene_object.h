@@ -69,6 +69,8 @@ public:
     bool isBeingDestroyed() const { return destroying_; }
     /// Survives the change to another scene (the object must be at the top of its scene).
     void keepAcrossScenes();
+    /// An invisible holder of object templates outside any scene (content bundles keep theirs in one).
+    static std::unique_ptr<SceneObject> makeTemplateHolder(Runtime& rt);
 
     // --- components ---
     /// Adds a component; on an active object in a live scene it is created and enabled at once.

@@ -1,0 +1,181 @@
+#include "engine/bundle/bundle_archive.h"
+
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+
+namespace engine::bundle {
+
+namespace fs = std::filesystem;
+
+namespace {
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
+
+ZipPtr openArchive(const std::string& path, std::string& error) {
+    int code = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, code);
+        error = path + ": not a content bundle (" + zip_error_strerror(&e) + ")";
+        zip_error_fini(&e);
+    }
+    return ZipPtr(z);
+}
+
+bool isLink(zip_t* z, zip_uint64_t i) {
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attr = 0;
+    if (zip_file_get_external_attributes(z, i, 0, &opsys, &attr) != 0) return false;
+    if (opsys != ZIP_OPSYS_UNIX) return false;
+    mode_t mode = attr >> 16;
+    return S_ISLNK(mode);
+}
+} // namespace
+
+bool isSafeEntryName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
+        name.find('\0') != std::string::npos || name.find(':') != std::string::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        auto end = name.find('/', start);
+        std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part == "..") return false;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::vector<EntryInfo> listEntries(const std::string& archive, const BundleLimits& limits, std::string& error) {
+    std::vector<EntryInfo> out;
+    auto z = openArchive(archive, error);
+    if (!z) return out;
+    zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    if (n < 0 || static_cast<std::uint64_t>(n) > limits.maxEntries) {
+        error = archive + ": has more than " + std::to_string(limits.maxEntries) + " entries";
+        return {};
+    }
+    std::uint64_t total = 0;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+            error = archive + ": entry " + std::to_string(i) + " can't be read";
+            return {};
+        }
+        std::string name = st.name;
+        if (!isSafeEntryName(name)) {
+            error = archive + ": entry '" + name + "' would leave the archive's folder";
+            return {};
+        }
+        if (isLink(z.get(), static_cast<zip_uint64_t>(i))) {
+            error = archive + ": entry '" + name + "' is a link";
+            return {};
+        }
+        total += st.size;
+        if (total > limits.maxUnpackedBytes) {
+            error = archive + ": unpacks to more than " + std::to_string(limits.maxUnpackedBytes) + " bytes";
+            return {};
+        }
+        out.push_back({name, st.size});
+    }
+    return out;
+}
+
+bool unpack(const std::string& archive, const std::string& folder, const BundleLimits& limits, std::string& error) {
+    auto entries = listEntries(archive, limits, error);
+    if (!error.empty()) return false;
+    auto z = openArchive(archive, error);
+    if (!z) return false;
+    std::uint64_t written = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        fs::path target = fs::path(folder) / e.name;
+        if (e.name.back() == '/') {
+            fs::create_directories(target);
+            continue;
+        }
+        fs::create_directories(target.parent_path());
+        zip_file_t* f = zip_fopen_index(z.get(), i, 0);
+        if (!f) {
+            error = archive + ": entry '" + e.name + "' can't be opened";
+            return false;
+        }
+        std::ofstream out(target, std::ios::binary);
+        char buf[64 * 1024];
+        zip_int64_t got;
+        // The sizes in the directory can lie: count what really comes out.
+        while ((got = zip_fread(f, buf, sizeof buf)) > 0) {
+            written += static_cast<std::uint64_t>(got);
+            if (written > limits.maxUnpackedBytes) {
+                zip_fclose(f);
+                error = archive + ": unpacks to more than " + std::to_string(limits.maxUnpackedBytes) + " bytes";
+                return false;
+            }
+            out.write(buf, got);
+        }
+        zip_fclose(f);
+        if (got < 0 || !out) {
+            error = archive + ": entry '" + e.name + "' is damaged";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool pack(const std::string& folder, const std::string& archive, std::string& error,
+          const std::function<void(std::size_t, std::size_t)>& progress) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        error = folder + ": not a folder";
+        return false;
+    }
+    std::vector<fs::path> files;
+    for (auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    if (!fs::exists(fs::path(folder) / "manifest.json")) {
+        error = folder + ": has no manifest.json";
+        return false;
+    }
+    std::string tmp = archive + ".part";
+    fs::remove(tmp, ec);
+    int code = 0;
+    zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!z) {
+        error = archive + ": can't be created";
+        return false;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::string name = fs::relative(files[i], folder).generic_string();
+        zip_source_t* src = zip_source_file(z, files[i].c_str(), 0, -1);
+        if (!src || zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+            if (src) zip_source_free(src);
+            error = files[i].string() + ": can't be added (" + zip_strerror(z) + ")";
+            zip_discard(z);
+            return false;
+        }
+        if (progress) progress(i + 1, files.size());
+    }
+    if (zip_close(z) != 0) {
+        error = archive + ": can't be written (" + zip_strerror(z) + ")";
+        zip_discard(z);
+        fs::remove(tmp, ec);
+        return false;
+    }
+    fs::rename(tmp, archive, ec);
+    if (ec) {
+        error = archive + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+} // namespace engine::bundle
