@@ -15,6 +15,7 @@
 
 namespace engine::tracking {
 
+inline constexpr const char* kDatasetFolder = "Trackset"; ///< under the persistent data folder
 inline constexpr const char* kDatasetFeaturesFile = "VestroPlus.dat";
 inline constexpr const char* kDatasetListFile = "VestroPlus.xml";
 inline constexpr uint32_t kDatasetVersion = 1;

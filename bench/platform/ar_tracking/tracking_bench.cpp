@@ -109,17 +109,31 @@ void BM_TrackingFrame(benchmark::State& state) {
     for (int f = 0; f < 3; ++f)
         core.process(frames[size_t(f)], f / 30.0);
     size_t f = 3;
-    long searches = 0, frameCount = 0, lostFrames = 0;
-    timed(state, [&] {
+    long lostFrames = 0;
+    std::vector<double> followMs, searchMs;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const auto report = core.process(frames[f % frames.size()], double(f) / 30.0);
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        (report.detectionRan ? searchMs : followMs).push_back(ms);
         ++f;
-        ++frameCount;
-        searches += report.detectionRan;
         for (int i = 0; i < visible; ++i)
             lostFrames += !core.seen(i);
-    });
-    state.counters["search_share"] = double(searches) / std::max(1L, frameCount);
-    state.counters["missed_per_frame"] = double(lostFrames) / std::max(1L, frameCount);
+    }
+    const double frameCount = double(followMs.size() + searchMs.size());
+    state.counters["search_share"] = double(searchMs.size()) / std::max(1.0, frameCount);
+    state.counters["missed_per_frame"] = double(lostFrames) / std::max(1.0, frameCount);
+    std::vector<double> all = followMs;
+    all.insert(all.end(), searchMs.begin(), searchMs.end());
+    reportPercentiles(state, all);
+    // Frames that only follow the targets, without the scheduled search for new ones.
+    std::sort(followMs.begin(), followMs.end());
+    if (!followMs.empty()) {
+        state.counters["follow_median_ms"] = followMs[followMs.size() / 2];
+        state.counters["follow_p99_ms"] =
+            followMs[std::min(followMs.size() - 1, size_t(followMs.size() * 0.99))];
+    }
     cv::setNumThreads(-1);
 }
 

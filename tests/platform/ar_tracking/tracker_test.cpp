@@ -1,9 +1,13 @@
 // The threaded tracker: events only come out of poll(), in order, with the targets' current names;
 // the worker drops frames it had no time for.
 
+#include "platform/ar_tracking/camera_feed.h"
 #include "platform/ar_tracking/dataset_builder.h"
 #include "platform/ar_tracking/tracker.h"
 #include "synthetic_scene.h"
+#include "temp_folder.h"
+
+#include <opencv2/imgcodecs.hpp>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +149,43 @@ TEST_F(TrackerTest, FramesOfAnotherSizeRescaleTheCamera) {
     ASSERT_TRUE(pose);
     EXPECT_NEAR(pose->translation.z, testing::viewOf(kCamera, {640, 480}, 0.2, {0, 0, 0, 0.5}).translation[2],
                 0.01);
+}
+
+TEST_F(TrackerTest, CameraFeedPumpsAPictureSequenceIntoTheTracker) {
+    testing::TempFolder folder;
+    for (int i = 0; i < 6; ++i) {
+        const cv::Mat frame = i < 3 ? background_ : frameWith(1);
+        cv::imwrite((folder.path() / ("shot_" + std::to_string(i) + ".png")).string(), frame);
+    }
+    TrackerSettings settings;
+    settings.worker = false; // every picture is processed in the feed's thread: none is dropped
+    Tracker tracker(dataset_, kCamera, settings);
+    {
+        CameraFeed feed(openImageSequence(folder.path()), tracker);
+        for (int i = 0; i < 1000 && !feed.ended(); ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(feed.ended());
+        EXPECT_EQ(feed.framesRead(), 6u);
+        const auto latest = feed.latestFrame();
+        ASSERT_TRUE(latest);
+        EXPECT_EQ(latest->image.size(), cv::Size(640, 480));
+    }
+    const auto events = tracker.poll();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].target, "The_Merry_Eggling");
+    EXPECT_DOUBLE_EQ(events[0].timestamp, 4 / 30.0); // seen in pictures 3 and 4
+}
+
+TEST_F(TrackerTest, AFeedOverPushedFramesStopsWhenDestroyed) {
+    Tracker tracker(dataset_, kCamera);
+    auto source = std::make_unique<PushedFrameSource>();
+    auto* pushed = source.get();
+    CameraFeed feed(std::move(source), tracker);
+    pushed->push(background_, 0);
+    for (int i = 0; i < 500 && feed.framesRead() < 1; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(feed.framesRead(), 1u);
+    EXPECT_FALSE(feed.ended()); // waiting for the next frame; the destructor must release it
 }
 
 } // namespace
