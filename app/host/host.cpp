@@ -1,5 +1,12 @@
 #include "app/host/host.h"
 
+#include "engine/animation/animation_system.h"
+#include "engine/audio/audio_system.h"
+#include "engine/bundle/content_bundle.h"
+#include "engine/media/video_player.h"
+#include "engine/particles/particle_system.h"
+#include "engine/ui/ui_assets.h"
+#include "engine/ui/ui_system.h"
 #include "engine/web/web_subsystem.h"
 #include "platform/ar_tracking.h"
 #include "platform/virtual_input.h"
@@ -9,6 +16,12 @@
 namespace vestro {
 
 void registerAllTypes(engine::TypeRegistry& r) {
+    // The runtime's own components first: app types may build on them.
+    engine::registerUiTypes(r);
+    engine::registerAudioTypes(r);
+    engine::registerAnimationTypes(r);
+    engine::registerParticleTypes(r);
+    engine::registerMediaTypes(r);
     engine::registerTrackingTypes(r);
 }
 
@@ -17,6 +30,11 @@ Host::Host() : settings_(std::make_unique<engine::SettingsStore>()) {
     runtime_ = std::make_unique<engine::Runtime>();
     registerAllTypes(runtime_->types());
     engine::installWeb(*runtime_);
+    engine::installUi(*runtime_);
+    engine::installUiAssetLoaders(*runtime_);
+    engine::installAudio(*runtime_);
+    engine::installAnimation(*runtime_);
+    engine::installMedia(*runtime_);
     // Recognition starts scripted; the desktop player swaps in the camera tracker.
     engine::installTracking(*runtime_, std::make_unique<engine::ScriptedTracking>());
     runtime_->onTeardown([] { engine::VirtualInput::reset(); });
