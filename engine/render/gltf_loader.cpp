@@ -94,6 +94,7 @@ class Reader {
             if (source >= 0 && source < int(out_.textures.size()))
                 mat->mainTexture = out_.textures[std::size_t(source)];
         }
+        mat->doubleSided = m.doubleSided;
         mat->lit = m.extensions.find("KHR_materials_unlit") == m.extensions.end();
         return materials_[index] = mat;
     }

@@ -1,4 +1,5 @@
 #include "engine/core/log.h"
+#include "engine/render/driver_startup.h"
 #include "engine/render/gl.h"
 #include "engine/render/gpu_context.h"
 
@@ -34,6 +35,7 @@ EGLDisplay openSurfacelessDisplay() {
 class HeadlessContext final : public GpuContext {
   public:
     explicit HeadlessContext(glm::ivec2 size) : size_(size) {
+        const DriverStartup startup;
         display_ = openSurfacelessDisplay();
         if (!eglInitialize(display_, nullptr, nullptr)) throw std::runtime_error(eglError("eglInitialize"));
         const EGLint configAttribs[] = {EGL_SURFACE_TYPE,

@@ -19,6 +19,7 @@ struct Material {
     glm::vec2 mainTextureOffset{0.0f}; ///< added to the uvs; the texture repeats, so it can scroll forever
     glm::vec2 mainTextureScale{1.0f};  ///< multiplies the uvs before the offset
     bool lit = true;                   ///< directional light + ambient; false: colour as is
+    bool doubleSided = false;          ///< false: faces turned away from the camera are not drawn
 };
 
 using MaterialPtr = std::shared_ptr<Material>;

@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include "engine/core/log.h"
+#include "engine/render/driver_startup.h"
 #include "engine/render/gl.h"
 #include "engine/render/gl_mesh_cache.h"
 #include "engine/render/gl_program.h"
@@ -169,6 +170,19 @@ struct Renderer::Impl {
 
     GLuint textureOf(const TexturePtr& t) { return textures.get(t ? t : white); }
 
+    // One invisible triangle through each program, finished, so the driver's first-draw set-up is done.
+    void warmUp() {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, 1, 1);
+        glEnable(GL_BLEND);
+        batch.begin(glm::mat4(1.0f));
+        batch.setTexture(textureOf(nullptr));
+        const QuadVertex v{{0, 0, 0}, {0, 0}, {0, 0, 0, 0}};
+        batch.addTriangle(v, v, v);
+        batch.flush();
+        glFinish();
+    }
+
     // --- world ---------------------------------------------------------------------------------
 
     void drawMeshes(const DrawList& list, const Camera& camera, const glm::mat4& viewProj) {
@@ -199,6 +213,10 @@ struct Renderer::Impl {
             glUniform2fv(meshProgram.uniform("uUvOffset"), 1, glm::value_ptr(mat.mainTextureOffset));
             glUniform4fv(meshProgram.uniform("uColor"), 1, glm::value_ptr(mat.color));
             glUniform1i(meshProgram.uniform("uLit"), mat.lit && m->hasNormals ? 1 : 0);
+            if (mat.doubleSided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
             glBindTexture(GL_TEXTURE_2D, textureOf(mat.mainTexture));
             glBindVertexArray(m->vao);
             glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -206,6 +224,7 @@ struct Renderer::Impl {
             meshTriangles += m->indexCount / 3;
         }
         glBindVertexArray(0);
+        glDisable(GL_CULL_FACE);
     }
 
     void drawSprite(const SpriteDraw& s) {
@@ -391,8 +410,12 @@ Renderer::Renderer(GpuContext& context) : context_(context) {
     if (major * 10 + minor < 33)
         throw std::runtime_error("renderer: OpenGL 3.3 needed, the context has " + std::to_string(major) +
                                  "." + std::to_string(minor));
+    // The driver sets up its shader compiler on the first draw and keeps that until exit.
+    const DriverStartup startup;
     impl_ = std::make_unique<Impl>();
     impl_->ensureFramebuffer(context_.size());
+    render(DrawList{});
+    impl_->warmUp();
 }
 
 Renderer::~Renderer() {

@@ -1,6 +1,7 @@
 #include "engine/render/window_context.h"
 
 #include "engine/core/log.h"
+#include "engine/render/driver_startup.h"
 #include "engine/render/gl.h"
 
 #include <SDL2/SDL.h>
@@ -17,6 +18,7 @@ std::runtime_error sdlError(const std::string& what) {
 class SdlWindowContext final : public WindowContext {
   public:
     SdlWindowContext(const std::string& title, glm::ivec2 size) {
+        const DriverStartup startup;
         // With no display SDL would give up on x11; its offscreen driver still gives a GL context.
         if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER"))
             SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);

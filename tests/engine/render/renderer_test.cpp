@@ -246,6 +246,18 @@ TEST_F(RendererTest, DirectionalLightAndAmbientShadeMeshes) {
     EXPECT_TRUE(near(rgbAt(*draw(list), 32, 32), kWhite, 1));
 }
 
+TEST_F(RendererTest, FacesTurnedAwayAreSkippedUnlessDoubleSided) {
+    DrawList list;
+    list.cameras.push_back(cameraAt({0, 0, 2}));
+    auto material = std::make_shared<Material>();
+    material->lit = false;
+    const glm::mat4 turned = glm::rotate(glm::mat4(1.0f), glm::radians(180.0f), {0, 1, 0});
+    list.meshes.push_back({makeQuadMesh(), material, turned});
+    EXPECT_TRUE(near(rgbAt(*draw(list), 32, 32), kBlack));
+    material->doubleSided = true;
+    EXPECT_TRUE(near(rgbAt(*draw(list), 32, 32), kWhite));
+}
+
 // --- cameras -------------------------------------------------------------------------------------
 
 TEST_F(RendererTest, CamerasDrawInDepthOrderIntoTheirViewports) {
