@@ -52,6 +52,7 @@ void AnimationBindings::rebind() {
     }
     rebindAfterApply_ = false;
     curves_.clear();
+    lastStep_.clear();
     targets_.clear();
     touched_.clear();
 }
@@ -65,7 +66,7 @@ int AnimationBindings::targetFor(const std::string& path) {
 }
 
 SceneObject* AnimationBindings::resolve(Target& t, const Component& owner) {
-    if (SceneObject* o = t.object.get()) return o;
+    if (SceneObject* o = t.object.get()) return t.live = o;
     SceneObject& root = owner.object();
     SceneObject* o = t.path.empty() ? &root : root.findChild(t.path);
     if (!o) {
@@ -75,6 +76,7 @@ SceneObject* AnimationBindings::resolve(Target& t, const Component& owner) {
     }
     t.object = Ref<SceneObject>(o);
     t.wrote = false;
+    t.live = o;
     return o;
 }
 
@@ -108,20 +110,29 @@ void AnimationBindings::setFloat(Curve& c, SceneObject& object, const CurveTarge
 
 void AnimationBindings::apply(const Component& owner, const std::vector<AnimatedValue>& values) {
     applying_ = true;
-    for (const AnimatedValue& v : values) {
-        Curve& c = curves_[v.target];
+    // A state plays the same curves in the same order frame after frame: the curves of the last
+    // step, kept by position, spare the look-up until the state (or its clip) changes.
+    if (lastStep_.size() < values.size()) lastStep_.resize(values.size(), {nullptr, nullptr});
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const AnimatedValue& v = values[i];
+        auto& [key, curve] = lastStep_[i];
+        if (key != v.target) {
+            key = v.target;
+            curve = &curves_[v.target];
+        }
+        Curve& c = *curve;
         if (!c.resolved) {
             c.target = targetFor(v.target->path);
             c.property = v.target->property;
             c.resolved = true;
         }
         Target& t = targets_[static_cast<std::size_t>(c.target)];
-        SceneObject* object = resolve(t, owner);
-        if (!object) continue;
         if (!t.touched) {
+            if (!resolve(t, owner)) continue;
             t.touched = true;
             touched_.push_back(c.target);
         }
+        SceneObject* object = t.live;
         int axis = axisOf(c.property);
         auto bit = static_cast<std::uint8_t>(1u << axis);
         switch (c.property) {

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -41,6 +42,7 @@ class AnimationBindings {
     struct Target {
         std::string path;
         Ref<SceneObject> object;
+        SceneObject* live = nullptr; ///< `object` as checked at its first value this step
         bool warned = false;
         // This frame's values; masks say which axes were animated (bit 0 = x).
         glm::vec3 position{0}, euler{0}, scale{1};
@@ -68,7 +70,8 @@ class AnimationBindings {
                   const Component& owner);
     void flush(Target& t);
 
-    std::unordered_map<const CurveTarget*, Curve> curves_;
+    std::unordered_map<const CurveTarget*, Curve> curves_; ///< nodes stay put: lastStep_ points at them
+    std::vector<std::pair<const CurveTarget*, Curve*>> lastStep_;
     std::vector<Target> targets_;
     std::vector<int> touched_;
     bool applying_ = false;
