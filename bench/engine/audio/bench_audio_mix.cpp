@@ -1,7 +1,12 @@
-// Cost of mixing a frame of sound: 32 looping sources rendered through the loopback device.
+// Cost of mixing a frame of sound: 32 looping sources rendered through the loopback device, on
+// their own and as AudioSource components in a running runtime (the whole frame measured).
 
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/audio/audio_voice.h"
+#include "engine/core/runtime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,6 +55,28 @@ void mixFrame(benchmark::State& state) {
 }
 
 BENCHMARK(mixFrame)->ArgNames({"sources", "spatial"})->Args({32, 0})->Args({32, 1})->Args({1, 0});
+
+void componentFrame(benchmark::State& state) {
+    const int sourceCount = static_cast<int>(state.range(0));
+    engine::Runtime rt;
+    rt.clock().useFixedFrameTime(1.0f / 60.0f);
+    engine::AudioSystem& audio = engine::installAudio(rt);
+    if (audio.engine().isSilent()) return state.SkipWithError("no loopback device");
+    rt.scene().createObject("Ears").addComponent<engine::AudioListener>();
+    for (int i = 0; i < sourceCount; ++i) {
+        auto& source = rt.scene().createObject("Source").addComponent<engine::AudioSource>();
+        source.setClip(makeTone(220.0 + 10 * i, i % 2 + 1));
+        source.setLoop(true);
+        source.setPitch(0.75f + 0.02f * static_cast<float>(i));
+        source.play();
+    }
+    for (auto _ : state)
+        rt.frame();
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(componentFrame)->ArgName("sources")->Arg(32)->Arg(0);
 
 } // namespace
 
