@@ -1,0 +1,58 @@
+#pragma once
+// UiDrawList: what the UI layers show this frame, for the renderer. Items come in drawing order
+// (canvases by sort order, parents before children, earlier siblings before later ones); everything
+// is in screen pixels with the origin at the bottom-left. The UI system refills it after onLateFrame.
+
+#include "engine/core/object.h"
+#include "engine/core/rect_transform.h"
+#include "engine/image/texture.h"
+#include "engine/ui/ui_enums.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class SceneObject;
+
+struct UiDrawItem {
+    enum class Kind { Image, Text };
+    Kind kind = Kind::Image;
+    /// Bottom-left, top-left, top-right, bottom-right, screen pixels.
+    std::array<glm::vec2, 4> corners{};
+    /// The graphic's colour with the canvas groups' alpha applied.
+    glm::vec4 color{1.0f};
+    bool clipped = false; ///< draw only inside `clip` (a mask above the item)
+    Rect clip;            ///< screen pixels
+
+    // --- images ---
+    TexturePtr texture;           ///< none: plain colour
+    glm::vec4 uvRect{0, 0, 1, 1}; ///< u, v, width, height of the sprite's part of the texture
+    bool filled = false;          ///< only the part given by the fill below shows
+    ImageFillMethod fillMethod = ImageFillMethod::Radial360;
+    float fillAmount = 1.0f; ///< 0..1
+    int fillOrigin = 0;
+    bool fillClockwise = true;
+
+    // --- text ---
+    std::string text;       ///< UTF-8, visual order
+    float fontSize = 14.0f; ///< screen pixels
+    TextFontStyle fontStyle = TextFontStyle::Normal;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wrap = true;
+    float lineSpacing = 1.0f;
+
+    int canvasSortOrder = 0;
+    Ref<SceneObject> source; ///< the object drawn (for tools and tests)
+};
+
+struct UiDrawList {
+    std::vector<UiDrawItem> items;
+    void clear() { items.clear(); }
+};
+
+} // namespace engine
