@@ -198,6 +198,34 @@ void BM_RecognitionByTilt(benchmark::State& state) {
     }
 }
 
+// Cold recognition of a print facing the camera by its size: print width as a percentage of the frame
+// width (the share of the frame area is about the square of it).
+void BM_RecognitionBySize(benchmark::State& state) {
+    const double fill = double(state.range(0)) / 100;
+    const auto& targets = records(1);
+    cv::RNG rng(uint64_t(state.range(0)) + 100);
+    int views = 0, ours = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            PrintView v{rng.uniform(0.0, 20.0),
+                        rng.uniform(-180.0, 180.0),
+                        rng.uniform(-10.0, 10.0),
+                        fill,
+                        {rng.uniform(-0.2, 0.2), rng.uniform(-0.2, 0.2)}};
+            cv::Mat frame = testing::makeBackground({640, 480}, i % 4);
+            testing::drawPrint(frame, prints(1)[0], testing::viewOf(kCamera, {640, 480}, 0.2, v).homography);
+            cv::Mat gray;
+            cv::cvtColor(frame, gray, cv::COLOR_BGR2GRAY);
+            TrackingCore core(targets, kCamera);
+            core.process(gray, 0);
+            ++views;
+            ours += core.seen(0);
+        }
+    }
+    state.counters["rate"] = double(ours) / views;
+    state.counters["frame_area_share"] = fill * fill; // the prints have the frame's aspect
+}
+
 } // namespace
 
 BENCHMARK(BM_DetectionFrame)
@@ -226,6 +254,17 @@ BENCHMARK(BM_BaselineFrame)
 BENCHMARK(BM_RecognitionByTilt)
     ->ArgName("tilt")
     ->DenseRange(0, 70, 10)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_RecognitionBySize)
+    ->ArgName("width_pct")
+    ->Arg(15)
+    ->Arg(20)
+    ->Arg(25)
+    ->Arg(30)
+    ->Arg(40)
+    ->Arg(50)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
