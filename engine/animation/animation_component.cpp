@@ -50,6 +50,7 @@ void Animation::onDestroy() {
 void Animation::animate(float dt) {
     syncClips();
     if (!player_.isPlaying()) return;
+    unsigned playing = starts_;
     player_.speed = speed;
     player_.update(dt);
     bindings_.apply(*this, player_.values());
@@ -57,8 +58,11 @@ void Animation::animate(float dt) {
     events_.assign(player_.firedEvents().begin(), player_.firedEvents().end());
     // The events point into these clips; an event may replace `clips` or play another clip.
     auto keep = loaded_;
-    for (const AnimationEvent* e : events_)
+    for (const AnimationEvent* e : events_) {
+        // An event that hid this object, played a clip or stopped ends this step's events.
+        if (!isActiveAndEnabled() || starts_ != playing) break;
         callAnimationEvent(*this, *e);
+    }
 }
 
 } // namespace engine

@@ -49,6 +49,7 @@ class Animation : public AnimatedComponent {
     std::vector<std::shared_ptr<const AnimationClip>> loaded_; ///< the clips player_ holds
     AnimationBindings bindings_;
     std::vector<const AnimationEvent*> events_;
+    unsigned starts_ = 0; ///< counts play and stop calls, so events know when one came between
 };
 
 } // namespace engine

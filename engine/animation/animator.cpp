@@ -175,8 +175,11 @@ void Animator::animate(float dt) {
     events_.clear();
     for (const FiredEvent& e : a->firedEvents())
         events_.push_back(e.event);
-    for (const AnimationEvent* e : events_)
+    for (const AnimationEvent* e : events_) {
+        // An event that hid this object or swapped the controller ends this step's events.
+        if (!isActiveAndEnabled() || controller != running) break;
         callAnimationEvent(*this, *e);
+    }
     animating_ = false;
     retired_.reset();
 }

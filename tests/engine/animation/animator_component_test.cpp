@@ -259,4 +259,72 @@ TEST_F(AnimatorComponent, CopiesOfAnObjectAnimateThemselves) {
     EXPECT_EQ(original.object().transform().localPosition().y, 0.0f);
 }
 
+/// What content does from inside the animation step: record the frame order, hide the animated
+/// object, hand the animator another controller.
+struct StepWitness : Component {
+    std::vector<std::string>* seen = nullptr;
+    ControllerPtr next;
+    void note(const char* when) {
+        seen->push_back(std::string(when) + " x=" + std::to_string(object().transform().localPosition().x));
+    }
+    void onFrame() override { note("frame"); }
+    void onLateFrame() override { note("late"); }
+    void event() { note("event"); }
+    void hide() { object().setActive(false); }
+    void swap() { getComponent<Animator>()->controller = next; }
+};
+
+const char* kStepper = R"({
+  "name": "stepper",
+  "clips": [{"name": "go", "length": 1, "loop": true,
+             "curves": [{"property": "position.x", "keys": [[0, 0], [1, 1]]}],
+             "events": [{"time": 0.15, "function": "event"}, {"time": 0.15, "function": "%s"},
+                        {"time": 0.15, "function": "event"}]}],
+  "layers": [{"name": "Base Layer", "states": [{"name": "go", "clip": "go"}]}]
+})";
+
+std::string stepper(const char* action) {
+    std::string json = kStepper;
+    return json.replace(json.find("%s"), 2, action);
+}
+
+TEST_F(AnimatorComponent, AnimationRunsBetweenTheFrameTickAndTheLateTick) {
+    rt.types()
+        .type<StepWitness>("StepWitness")
+        .operation("event", &StepWitness::event)
+        .operation("hide", &StepWitness::hide)
+        .operation("swap", &StepWitness::swap);
+    std::vector<std::string> seen;
+    Animator& a = animated("Stepper", stepper("event").c_str());
+    a.object().addComponent<StepWitness>().seen = &seen;
+    rt.frames(2);
+    EXPECT_THAT(seen,
+                ElementsAre("frame x=0.000000", "late x=0.100000", "frame x=0.100000", "event x=0.200000",
+                            "event x=0.200000", "event x=0.200000", "late x=0.200000"));
+}
+
+TEST_F(AnimatorComponent, EventsAfterOneThatHidesTheObjectOrSwapsTheControllerAreDropped) {
+    rt.types()
+        .type<StepWitness>("StepWitness")
+        .operation("event", &StepWitness::event)
+        .operation("hide", &StepWitness::hide)
+        .operation("swap", &StepWitness::swap);
+    std::vector<std::string> hid, swapped;
+    Animator& hiding = animated("Hiding", stepper("hide").c_str());
+    hiding.object().addComponent<StepWitness>().seen = &hid;
+    Animator& swapping = animated("Swapping", stepper("swap").c_str());
+    auto& witness = swapping.object().addComponent<StepWitness>();
+    witness.seen = &swapped;
+    witness.next = controller(kGiant);
+    rt.frames(3);
+    EXPECT_THAT(hid,
+                ElementsAre("frame x=0.000000", "late x=0.100000", "frame x=0.100000", "event x=0.200000"));
+    EXPECT_FALSE(hiding.object().activeSelf());
+    EXPECT_THAT(swapped,
+                ElementsAre("frame x=0.000000", "late x=0.100000", "frame x=0.100000", "event x=0.200000",
+                            "late x=0.200000", "frame x=0.200000", "late x=0.100000"));
+    EXPECT_EQ(swapping.controller, witness.next);
+    EXPECT_TRUE(swapping.isName("Base Layer.idle")) << "the new controller runs from the next step";
+}
+
 } // namespace
