@@ -1,5 +1,7 @@
 #include "platform/ar_tracking/camera_feed.h"
 
+#include "engine/core/log.h"
+
 #include <chrono>
 
 namespace engine::tracking {
@@ -24,6 +26,7 @@ void CameraFeed::run() {
         std::lock_guard lock(mutex_);
         latest_ = std::move(frame);
     }
+    if (!stopping_) engine::Log::write("tracking camera source ended: " + source_->describe());
     ended_ = true;
 }
 

@@ -2,6 +2,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <stdexcept>
+#include <string>
+
 namespace engine::tracking {
 
 Tracker::Tracker(TargetDataset dataset, const CameraIntrinsics& camera, const TrackerSettings& settings)
@@ -42,6 +45,10 @@ void Tracker::pushFrame(const cv::Mat& image, double timestamp) {
 }
 
 void Tracker::pushGray(const uint8_t* pixels, int width, int height, size_t stride, double timestamp) {
+    if (!pixels || width <= 0 || height <= 0 || stride < size_t(width))
+        throw std::invalid_argument("Tracker::pushGray: " + std::to_string(width) + "x" +
+                                    std::to_string(height) + " pixels with a stride of " +
+                                    std::to_string(stride) + " bytes is not a picture");
     const cv::Mat view(height, width, CV_8UC1, const_cast<uint8_t*>(pixels), stride);
     submit(view.clone(), timestamp);
 }

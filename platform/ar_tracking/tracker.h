@@ -2,6 +2,13 @@
 // Image-target tracker: frames go in from any thread, the work runs on a worker thread on the newest
 // frame (older waiting frames are dropped), and found/lost events and poses come out on the thread
 // that calls poll() once per frame. Nothing is raised from the worker.
+//
+//   Tracker tracker(TargetDataset::load(persistentData / kDatasetFolder),
+//                   CameraIntrinsics::fromFieldOfView(640, 480, 60));
+//   CameraFeed feed(openFrameSource("v4l2:/dev/video0"), tracker);   // or tracker.pushFrame(...)
+//   ... each frame, on the main thread:
+//   for (const TrackingEvent& e : tracker.poll()) { /* found / lost of e.target */ }
+//   if (auto pose = tracker.pose("Siren_Wagon_Frenzy_Unlocked")) { /* pose->glCameraFromTarget() */ }
 
 #include "platform/ar_tracking/camera_intrinsics.h"
 #include "platform/ar_tracking/pose_estimator.h"
@@ -47,6 +54,7 @@ class Tracker {
     /// Hands over a frame (BGR, BGRA or grey, 8 bits); it is copied. Any thread.
     void pushFrame(const cv::Mat& image, double timestamp);
     /// Hands over grey pixels (`stride` bytes per row); they are copied. Any thread.
+    /// Throws std::invalid_argument for a null buffer, an empty size or a stride shorter than a row.
     void pushGray(const uint8_t* pixels, int width, int height, size_t stride, double timestamp);
 
     /// Main thread, once per frame: the events decided since the last poll, in order, and the poses

@@ -1,6 +1,7 @@
 // The threaded tracker: events only come out of poll(), in order, with the targets' current names;
 // the worker drops frames it had no time for.
 
+#include "engine/core/log.h"
 #include "platform/ar_tracking/camera_feed.h"
 #include "platform/ar_tracking/dataset_builder.h"
 #include "platform/ar_tracking/tracker.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <stdexcept>
 #include <thread>
 
 namespace engine::tracking {
@@ -134,6 +137,10 @@ TEST_F(TrackerTest, GreyPixelsFromAForeignBufferAreCopied) {
     const auto events = tracker.poll();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].target, "Tiger");
+
+    EXPECT_THROW(tracker.pushGray(nullptr, 640, 480, 640, 1), std::invalid_argument);
+    EXPECT_THROW(tracker.pushGray(buffer.data(), 640, 480, 600, 1), std::invalid_argument);
+    EXPECT_THROW(tracker.pushGray(buffer.data(), 0, 480, 640, 1), std::invalid_argument);
 }
 
 TEST_F(TrackerTest, FramesOfAnotherSizeRescaleTheCamera) {
@@ -160,6 +167,7 @@ TEST_F(TrackerTest, CameraFeedPumpsAPictureSequenceIntoTheTracker) {
     TrackerSettings settings;
     settings.worker = false; // every picture is processed in the feed's thread: none is dropped
     Tracker tracker(dataset_, kCamera, settings);
+    engine::LogCapture log;
     {
         CameraFeed feed(openImageSequence(folder.path()), tracker);
         for (int i = 0; i < 1000 && !feed.ended(); ++i)
@@ -170,6 +178,7 @@ TEST_F(TrackerTest, CameraFeedPumpsAPictureSequenceIntoTheTracker) {
         ASSERT_TRUE(latest);
         EXPECT_EQ(latest->image.size(), cv::Size(640, 480));
     }
+    EXPECT_TRUE(log.hasLine("tracking camera source ended: image sequence " + folder.path().string()));
     const auto events = tracker.poll();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].target, "The_Merry_Eggling");
