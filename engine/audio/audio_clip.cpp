@@ -41,7 +41,7 @@ sf_count_t memoryRead(void* out, sf_count_t count, void* user) {
     auto* r = static_cast<MemoryReader*>(user);
     const sf_count_t available = static_cast<sf_count_t>(r->bytes.size()) - r->position;
     const sf_count_t n = std::clamp<sf_count_t>(count, 0, available);
-    std::memcpy(out, r->bytes.data() + r->position, static_cast<size_t>(n));
+    if (n > 0) std::memcpy(out, r->bytes.data() + r->position, static_cast<size_t>(n));
     r->position += n;
     return n;
 }

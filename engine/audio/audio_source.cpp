@@ -39,7 +39,8 @@ void AudioSource::play() {
     v.setVolume(volume_);
     v.setPitch(pitch_);
     if (clip_ || !v.hasStream()) v.play();
-    if (v.hasStream()) v.playStream();
+    // A source may be told to play before a video has queued any sound into it.
+    if (!clip_ || v.hasStream()) v.playStream();
 }
 
 void AudioSource::stop() {

@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <mutex>
 
 namespace engine {
 
@@ -40,6 +41,13 @@ CodecPtr openDecoder(const AVStream* stream, bool threads) {
 
 double startOf(const AVStream* s) {
     return s->start_time == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(s->start_time) * av_q2d(s->time_base);
+}
+
+// FFmpeg's own messages would go to stderr in its words; the errors thrown here name the file
+// and carry FFmpeg's reason, which is what the log needs.
+void quietenFfmpeg() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
 }
 
 } // namespace
@@ -79,6 +87,7 @@ struct VideoDecoder::Impl {
 VideoDecoder::VideoDecoder(const std::string& source, int audioRate, int audioChannels)
     : impl_(std::make_unique<Impl>()), audioRate_(audioRate),
       audioChannels_(std::clamp(audioChannels, 1, 2)) {
+    quietenFfmpeg();
     Impl& d = *impl_;
     d.source = source;
     if (source.empty()) throw MediaError("video: no file or address given");

@@ -133,7 +133,14 @@ void VideoPlayer::show(VideoFrame&& frame) {
     reader_->recycle(std::move(frame));
 }
 
+void VideoPlayer::setPlayOnAwake(bool on) {
+    playOnAwake_ = on;
+    if (!on && autoStart_ && !playing_) playWhenPrepared_ = false;
+    autoStart_ = false;
+}
+
 void VideoPlayer::play() {
+    autoStart_ = false;
     if (!isActiveAndEnabled()) return;
     if (paused_) {
         paused_ = false;
@@ -152,6 +159,7 @@ void VideoPlayer::play() {
 
 void VideoPlayer::startPlaying() {
     playWhenPrepared_ = false;
+    autoStart_ = false;
     if (atEnd_) {
         // Played again after it ended: from the start.
         reader_->rewind();
@@ -163,11 +171,6 @@ void VideoPlayer::startPlaying() {
     paused_ = false;
     tookSomething_ = false;
     deliverSound(clock_ + soundLead);
-    if (audioOutputMode_ == VideoAudioOutputMode::AudioSource) {
-        if (AudioSource* target = targetAudioSource(0)) target->playStream();
-    } else if (audioOutputMode_ == VideoAudioOutputMode::Direct) {
-        if (AudioVoice* voice = directVoice()) voice->playStream();
-    }
     started.raise(*this);
 }
 
@@ -182,15 +185,17 @@ void VideoPlayer::stop() {
     playing_ = false;
     paused_ = false;
     playWhenPrepared_ = false;
+    autoStart_ = false;
     prepared_ = false;
     announcePrepared_ = false;
     atEnd_ = false;
     reader_.reset();
     clock_ = 0;
     frameIndex_ = 0;
-    for (auto& target : targets_)
-        if (target) target->stopStream();
+    if (AudioSource* target = streamingTo_.get()) target->stopStream();
+    streamingTo_.reset();
     if (voice_) voice_->stopStream();
+    streamingDirect_ = false;
 }
 
 AudioVoice* VideoPlayer::directVoice() {
@@ -202,18 +207,35 @@ AudioVoice* VideoPlayer::directVoice() {
     return voice_.get();
 }
 
+void VideoPlayer::route() {
+    const bool on = isAudioTrackEnabled(0);
+    AudioSource* target =
+        on && audioOutputMode_ == VideoAudioOutputMode::AudioSource ? targetAudioSource(0) : nullptr;
+    const bool direct = on && audioOutputMode_ == VideoAudioOutputMode::Direct;
+    if (streamingTo_.get() != target) {
+        if (AudioSource* old = streamingTo_.get()) old->stopStream();
+        if (target) target->playStream();
+        streamingTo_ = Ref<AudioSource>(target);
+    }
+    if (streamingDirect_ != direct) {
+        if (direct)
+            directVoice()->playStream();
+        else if (voice_)
+            voice_->stopStream();
+        streamingDirect_ = direct;
+    }
+}
+
 void VideoPlayer::deliverSound(double upTo) {
+    route();
     std::vector<AudioChunk> chunks = reader_->takeSound(upTo);
     if (chunks.empty()) return;
     tookSomething_ = true;
-    if (!isAudioTrackEnabled(0)) return;
     for (const AudioChunk& chunk : chunks) {
-        if (audioOutputMode_ == VideoAudioOutputMode::AudioSource) {
-            if (AudioSource* target = targetAudioSource(0))
-                target->queueSamples(chunk.samples, 2, audioRate_);
-        } else if (audioOutputMode_ == VideoAudioOutputMode::Direct) {
-            directVoice()->queueSamples(chunk.samples, 2, audioRate_);
-        }
+        if (AudioSource* target = streamingTo_.get())
+            target->queueSamples(chunk.samples, 2, audioRate_);
+        else if (streamingDirect_)
+            voice_->queueSamples(chunk.samples, 2, audioRate_);
     }
 }
 
@@ -252,7 +274,9 @@ void VideoPlayer::fail(const std::string& message) {
 }
 
 void VideoPlayer::onEnable() {
-    if (playOnAwake_) play();
+    if (!playOnAwake_) return;
+    play();
+    autoStart_ = playWhenPrepared_;
 }
 
 void VideoPlayer::onDisable() {

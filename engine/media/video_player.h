@@ -15,8 +15,9 @@
 //
 // Pictures reach texture() at the video's own rate, following the unscaled frame clock; sound is
 // resampled to the audio engine's rate and queued into the target source (or, "Direct", into a
-// voice of the player's own). A file that cannot be played logs one line naming it and raises
-// errorReceived; nothing else happens. Events are raised on the main thread, during onFrame.
+// voice of the player's own); the target's stream starts with the video, and changing the mode or
+// the target while it plays moves the sound over. A file that cannot be played logs one line naming it and
+// raises errorReceived; nothing else happens. Events are raised on the main thread, during onFrame.
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -64,7 +65,8 @@ class VideoPlayer : public Component {
     bool isPlaying() const { return playing_; }
     bool isPaused() const { return paused_; }
 
-    void setPlayOnAwake(bool on) { playOnAwake_ = on; }
+    /// Switching it off also cancels an automatic start that is still waiting for prepare.
+    void setPlayOnAwake(bool on);
     bool playOnAwake() const { return playOnAwake_; }
     void setLooping(bool on) { looping_ = on; }
     bool isLooping() const { return looping_; }
@@ -113,6 +115,8 @@ class VideoPlayer : public Component {
     void startPlaying();
     void advance(double dt);
     void deliverSound(double upTo);
+    /// Points the sound at the current output: starts the target's stream, ends the old one's.
+    void route();
     void reachEnd();
     void fail(const std::string& message);
     AudioVoice* directVoice();
@@ -126,12 +130,15 @@ class VideoPlayer : public Component {
 
     std::vector<bool> tracksEnabled_{true};
     std::vector<Ref<AudioSource>> targets_;
+    Ref<AudioSource> streamingTo_; // the source whose stream was started
+    bool streamingDirect_ = false;
 
     std::unique_ptr<VideoReader> reader_;
     TexturePtr ownTexture_;
     bool prepared_ = false;
     bool announcePrepared_ = false;
     bool playWhenPrepared_ = false;
+    bool autoStart_ = false; // playWhenPrepared_ came from playOnAwake
     bool playing_ = false;
     bool paused_ = false;
     bool failed_ = false;

@@ -209,6 +209,40 @@ TEST_F(VideoPlaying, ReactivationPreparesAndPlaysAgainFromTheStart) {
     }
 }
 
+TEST_F(VideoPlaying, SwitchingOffPlayOnAwakeCancelsTheAutomaticStartAndSoundFollowsTheTarget) {
+    // As a component beside the player that takes over on activation does it: the player's own
+    // onEnable has already asked for a start by then.
+    auto& holder = rt.scene().createObject("Screen");
+    holder.setActive(false);
+    auto& player = holder.addComponent<VideoPlayer>();
+    player.setUrl((dir / "clip.mp4").string());
+    auto& speaker = holder.addComponent<AudioSource>();
+    holder.setActive(true);
+    player.setPlayOnAwake(false);
+    speaker.setPlayOnAwake(false);
+    player.prepare();
+    ASSERT_TRUE(waitPrepared(player));
+    step(5);
+    EXPECT_FALSE(player.isPlaying()) << "the automatic start was called off";
+
+    player.play(); // Direct, the default
+    step(10);
+    EXPECT_GT(mix.rms(mix.seconds() - 0.15, mix.seconds()), 0.05);
+    EXPECT_FALSE(speaker.isPlaying());
+
+    player.setAudioOutputMode(VideoAudioOutputMode::AudioSource);
+    player.setTargetAudioSource(0, &speaker);
+    step(5);
+    EXPECT_TRUE(speaker.isPlaying()) << "the sound moved to the target while playing";
+    speaker.setMute(true);
+    step(15);
+    EXPECT_LT(mix.rms(mix.seconds() - 0.1, mix.seconds()), 1e-5) << "and left the player's own voice";
+
+    player.enableAudioTrack(0, false);
+    step(15);
+    EXPECT_FALSE(speaker.isPlaying()) << "a disabled track sends nothing";
+}
+
 TEST_F(VideoPlaying, BrokenOrMissingVideosAreReportedAndNothingPlays) {
     const std::pair<std::string, std::string> cases[] = {
         {(dir / "garbage.mp4").string(), "garbage.mp4"},
