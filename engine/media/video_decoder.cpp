@@ -54,6 +54,7 @@ void quietenFfmpeg() {
 
 struct VideoDecoder::Impl {
     std::string source;
+    std::function<bool()> cancelled;
     AVFormatContext* format = nullptr;
     int videoIndex = -1;
     int audioIndex = -1;
@@ -84,15 +85,28 @@ struct VideoDecoder::Impl {
     }
 };
 
-VideoDecoder::VideoDecoder(const std::string& source, int audioRate, int audioChannels)
+VideoDecoder::VideoDecoder(const std::string& source, int audioRate, int audioChannels,
+                           std::function<bool()> cancelled)
     : impl_(std::make_unique<Impl>()), audioRate_(audioRate),
       audioChannels_(std::clamp(audioChannels, 1, 2)) {
     quietenFfmpeg();
     Impl& d = *impl_;
     d.source = source;
     if (source.empty()) throw MediaError("video: no file or address given");
-    if (int e = avformat_open_input(&d.format, source.c_str(), nullptr, nullptr); e < 0)
-        d.fail("cannot be opened", e);
+    d.cancelled = std::move(cancelled);
+    d.format = avformat_alloc_context();
+    if (!d.format) d.fail("cannot be opened", AVERROR(ENOMEM));
+    d.format->interrupt_callback.opaque = &d.cancelled;
+    d.format->interrupt_callback.callback = [](void* opaque) -> int {
+        const auto& ask = *static_cast<const std::function<bool()>*>(opaque);
+        return ask && ask() ? 1 : 0;
+    };
+    // An address that stops answering gives up after ten seconds rather than hanging the worker.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "rw_timeout", "10000000", 0);
+    const int opened = avformat_open_input(&d.format, source.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) d.fail("cannot be opened", opened);
     if (int e = avformat_find_stream_info(d.format, nullptr); e < 0) d.fail("has no readable streams", e);
 
     d.videoIndex = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);

@@ -5,6 +5,7 @@
 // runs one on a worker thread for the player.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -41,8 +42,10 @@ struct AudioChunk {
 class VideoDecoder {
   public:
     /// Opens a file path or an address FFmpeg can read. Sound is resampled to `audioRate` Hz with
-    /// `audioChannels` (1 or 2) channels. Throws MediaError naming the source.
-    VideoDecoder(const std::string& source, int audioRate, int audioChannels = 2);
+    /// `audioChannels` (1 or 2) channels. `cancelled`, when given, is asked while FFmpeg waits on
+    /// the network: true gives up the wait (the call then throws). Throws MediaError naming the source.
+    VideoDecoder(const std::string& source, int audioRate, int audioChannels = 2,
+                 std::function<bool()> cancelled = {});
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;

@@ -18,6 +18,7 @@ VideoReader::VideoReader(std::string source, int audioRate)
     : source_(std::move(source)), audioRate_(audioRate), worker_([this] { run(); }) {}
 
 VideoReader::~VideoReader() {
+    cancel_ = true;
     {
         std::lock_guard lock(mutex_);
         quit_ = true;
@@ -39,7 +40,7 @@ bool VideoReader::wantsMore() const {
 void VideoReader::run() {
     std::unique_ptr<VideoDecoder> decoder;
     try {
-        decoder = std::make_unique<VideoDecoder>(source_, audioRate_, 2);
+        decoder = std::make_unique<VideoDecoder>(source_, audioRate_, 2, [this] { return cancel_.load(); });
     } catch (const MediaError& e) {
         std::lock_guard lock(mutex_);
         error_ = e.what();
@@ -77,7 +78,7 @@ void VideoReader::run() {
             item = decoder->next(frame, sound);
         } catch (const MediaError& e) {
             // The rest of a damaged file is lost; what was decoded still plays.
-            if (!reportedError) Log::write(e.what());
+            if (!reportedError && !cancel_) Log::write(e.what());
             reportedError = true;
         }
         std::lock_guard lock(mutex_);

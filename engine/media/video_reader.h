@@ -54,6 +54,7 @@ class VideoReader {
     int audioRate_;
     VideoInfo info_;
     std::atomic<State> state_{State::Opening};
+    std::atomic<bool> cancel_{false}; // cuts FFmpeg's network waits short when the reader goes
     std::string error_;
 
     mutable std::mutex mutex_;
