@@ -12,23 +12,22 @@ glm::vec2 screenOf(Runtime& rt) {
     return {static_cast<float>(rt.app().screenWidth), static_cast<float>(rt.app().screenHeight)};
 }
 
-template <class T> void forEachActive(Runtime& rt, void (*fn)(T&)) {
-    for (Scene* s : {&rt.scene(), &rt.persistentScene()})
-        for (T* c : s->findComponents<T>())
-            if (c->enabled()) fn(*c);
-}
 } // namespace
 
 void UiSystem::beginFrame(Runtime& rt) {
-    tree_.rebuild(rt, screenOf(rt));
+    collectUiComponents(rt, found_);
+    tree_.rebuild(found_.canvases, screenOf(rt));
     router_.process(rt.input(), tree_);
 }
 
 void UiSystem::refresh(Runtime& rt) {
+    collectUiComponents(rt, found_);
     // Grids first: a scroll view measures the content they arranged.
-    forEachActive<GridLayoutGroup>(rt, [](GridLayoutGroup& g) { g.layout(); });
-    forEachActive<ScrollRect>(rt, [](ScrollRect& s) { s.refresh(); });
-    tree_.rebuild(rt, screenOf(rt));
+    for (GridLayoutGroup* g : found_.grids)
+        g->layout();
+    for (ScrollRect* s : found_.scrollViews)
+        s->refresh();
+    tree_.rebuild(found_.canvases, screenOf(rt));
     tree_.buildDrawList(drawList_);
 }
 

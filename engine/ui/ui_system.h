@@ -44,6 +44,7 @@ class UiSystem : public Subsystem {
     PointerRouter& router() { return router_; }
 
   private:
+    UiComponents found_;
     UiTree tree_;
     PointerRouter router_;
     UiDrawList drawList_;

@@ -3,15 +3,50 @@
 #include "engine/core/runtime.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/grid_layout_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_mask.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <typeinfo>
 
 namespace engine {
 
 namespace {
+
+// What a component is to the UI, worked out once per dynamic type: the walks below visit every
+// component of every UI object twice a frame, and dynamic_cast there was most of the cost.
+enum Kind : std::uint8_t {
+    kCanvas = 1,
+    kGroup = 2,
+    kGraphic = 4,
+    kMask = 8,
+    kGrid = 16,
+    kScroll = 32,
+    kImage = 64,
+    kText = 128
+};
+
+std::uint8_t kindOf(const Component& c) {
+    static std::vector<std::pair<const std::type_info*, std::uint8_t>> known; // main thread only
+    const std::type_info* t = &typeid(c);
+    for (auto& [type, kind] : known)
+        if (type == t) return kind;
+    std::uint8_t k = 0;
+    if (dynamic_cast<const Canvas*>(&c)) k |= kCanvas;
+    if (dynamic_cast<const CanvasGroup*>(&c)) k |= kGroup;
+    if (dynamic_cast<const Graphic*>(&c)) k |= kGraphic;
+    if (dynamic_cast<const RectMask*>(&c)) k |= kMask;
+    if (dynamic_cast<const GridLayoutGroup*>(&c)) k |= kGrid;
+    if (dynamic_cast<const ScrollRect*>(&c)) k |= kScroll;
+    if (dynamic_cast<const Image*>(&c)) k |= kImage;
+    if (dynamic_cast<const Text*>(&c)) k |= kText;
+    known.emplace_back(t, k);
+    return k;
+}
 
 struct WalkState {
     float alpha = 1.0f;
@@ -35,38 +70,62 @@ Rect intersect(const Rect& a, const Rect& b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-std::array<glm::vec2, 4> screenCorners(const RectTransform& r) {
-    auto w = r.worldCorners();
-    return {glm::vec2(w[0]), glm::vec2(w[1]), glm::vec2(w[2]), glm::vec2(w[3])};
-}
+// Transforms in the core don't cache their world matrices, so the walk carries the parent's matrix
+// and size down instead of asking every rectangle for its corners (which walks up the tree each time).
+struct Frame {
+    glm::mat4 world{1.0f};
+    glm::vec2 size{0.0f};
+    bool rect = false;
+};
 
-void walk(SceneObject& o, WalkState s, int sortOrder, std::vector<UiElement>& out) {
+void walk(SceneObject& o, WalkState s, const Frame& parent, int sortOrder, std::vector<UiElement>& out) {
     if (!o.activeInScene() || o.isBeingDestroyed()) return;
-    for (auto& c : o.components()) {
-        auto* g = dynamic_cast<CanvasGroup*>(c.get());
-        if (!g || !g->enabled()) continue;
-        if (g->ignoreParentGroups) {
-            s.alpha = g->alpha;
-            s.blocks = g->blocksRaycasts;
-        } else {
-            s.alpha *= g->alpha;
-            s.blocks = s.blocks && g->blocksRaycasts;
-        }
-    }
+    Frame f;
+    f.world = parent.world * o.transform().localMatrix();
     RectTransform* rt = o.rectTransform();
+    f.rect = rt != nullptr;
+    if (rt)
+        f.size =
+            parent.rect ? parent.size * (rt->anchorMax() - rt->anchorMin()) + rt->sizeDelta() : rt->size();
+    std::array<glm::vec2, 4> corners{};
     if (rt) {
-        if (auto* m = o.getComponent<RectMask>(); m && m->enabled()) {
-            Rect r = boundsOf(screenCorners(*rt));
+        glm::vec2 lo = -rt->pivot() * f.size, hi = lo + f.size;
+        auto at = [&](float x, float y) { return glm::vec2(f.world * glm::vec4(x, y, 0, 1)); };
+        corners = {at(lo.x, lo.y), at(lo.x, hi.y), at(hi.x, hi.y), at(hi.x, lo.y)};
+    }
+    bool masks = false, graphics = false;
+    for (auto& c : o.components()) {
+        Component* comp = c.get();
+        if (!comp->enabled() || comp->isBeingDestroyed()) continue;
+        std::uint8_t kind = kindOf(*comp);
+        if (kind & kGroup) {
+            auto* g = static_cast<CanvasGroup*>(comp);
+            if (g->ignoreParentGroups) {
+                s.alpha = g->alpha;
+                s.blocks = g->blocksRaycasts;
+            } else {
+                s.alpha *= g->alpha;
+                s.blocks = s.blocks && g->blocksRaycasts;
+            }
+        }
+        graphics = graphics || (kind & kGraphic);
+        masks = masks || (kind & kMask);
+    }
+    if (rt) {
+        if (masks) {
+            Rect r = boundsOf(corners);
             s.clip = s.clipped ? intersect(s.clip, r) : r;
             s.clipped = true;
         }
+        float scale = glm::length(glm::vec3(f.world[1]));
         for (auto& c : o.components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
-            if (!g || !g->enabled() || c->isBeingDestroyed()) continue;
+            if (!graphics || !(kindOf(*c) & kGraphic)) continue;
+            auto* g = static_cast<Graphic*>(c.get());
+            if (!g->enabled() || g->isBeingDestroyed()) continue;
             UiElement e;
             e.graphic = g;
-            e.rect = rt;
-            e.corners = screenCorners(*rt);
+            e.corners = corners;
+            e.scale = scale;
             e.alpha = s.alpha;
             e.takesHits = g->raycastTarget && s.blocks;
             e.clipped = s.clipped;
@@ -76,33 +135,70 @@ void walk(SceneObject& o, WalkState s, int sortOrder, std::vector<UiElement>& ou
         }
     }
     for (int i = 0; i < o.childCount(); ++i)
-        walk(*o.child(i), s, sortOrder, out);
+        walk(*o.child(i), s, f, sortOrder, out);
 }
 
-void collectCanvases(Scene& scene, std::vector<Canvas*>& out) {
-    for (Canvas* c : scene.findComponents<Canvas>())
-        if (c->enabled() && c->isRoot()) out.push_back(c);
+void collect(SceneObject& o, bool insideCanvas, UiComponents& out) {
+    if (!o.activeInScene() || o.isBeingDestroyed()) return;
+    for (auto& c : o.components()) {
+        Component* comp = c.get();
+        if (!comp->enabled() || comp->isBeingDestroyed()) continue;
+        std::uint8_t kind = kindOf(*comp);
+        if (kind & kCanvas) {
+            if (!insideCanvas) out.canvases.push_back(static_cast<Canvas*>(comp));
+            insideCanvas = true;
+        }
+        if (kind & kGrid) out.grids.push_back(static_cast<GridLayoutGroup*>(comp));
+        if (kind & kScroll) out.scrollViews.push_back(static_cast<ScrollRect*>(comp));
+    }
+    for (int i = 0; i < o.childCount(); ++i)
+        collect(*o.child(i), insideCanvas, out);
 }
 
 } // namespace
 
+void collectUiComponents(Runtime& rt, UiComponents& out) {
+    out.clear();
+    for (Scene* s : {&rt.scene(), &rt.persistentScene()}) {
+        SceneObject& root = s->root();
+        for (int i = 0; i < root.childCount(); ++i)
+            collect(*root.child(i), false, out);
+    }
+}
+
 void UiTree::rebuild(Runtime& rt, glm::vec2 screen) {
-    canvases_.clear();
+    UiComponents found;
+    collectUiComponents(rt, found);
+    rebuild(found.canvases, screen);
+}
+
+void UiTree::rebuild(const std::vector<Canvas*>& rootCanvases, glm::vec2 screen) {
+    canvases_ = rootCanvases;
     elements_.clear();
-    collectCanvases(rt.scene(), canvases_);
-    collectCanvases(rt.persistentScene(), canvases_);
     std::stable_sort(canvases_.begin(), canvases_.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     for (Canvas* c : canvases_) {
         c->refresh(screen);
-        walk(c->object(), WalkState{}, c->sortOrder, elements_);
+        Frame above;
+        if (Transform* p = c->transform().parent()) above.world = p->localToWorldMatrix();
+        walk(c->object(), WalkState{}, above, c->sortOrder, elements_);
     }
 }
 
 bool UiTree::contains(const UiElement& e, glm::vec2 p) {
     if (e.clipped && !e.clip.contains(p)) return false;
-    glm::vec3 local = e.rect->inverseTransformPoint({p, 0.0f});
-    return e.rect->rect().contains(glm::vec2(local));
+    // Inside a convex quad: on the same side of all four edges (either turn, for mirrored ones).
+    bool anyPos = false, anyNeg = false;
+    float area = 0;
+    for (int i = 0; i < 4; ++i) {
+        glm::vec2 a = e.corners[static_cast<std::size_t>(i)],
+                  b = e.corners[static_cast<std::size_t>((i + 1) % 4)];
+        float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        anyPos = anyPos || cross > 0;
+        anyNeg = anyNeg || cross < 0;
+        area += a.x * b.y - b.x * a.y;
+    }
+    return area != 0 && !(anyPos && anyNeg);
 }
 
 SceneObject* UiTree::hitTest(glm::vec2 screen) const {
@@ -137,7 +233,9 @@ void UiTree::buildDrawList(UiDrawList& out) const {
         item.clip = e.clip;
         item.canvasSortOrder = e.canvasSortOrder;
         item.source = Ref<SceneObject>(&e.graphic->object());
-        if (auto* img = dynamic_cast<const Image*>(e.graphic)) {
+        std::uint8_t kind = kindOf(*e.graphic);
+        if (kind & kImage) {
+            auto* img = static_cast<const Image*>(e.graphic);
             item.kind = UiDrawItem::Kind::Image;
             if (img->sprite) {
                 item.texture = img->sprite->texture;
@@ -149,11 +247,12 @@ void UiTree::buildDrawList(UiDrawList& out) const {
             item.fillOrigin = img->fillOrigin;
             item.fillClockwise = img->fillClockwise;
             if (item.filled && item.fillAmount <= 0.0f) continue;
-        } else if (auto* txt = dynamic_cast<const Text*>(e.graphic)) {
+        } else if (kind & kText) {
+            auto* txt = static_cast<const Text*>(e.graphic);
             if (txt->text.empty()) continue;
             item.kind = UiDrawItem::Kind::Text;
             item.text = txt->text;
-            item.fontSize = static_cast<float>(txt->effectiveFontSize()) * e.rect->lossyScale().y;
+            item.fontSize = static_cast<float>(txt->effectiveFontSize()) * e.scale;
             item.fontStyle = txt->effectiveFontStyle();
             item.alignment = txt->alignment;
             item.wrap = txt->wrap;

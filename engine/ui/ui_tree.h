@@ -20,8 +20,8 @@ class SceneObject;
 
 struct UiElement {
     Graphic* graphic = nullptr;
-    RectTransform* rect = nullptr;
     std::array<glm::vec2, 4> corners{}; ///< screen pixels, bottom-left first
+    float scale = 1.0f;                 ///< screen pixels per canvas unit (vertical)
     float alpha = 1.0f;                 ///< canvas groups' alpha
     bool takesHits = false;             ///< raycast target, not blocked by a canvas group
     bool clipped = false;
@@ -29,10 +29,29 @@ struct UiElement {
     int canvasSortOrder = 0;
 };
 
+class GridLayoutGroup;
+class ScrollRect;
+
+/// The UI components of the active and persistent scenes that take part in a frame (active, enabled).
+struct UiComponents {
+    std::vector<Canvas*> canvases; ///< root canvases only, in tree order
+    std::vector<GridLayoutGroup*> grids;
+    std::vector<ScrollRect*> scrollViews;
+    void clear() {
+        canvases.clear();
+        grids.clear();
+        scrollViews.clear();
+    }
+};
+/// One walk over both scenes.
+void collectUiComponents(Runtime& rt, UiComponents& out);
+
 class UiTree {
   public:
     /// Sizes every root canvas for the screen and collects the graphics in drawing order.
     void rebuild(Runtime& rt, glm::vec2 screen);
+    /// The same for canvases already collected.
+    void rebuild(const std::vector<Canvas*>& rootCanvases, glm::vec2 screen);
     const std::vector<Canvas*>& canvases() const { return canvases_; }
     const std::vector<UiElement>& elements() const { return elements_; }
 
