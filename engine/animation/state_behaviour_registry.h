@@ -32,6 +32,7 @@ class Animator;
 class SceneObject;
 
 /// The base of the app's state behaviours: StateBehaviour with a way back to the Animator.
+/// Warning: animator() and object() are set only on behaviours an Animator made (from the registry).
 class AnimatorStateBehaviour : public StateBehaviour {
   public:
     /// The Animator component running this behaviour's controller.

@@ -56,12 +56,27 @@ struct SetsWalk : AnimatorStateBehaviour {
     void onStateEnter(AnimatorInstance&, const StateInfo&, int) override { animator().setBool("walk", true); }
 };
 
+ControllerPtr& swapTarget() {
+    static ControllerPtr c;
+    return c;
+}
+
+/// Hands its animator another controller from inside the update and uses it at once.
+struct SwapsController : AnimatorStateBehaviour {
+    void onStateEnter(AnimatorInstance&, const StateInfo&, int) override {
+        animator().controller = swapTarget();
+        animator().setBool("walk", true);
+    }
+};
+
 struct AnimatorComponent : AnimationWorld {
     AnimatorComponent() {
         journal().clear();
         registerStateBehaviour<JournalBehaviour>("journal", rt).field("tag", &JournalBehaviour::tag);
         registerStateBehaviour<SetsWalk>("setsWalk", rt);
+        registerStateBehaviour<SwapsController>("swapsController", rt);
     }
+    ~AnimatorComponent() override { swapTarget().reset(); }
 };
 
 TEST_F(AnimatorComponent, TransitionsByTriggerAndByBool) {
@@ -142,6 +157,19 @@ TEST_F(AnimatorComponent, StateBehavioursHearEnterAndExitInOrder) {
     journal().clear();
     rt.frames(3);
     EXPECT_THAT(journal(), ElementsAre("Giant:jump:exit", "Giant:walk:enter"));
+    EXPECT_TRUE(a.isName("Base Layer.walk"));
+}
+
+TEST_F(AnimatorComponent, ABehaviourMaySwapTheControllerInTheMiddleOfAnUpdate) {
+    swapTarget() = controller(kGiant);
+    Animator& a = animated("Giant", R"({
+      "name": "swapper",
+      "layers": [{"name": "Base Layer", "states": [{"name": "start", "behaviours": ["swapsController"]}]}]
+    })");
+    rt.frame();
+    EXPECT_EQ(a.controller, swapTarget());
+    EXPECT_TRUE(a.getBool("walk")) << "set on the new controller";
+    rt.frame();
     EXPECT_TRUE(a.isName("Base Layer.walk"));
 }
 
