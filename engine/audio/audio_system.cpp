@@ -6,6 +6,41 @@
 
 namespace engine {
 
+namespace {
+
+void registerClipLoader(Runtime& rt, AudioSystem& system) {
+    AudioSystem* audio = &system;
+    rt.registerAssetLoader(typeid(AudioClip),
+                           [audio](const Json& description, const std::string& baseFolder,
+                                   std::string& error) -> std::shared_ptr<void> {
+                               if (!description.is_string()) {
+                                   error = "an audio clip is a file path, got " + description.dump();
+                                   return nullptr;
+                               }
+                               std::filesystem::path path = description.get<std::string>();
+                               if (path.is_relative() && !baseFolder.empty()) path = baseFolder / path;
+                               try {
+                                   return std::const_pointer_cast<AudioClip>(audio->loadClip(path.string()));
+                               } catch (const AudioError& e) {
+                                   error = e.what();
+                                   return nullptr;
+                               }
+                           });
+}
+
+// An audio system made during a frame, waiting to be added to the runtime between two passes.
+struct PendingAudio {
+    std::unique_ptr<AudioSystem> system;
+};
+
+Task joinAtEndOfFrame(Runtime* rt, std::shared_ptr<PendingAudio> pending) {
+    co_await endOfFrame();
+    if (pending->system) rt->addSubsystem(std::move(pending->system));
+    rt->setService<PendingAudio>(nullptr);
+}
+
+} // namespace
+
 AudioSystem::AudioSystem(AudioEngineOptions options) : engine_(std::make_shared<AudioEngine>(options)) {
     // No listener component exists yet, and a scene without one is silent.
     engine_->listener().setEnabled(false);
@@ -13,7 +48,17 @@ AudioSystem::AudioSystem(AudioEngineOptions options) : engine_(std::make_shared<
 
 AudioSystem& AudioSystem::of(Runtime& rt) {
     if (auto* audio = rt.subsystem<AudioSystem>()) return *audio;
-    return installAudio(rt);
+    if (auto* pending = rt.service<PendingAudio>(); pending && pending->system) return *pending->system;
+    if (!rt.inFrame()) return installAudio(rt);
+    // The runtime may be walking its subsystems right now (a physics callback, an animation
+    // event): adding one would pull the list from under it.
+    auto pending = std::make_shared<PendingAudio>();
+    pending->system = std::make_unique<AudioSystem>();
+    AudioSystem& audio = *pending->system;
+    rt.setService<PendingAudio>(pending);
+    registerClipLoader(rt, audio);
+    rt.tasks().start(joinAtEndOfFrame(&rt, pending), nullptr, "audio system");
+    return audio;
 }
 
 AudioClipPtr AudioSystem::loadClip(const std::string& path) {
@@ -37,23 +82,13 @@ void AudioSystem::listenerChanged(int delta) {
 
 AudioSystem& installAudio(Runtime& rt, AudioEngineOptions options) {
     AudioSystem* audio = rt.subsystem<AudioSystem>();
+    auto* pending = rt.service<PendingAudio>();
+    if (!audio && pending && pending->system) {
+        if (rt.inFrame()) return *pending->system;
+        audio = static_cast<AudioSystem*>(&rt.addSubsystem(std::move(pending->system)));
+    }
     if (!audio) audio = static_cast<AudioSystem*>(&rt.addSubsystem(std::make_unique<AudioSystem>(options)));
-    rt.registerAssetLoader(typeid(AudioClip),
-                           [audio](const Json& description, const std::string& baseFolder,
-                                   std::string& error) -> std::shared_ptr<void> {
-                               if (!description.is_string()) {
-                                   error = "an audio clip is a file path, got " + description.dump();
-                                   return nullptr;
-                               }
-                               std::filesystem::path path = description.get<std::string>();
-                               if (path.is_relative() && !baseFolder.empty()) path = baseFolder / path;
-                               try {
-                                   return std::const_pointer_cast<AudioClip>(audio->loadClip(path.string()));
-                               } catch (const AudioError& e) {
-                                   error = e.what();
-                                   return nullptr;
-                               }
-                           });
+    registerClipLoader(rt, *audio);
     return *audio;
 }
 

@@ -25,6 +25,8 @@ class AudioSystem : public Subsystem {
     explicit AudioSystem(AudioEngineOptions options = {});
 
     /// The audio system of the runtime; installs one with default options if there is none yet.
+    /// Asked for inside a frame (when the runtime may be walking its subsystems), the new system
+    /// joins the frame at the end of it: sources play at once, the mix starts a frame later.
     static AudioSystem& of(Runtime& rt);
 
     AudioEngine& engine() { return *engine_; }

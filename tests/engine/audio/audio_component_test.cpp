@@ -215,3 +215,32 @@ TEST_F(AudioComponents, OneShotPlaysOverAndTimeScaleDoesNotSlowSound) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace engine;
+
+// Runs a function once from inside the runtime's walk over its subsystems.
+struct HookRunner : Subsystem {
+    std::function<void()> once;
+    void animate(Runtime&) override {
+        if (once) std::exchange(once, nullptr)();
+    }
+};
+
+TEST(AudioSystemInstall, ASourceInARuntimeWithoutAudioInstallsIt) {
+    Runtime rt;
+    rt.clock().useFixedFrameTime(0.02f);
+    auto& hooks = static_cast<HookRunner&>(rt.addSubsystem(std::make_unique<HookRunner>()));
+    auto& source = rt.scene().createObject("Source").addComponent<AudioSource>();
+    source.setClip(AudioClip::fromSamples("tone", 1, 44100, audio_test::sineSamples(Sine{.frames = 44100})));
+    hooks.once = [&] { source.play(); };
+    rt.frame();
+    ASSERT_NE(rt.subsystem<AudioSystem>(), nullptr) << "joined the runtime at the end of the frame";
+    EXPECT_TRUE(source.isPlaying());
+    rt.frames(10);
+    EXPECT_NEAR(source.time(), 0.2, 0.01) << "and mixes every frame since";
+    EXPECT_EQ(&installAudio(rt), rt.subsystem<AudioSystem>()) << "one system per runtime";
+}
+
+} // namespace
