@@ -67,11 +67,11 @@ class StateBehaviourRegistry {
     /// The behaviour type with this name, or null.
     const Entry* find(std::string_view name) const;
 
-    /// Makes the behaviour a state's spec asks for, with its fields set. Null with `error` set (naming
-    /// `where`, the type and the field) when the type is unknown or a field is unknown or wrong.
+    /// Makes the behaviour a state's BehaviourSpec asks for, with its fields set. Null with `error` set
+    /// (naming `where`, the type and the field) when the type is unknown or a field is unknown or wrong.
     std::unique_ptr<AnimatorStateBehaviour> create(const BehaviourSpec& spec, const std::string& where,
                                                    std::string& error) const;
-    /// Checks every behaviour spec of a controller by making each once; the first problem, or "".
+    /// Checks every BehaviourSpec of a controller by making each once; the first problem, or "".
     std::string check(const AnimatorController& controller) const;
 
   private:
@@ -86,7 +86,7 @@ template <class T> class StateBehaviourBuilder {
   public:
     explicit StateBehaviourBuilder(StateBehaviourRegistry::Entry& entry) : entry_(entry) {}
 
-    /// A field the controller's {"type", "fields"} spec may set, read like a component field.
+    /// A field a controller's {"type", "fields"} entry may set, read like a component field.
     template <class M> StateBehaviourBuilder& field(std::string name, M T::*member) {
         entry_.fields.push_back(
             {std::move(name), [member](AnimatorStateBehaviour& b, const Json& j, LoadContext& ctx) {
