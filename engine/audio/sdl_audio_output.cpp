@@ -1,7 +1,9 @@
 #include "engine/audio/sdl_audio_output.h"
 
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
 
 #include <SDL.h>
 
@@ -57,6 +59,18 @@ SdlAudioOutput::~SdlAudioOutput() {
 
 double SdlAudioOutput::queuedSeconds() const {
     return static_cast<double>(SDL_GetQueuedAudioSize(device_)) / bytesPerSecond_;
+}
+
+SdlAudioOutput* installSdlAudioOutput(Runtime& rt) {
+    std::shared_ptr<AudioEngine> engine = AudioSystem::of(rt).sharedEngine();
+    std::shared_ptr<SdlAudioOutput> output = SdlAudioOutput::open(*engine);
+    if (!output) return nullptr;
+    // The lambda holds the engine too, so the output can never outlive what it listens to.
+    rt.onTeardown([output, engine]() mutable {
+        output.reset();
+        engine.reset();
+    });
+    return output.get();
 }
 
 } // namespace engine

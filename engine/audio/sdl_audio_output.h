@@ -8,6 +8,7 @@
 namespace engine {
 
 class AudioEngine;
+class Runtime;
 
 class SdlAudioOutput {
   public:
@@ -33,5 +34,10 @@ class SdlAudioOutput {
     int bytesPerSecond_;
     std::string driver_;
 };
+
+/// Plays the runtime's mix aloud for as long as the runtime lives (installs the audio system if
+/// needed); the output closes at the runtime's teardown, before the engine goes. Null, with one log
+/// line, when no device opens.
+SdlAudioOutput* installSdlAudioOutput(Runtime& rt);
 
 } // namespace engine

@@ -1,7 +1,9 @@
 #include "engine/audio/sdl_audio_output.h"
 
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,17 @@ TEST_F(SdlAudioOutputTest, NoDeviceIsLoggedAndGivesNoOutput) {
     EXPECT_EQ(engine::SdlAudioOutput::open(engine), nullptr);
     EXPECT_TRUE(log.contains("audio: no sound output"));
     engine.update(0.1);
+}
+
+TEST_F(SdlAudioOutputTest, InstalledOnARuntimeItPlaysEachFrameAndClosesWithTheRuntime) {
+    auto rt = std::make_unique<engine::Runtime>();
+    rt->clock().useFixedFrameTime(0.02f);
+    engine::SdlAudioOutput* output = engine::installSdlAudioOutput(*rt);
+    ASSERT_NE(output, nullptr);
+    ASSERT_NE(rt->subsystem<engine::AudioSystem>(), nullptr);
+    rt->frames(5);
+    EXPECT_GT(output->queuedSeconds(), 0.05) << "the frames' sound reached the device";
+    rt.reset(); // the output closes before the engine; the sanitizer run checks that nothing dangles
 }
 
 } // namespace
