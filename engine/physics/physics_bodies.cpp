@@ -279,4 +279,14 @@ void PhysicsWorld::setFreeze(BodyId id, const Freeze& freeze) {
     body->rigid->setAngularFactor(freeAxes(freeze.rotation));
 }
 
+void PhysicsWorld::setDamping(BodyId id, float linear, float angular) {
+    auto* body = impl_->findBody(id);
+    if (!body ||
+        !acceptFinite(std::isfinite(linear) && std::isfinite(angular), "damping", bodyLabel(body->desc.name)))
+        return;
+    body->desc.linearDamping = std::clamp(linear, 0.0f, 1.0f);
+    body->desc.angularDamping = std::clamp(angular, 0.0f, 1.0f);
+    body->rigid->setDamping(body->desc.linearDamping, body->desc.angularDamping);
+}
+
 } // namespace engine

@@ -81,6 +81,8 @@ class PhysicsWorld {
     void setUseGravity(BodyId body, bool on);
     /// Locks motion along and rotation about world axes.
     void setFreeze(BodyId body, const Freeze& freeze);
+    /// Fractions of velocity and angular velocity lost per second, each clamped to 0..1.
+    void setDamping(BodyId body, float linear, float angular);
 
     // --- 3D colliders ---
 

@@ -1,0 +1,197 @@
+#include "engine/physics/rigidbody.h"
+
+#include "engine/core/runtime.h"
+#include "engine/physics/physics_space.h"
+#include "engine/physics/transform_poses.h"
+
+#include <cmath>
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace {
+
+/// The world loses a fraction of velocity per second; content gives a drag that divides the
+/// velocity by (1 + drag · dt) each fixed step. Both agree over a second of steps.
+float dampingFromDrag(float drag) {
+    if (!(drag > 0.0f)) return 0.0f;
+    return 1.0f - std::pow(1.0f + drag * kFixedStep, -1.0f / kFixedStep);
+}
+
+Freeze freezeFrom(int flags) {
+    Freeze f;
+    f.position = {(flags & FreezePositionX) != 0, (flags & FreezePositionY) != 0,
+                  (flags & FreezePositionZ) != 0};
+    f.rotation = {(flags & FreezeRotationX) != 0, (flags & FreezeRotationY) != 0,
+                  (flags & FreezeRotationZ) != 0};
+    return f;
+}
+
+bool sameFreeze(const Freeze& a, const Freeze& b) {
+    return a.position == b.position && a.rotation == b.rotation;
+}
+
+} // namespace
+
+Rigidbody::~Rigidbody() {
+    dropBody();
+}
+
+void Rigidbody::onEnable() {
+    ensureBody();
+}
+
+void Rigidbody::onDisable() {
+    dropBody();
+}
+
+BodyDesc Rigidbody::desiredDesc() const {
+    BodyDesc d;
+    d.name = object().name();
+    d.mass = mass_;
+    d.kinematic = isKinematic_;
+    d.useGravity = useGravity_;
+    d.linearDamping = dampingFromDrag(drag_);
+    d.angularDamping = dampingFromDrag(angularDrag_);
+    d.freeze = freezeFrom(constraints_);
+    return d;
+}
+
+BodyId Rigidbody::ensureBody() {
+    if (id_ || !isActiveAndEnabled() || isBeingDestroyed()) return id_;
+    if (!space_) space_ = PhysicsSpace::of(runtime());
+    applied_ = desiredDesc();
+    applied_.pose = worldPose(transform());
+    try {
+        id_ = space_->world().createBody(applied_);
+    } catch (const std::invalid_argument& e) {
+        Log::write(std::string(e.what()) + " (object '" + object().path() + "')");
+        return {};
+    }
+    synced_ = applied_.pose;
+    space_->addBody(*this);
+    return id_;
+}
+
+void Rigidbody::dropBody() {
+    if (!space_ || !id_) return;
+    space_->dropBody(*this);
+    // The body's colliders go with it; their components place themselves again at the next sync.
+    space_->world().removeBody(id_);
+    id_ = {};
+}
+
+void Rigidbody::applyFields() {
+    if (!id_) return;
+    PhysicsWorld& world = space_->world();
+    BodyDesc want = desiredDesc();
+    // Kinematic first: switching stops the body, and the settings below then apply to what it became.
+    if (want.kinematic != applied_.kinematic) world.setKinematic(id_, want.kinematic);
+    if (want.mass != applied_.mass) world.setMass(id_, want.mass);
+    if (want.useGravity != applied_.useGravity) world.setUseGravity(id_, want.useGravity);
+    if (!sameFreeze(want.freeze, applied_.freeze)) world.setFreeze(id_, want.freeze);
+    if (want.linearDamping != applied_.linearDamping || want.angularDamping != applied_.angularDamping)
+        world.setDamping(id_, want.linearDamping, want.angularDamping);
+    want.pose = applied_.pose;
+    applied_ = want;
+}
+
+void Rigidbody::sync() {
+    if (!id_) return;
+    applyFields();
+    Pose now = worldPose(transform());
+    if (samePose(now, synced_)) return;
+    if (isKinematic_)
+        space_->world().moveKinematic(id_, now);
+    else
+        space_->world().setBodyPose(id_, now);
+    synced_ = now;
+}
+
+void Rigidbody::writeBack() {
+    if (!id_ || isKinematic_) return;
+    Pose pose = space_->world().bodyPose(id_);
+    Transform& t = transform();
+    t.setPosition(pose.position);
+    t.setRotation(pose.rotation);
+    // What the transform made of it, so that only a script's move reads as a teleport.
+    synced_ = worldPose(t);
+}
+
+void Rigidbody::setMass(float kg) {
+    mass_ = kg;
+    applyFields();
+}
+
+void Rigidbody::setDrag(float d) {
+    drag_ = d;
+    applyFields();
+}
+
+void Rigidbody::setAngularDrag(float d) {
+    angularDrag_ = d;
+    applyFields();
+}
+
+void Rigidbody::setUseGravity(bool on) {
+    useGravity_ = on;
+    applyFields();
+}
+
+void Rigidbody::setKinematic(bool on) {
+    isKinematic_ = on;
+    applyFields();
+}
+
+void Rigidbody::setConstraints(int flags) {
+    constraints_ = flags;
+    applyFields();
+}
+
+void Rigidbody::setFreezeRotation(bool on) {
+    constraints_ = on ? constraints_ | FreezeRotation : constraints_ & ~FreezeRotation;
+    applyFields();
+}
+
+glm::vec3 Rigidbody::velocity() const {
+    return id_ ? space_->world().velocity(id_) : glm::vec3(0.0f);
+}
+
+void Rigidbody::setVelocity(glm::vec3 v) {
+    if (ensureBody()) space_->world().setVelocity(id_, v);
+}
+
+glm::vec3 Rigidbody::angularVelocity() const {
+    return id_ ? space_->world().angularVelocity(id_) : glm::vec3(0.0f);
+}
+
+void Rigidbody::setAngularVelocity(glm::vec3 v) {
+    if (ensureBody()) space_->world().setAngularVelocity(id_, v);
+}
+
+void Rigidbody::addForce(glm::vec3 force, ForceMode mode) {
+    if (!ensureBody()) return;
+    PhysicsWorld& world = space_->world();
+    float mass = world.mass(id_);
+    switch (mode) {
+    case ForceMode::Force:
+        world.addForce(id_, force);
+        break;
+    case ForceMode::Acceleration:
+        world.addForce(id_, force * mass);
+        break;
+    case ForceMode::Impulse:
+        world.addImpulse(id_, force);
+        break;
+    case ForceMode::VelocityChange:
+        world.addImpulse(id_, force * mass);
+        break;
+    }
+}
+
+void Rigidbody::addTorque(glm::vec3 torque) {
+    if (ensureBody()) space_->world().addTorque(id_, torque);
+}
+
+} // namespace engine

@@ -1,0 +1,98 @@
+#include "engine/physics/shape_colliders.h"
+
+#include "engine/core/scene_object.h"
+#include "engine/physics/physics_space.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/transform_poses.h"
+
+#include <stdexcept>
+
+namespace engine {
+
+using namespace physics_detail;
+
+void ShapeCollider::sync(PhysicsSpace& space) {
+    PhysicsWorld& world = space.world();
+    Rigidbody* rigidbody = attachedRigidbody();
+    BodyId body = rigidbody ? rigidbody->ensureBody() : BodyId{};
+    const Transform& t = transform();
+
+    Applied want;
+    want.local = localShape();
+    want.scale = t.lossyScale();
+    want.center = center_;
+    want.pose = body ? poseInBody(rigidbody->transform(), t) : worldPose(t);
+    want.body = body;
+    want.trigger = isTrigger_;
+    want.layer = object().layer();
+    want.info = {0, object().name(), object().tag()};
+
+    bool placed = id_ && world.contains(id_) && world.bodyOf(id_) == body;
+    bool sameGeometry = sameShape(want.local, applied_.local) && want.scale == applied_.scale &&
+                        want.center == applied_.center;
+    if (!placed) {
+        // A refused collider waits for its inputs to change instead of logging every step.
+        if (refusedInputs_ && !id_ && sameGeometry && want.layer == applied_.layer &&
+            samePose(want.pose, applied_.pose) && want.body == applied_.body)
+            return;
+        ColliderDesc desc;
+        desc.shape = scaledShape(want.local, want.scale);
+        desc.center = want.center * want.scale;
+        desc.pose = want.pose;
+        desc.body = body;
+        desc.trigger = want.trigger;
+        desc.layer = want.layer;
+        desc.info = want.info;
+        applied_ = want;
+        try {
+            adopt(space, world.createCollider(desc));
+            refusedInputs_ = false;
+        } catch (const std::invalid_argument& e) {
+            adopt(space, {});
+            refusedInputs_ = true;
+            refused(e);
+        }
+        return;
+    }
+
+    try {
+        if (!sameGeometry) {
+            applied_.local = want.local;
+            applied_.scale = want.scale;
+            applied_.center = want.center;
+            world.setShape(id_, scaledShape(want.local, want.scale), want.center * want.scale);
+        }
+        if (want.layer != applied_.layer) {
+            applied_.layer = want.layer;
+            world.setLayer(id_, want.layer);
+        }
+    } catch (const std::invalid_argument& e) {
+        // The world keeps the collider as it was; say why once.
+        refused(e);
+    }
+    if (want.trigger != applied_.trigger) world.setTrigger(id_, want.trigger);
+    if (!sameInfo(want.info, applied_.info)) world.setInfo(id_, want.info);
+    if (!samePose(want.pose, applied_.pose)) world.setColliderPose(id_, want.pose);
+    applied_.trigger = want.trigger;
+    applied_.info = want.info;
+    applied_.pose = want.pose;
+}
+
+void MeshCollider::setMesh(std::vector<glm::vec3> vertices, std::vector<std::uint32_t> triangles) {
+    vertices_ = std::move(vertices);
+    triangles_.assign(triangles.begin(), triangles.end());
+}
+
+Shape MeshCollider::localShape() const {
+    if (triangles_.empty()) return Shape::box(size_);
+    std::vector<std::uint32_t> indices;
+    indices.reserve(triangles_.size());
+    for (int i : triangles_)
+        // A negative index becomes one far out of range, which the world refuses by name.
+        indices.push_back(static_cast<std::uint32_t>(i));
+    Shape s = Shape::mesh(vertices_, std::move(indices));
+    s.convex = convex_;
+    return s;
+}
+
+} // namespace engine
