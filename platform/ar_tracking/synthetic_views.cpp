@@ -1,4 +1,4 @@
-#include "synthetic_scene.h"
+#include "platform/ar_tracking/synthetic_views.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -7,18 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace engine::tracking::testing {
-
-std::filesystem::path sampleFolder() {
-    const std::filesystem::path folder = "/usr/share/doc/opencv-doc/examples/data";
-    return std::filesystem::exists(folder / "box.png") ? folder : std::filesystem::path();
-}
-
-cv::Mat samplePicture(const std::string& name) {
-    const auto folder = sampleFolder();
-    if (folder.empty()) return {};
-    return cv::imread((folder / name).string(), cv::IMREAD_COLOR);
-}
+namespace engine::tracking::synthetic {
 
 cv::Mat makePrint(uint64_t seed, cv::Size size) {
     cv::RNG rng(seed);
@@ -53,21 +42,39 @@ cv::Mat makePrint(uint64_t seed, cv::Size size) {
     return print;
 }
 
-cv::Mat makeBackground(cv::Size size, int which) {
-    const char* photos[] = {"building.jpg", "fruits.jpg", "baboon.jpg", "starry_night.jpg"};
-    cv::Mat photo = samplePicture(photos[std::abs(which) % 4]);
+cv::Mat makeBackground(cv::Size size, int which, const std::vector<cv::Mat>& photographs) {
     cv::Mat out;
-    if (!photo.empty()) {
+    if (!photographs.empty()) {
+        cv::Mat photo = photographs[size_t(std::abs(which)) % photographs.size()];
         const double scale = std::max(double(size.width) / photo.cols, double(size.height) / photo.rows);
-        cv::resize(photo, photo, cv::Size(), scale, scale, cv::INTER_AREA);
-        out = photo(cv::Rect((photo.cols - size.width) / 2, (photo.rows - size.height) / 2, size.width,
-                             size.height))
-                  .clone();
+        cv::resize(photo, photo, cv::Size(), scale, scale, scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+        const int w = std::min(size.width, photo.cols), h = std::min(size.height, photo.rows);
+        out = photo(cv::Rect((photo.cols - w) / 2, (photo.rows - h) / 2, w, h)).clone();
+        if (out.size() != size) cv::resize(out, out, size);
     } else {
         out = makePrint(9000 + uint64_t(which), size);
         cv::GaussianBlur(out, out, cv::Size(0, 0), 2.0);
     }
     return out;
+}
+
+std::vector<cv::Mat> readPictures(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::string ext = entry.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        if (entry.is_regular_file() && (ext == ".jpg" || ext == ".jpeg" || ext == ".png"))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<cv::Mat> pictures;
+    for (const auto& f : files) {
+        cv::Mat m = cv::imread(f.string(), cv::IMREAD_COLOR);
+        if (!m.empty()) pictures.push_back(std::move(m));
+    }
+    return pictures;
 }
 
 namespace {
@@ -130,11 +137,33 @@ double medianCornerError(const std::vector<cv::Point2f>& a, const std::vector<cv
     return d.size() % 2 ? d[d.size() / 2] : (d[d.size() / 2 - 1] + d[d.size() / 2]) / 2;
 }
 
-cv::Mat toGray(const cv::Mat& bgr) {
-    cv::Mat gray;
-    if (bgr.channels() == 1) return bgr.clone();
-    cv::cvtColor(bgr, gray, cv::COLOR_BGR2GRAY);
-    return gray;
+void applyTroubles(cv::Mat& frame, const std::vector<cv::Point2f>& corners, const CameraTroubles& troubles) {
+    if (troubles.occludedShare > 0 && corners.size() == 4) {
+        // A flat block over the left part of the print, like a hand or a fold.
+        const cv::Rect box = cv::boundingRect(corners);
+        const int width = int(box.width * std::min(1.0, troubles.occludedShare));
+        cv::rectangle(frame, cv::Rect(box.x, box.y, width, box.height), cv::Scalar(70, 80, 90), cv::FILLED);
+    }
+    if (troubles.motionBlurPx >= 1) {
+        const int n = int(std::lround(troubles.motionBlurPx)) | 1;
+        cv::Mat kernel = cv::Mat::zeros(n, n, CV_32F);
+        const double a = troubles.motionAngleDeg * std::numbers::pi / 180;
+        const cv::Point2d c(n / 2.0, n / 2.0), d(std::cos(a) * n / 2.0, std::sin(a) * n / 2.0);
+        cv::line(kernel, c - d, c + d, cv::Scalar(1), 1, cv::LINE_AA);
+        kernel /= cv::sum(kernel)[0];
+        cv::filter2D(frame, frame, -1, kernel);
+    }
+    if (troubles.gain != 1 || troubles.offset != 0)
+        frame.convertTo(frame, -1, troubles.gain, troubles.offset);
+    if (troubles.noiseSigma > 0) {
+        cv::RNG rng(troubles.seed);
+        cv::Mat noise(frame.size(), CV_16SC(frame.channels()));
+        rng.fill(noise, cv::RNG::NORMAL, 0, troubles.noiseSigma);
+        cv::Mat wide;
+        frame.convertTo(wide, noise.type());
+        wide += noise;
+        wide.convertTo(frame, frame.type());
+    }
 }
 
-} // namespace engine::tracking::testing
+} // namespace engine::tracking::synthetic

@@ -59,10 +59,13 @@ void TrackingCore::followSeenTargets(const cv::Mat& gray) {
     std::vector<std::pair<int, int>> owner; // target, tracking point
     for (size_t t = 0; t < live_.size(); ++t) {
         if (!live_[t].seen) continue;
-        for (size_t i = 0; i < live_[t].points.size(); ++i) {
+        // The strongest corners come first; a few dozen carry the motion, the re-alignment uses all.
+        int taken = 0;
+        for (size_t i = 0; i < live_[t].points.size() && taken < settings_.flowPointsPerTarget; ++i) {
             if (!live_[t].inFrame[i]) continue;
             points.push_back(live_[t].points[i]);
             owner.emplace_back(int(t), int(i));
+            ++taken;
         }
     }
     std::vector<cv::Point2f> moved;

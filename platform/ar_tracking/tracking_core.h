@@ -24,6 +24,7 @@ struct TrackerSettings {
     int redetectEvery = 5; ///< frames between searches for new targets while others are followed
     int maxTargets = 4;    ///< targets followed at once
     int minTrackedPoints = 10;
+    int flowPointsPerTarget = 64;  ///< points followed from frame to frame per target
     double minShareInFrame = 0.15; ///< of the print's area; less and it counts as out of view
     DetectorSettings detector;
     PoseFilterSettings filter;

@@ -1,7 +1,8 @@
-// vestro-dataset: turns print pictures into the tracking dataset (VestroPlus.dat and VestroPlus.xml)
-// and shows what a dataset holds.
+// vestro-dataset: turns print pictures into the tracking dataset (VestroPlus.dat and VestroPlus.xml),
+// shows what a dataset holds, and makes test material (prints, frames with ground truth).
 
 #include "tools/dataset/dataset_commands.h"
+#include "tools/dataset/test_set.h"
 
 #include <CLI/CLI.hpp>
 
@@ -26,7 +27,37 @@ int main(int argc, char** argv) {
     auto* inspectCommand = app.add_subcommand("inspect", "List the targets of a dataset");
     inspectCommand->add_option("folder", inspectFolder, "Folder holding VestroPlus.dat")->required();
 
+    vestro_dataset::PrintOptions print;
+    auto* printCommand = app.add_subcommand("print", "Generate a print picture rich in texture");
+    printCommand->add_option("--seed", print.seed, "Picks the picture")->capture_default_str();
+    printCommand->add_option("--width", print.width, "Width in px")->capture_default_str();
+    printCommand->add_option("--height", print.height, "Height in px")->capture_default_str();
+    printCommand->add_option("-o,--output", print.output, "Picture file to write (.jpg, .png)")->required();
+
+    vestro_dataset::TestSetOptions testSet;
+    auto* testSetCommand = app.add_subcommand(
+        "testset", "Warp prints into backgrounds under known poses; write frames and truth.csv");
+    testSetCommand->add_option("prints", testSet.prints, "Print pictures")
+        ->required()
+        ->check(CLI::ExistingFile);
+    testSetCommand->add_option("--frames", testSet.frames, "Frames to write")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    testSetCommand->add_option("--seed", testSet.seed, "Picks the views")->capture_default_str();
+    testSetCommand->add_option("--backgrounds", testSet.backgrounds, "Folder of background photographs")
+        ->check(CLI::ExistingDirectory);
+    testSetCommand->add_option("--max-tilt", testSet.maxTiltDeg, "Largest tilt in degrees")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 80.0));
+    testSetCommand->add_option("--fov", testSet.fovDeg, "Horizontal field of view of the camera in degrees")
+        ->capture_default_str()
+        ->check(CLI::Range(10.0, 120.0));
+    testSetCommand->add_flag("--calm", testSet.calm, "No motion blur, noise, light change or occlusion");
+    testSetCommand->add_option("-o,--output", testSet.output, "Folder to write the frames into")->required();
+
     CLI11_PARSE(app, argc, argv);
     if (*buildCommand) return vestro_dataset::buildDataset(build);
+    if (*printCommand) return vestro_dataset::makePrintPicture(print);
+    if (*testSetCommand) return vestro_dataset::makeTestSet(testSet);
     return vestro_dataset::inspectDataset(inspectFolder);
 }

@@ -1,6 +1,9 @@
 // The vestro-dataset tool, run as users run it.
 
+#include "platform/ar_tracking/quad_check.h"
+#include "platform/ar_tracking/synthetic_views.h"
 #include "platform/ar_tracking/target_dataset.h"
+#include "platform/ar_tracking/tracking_core.h"
 #include "synthetic_scene.h"
 #include "temp_folder.h"
 
@@ -10,6 +13,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace engine::tracking {
@@ -108,6 +112,68 @@ TEST_F(DatasetToolTest, InspectRefusesADamagedDataset) {
     const ToolRun inspect = runTool("inspect " + out.string());
     EXPECT_EQ(inspect.exitCode, 1);
     EXPECT_NE(inspect.output.find("VestroPlus.dat: truncated"), std::string::npos) << inspect.output;
+}
+
+std::vector<std::string> splitCsv(const std::string& line) {
+    std::vector<std::string> cells;
+    std::stringstream in(line);
+    for (std::string cell; std::getline(in, cell, ',');)
+        cells.push_back(cell);
+    return cells;
+}
+
+TEST_F(DatasetToolTest, TestSetFramesMatchTheirGroundTruth) {
+    // Prints made by the tool, a dataset built from them, then frames under known poses.
+    const auto a = (folder_.path() / "a.jpg").string(), b = (folder_.path() / "b.png").string();
+    ASSERT_EQ(runTool("print --seed 21 --width 800 --height 600 -o " + a).exitCode, 0);
+    ASSERT_EQ(runTool("print --seed 22 --width 600 --height 800 -o " + b).exitCode, 0);
+    const auto dataset = folder_.path() / "Trackset";
+    ASSERT_EQ(runTool("build " + a + " " + b + " --width-cm 20 -o " + dataset.string()).exitCode, 0);
+    const auto set = folder_.path() / "set";
+    const ToolRun made =
+        runTool("testset " + a + " " + b + " --frames 40 --seed 4 --max-tilt 35 --calm -o " + set.string());
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+
+    const TargetDataset targets = TargetDataset::load(dataset);
+    std::ifstream truth(set / "truth.csv");
+    std::string line;
+    std::getline(truth, line);
+    EXPECT_EQ(line.rfind("frame,print,", 0), 0u) << line;
+    int frames = 0, checked = 0;
+    while (std::getline(truth, line)) {
+        const auto cells = splitCsv(line);
+        ASSERT_EQ(cells.size(), 17u) << line;
+        ++frames;
+        const cv::Mat frame = cv::imread((set / cells[0]).string(), cv::IMREAD_GRAYSCALE);
+        ASSERT_EQ(frame.size(), cv::Size(640, 480)) << cells[0];
+        std::vector<cv::Point2f> expected;
+        for (int k = 0; k < 4; ++k)
+            expected.emplace_back(std::stof(cells[size_t(9 + 2 * k)]), std::stof(cells[size_t(10 + 2 * k)]));
+        // Small or partly outside prints are not always found cold; whole ones of fair size must be.
+        if (std::stod(cells[4]) < 0.35) continue;
+        bool inside = true;
+        for (const auto& c : expected)
+            inside &= c.x >= 0 && c.y >= 0 && c.x < 640 && c.y < 480;
+        if (!inside) continue;
+        const int target = targets.find(std::filesystem::path(cells[1]).stem().string());
+        ASSERT_GE(target, 0) << cells[1];
+        TrackingCore core(targets.targets(), CameraIntrinsics::fromFieldOfView(640, 480, 60));
+        core.process(frame, 0);
+        ASSERT_TRUE(core.seen(target)) << cells[0];
+        const double s = double(targets.targets()[size_t(target)].imageWidth) /
+                         targets.targets()[size_t(target)].referenceSize.width;
+        const auto corners =
+            projectPoints(core.homography(target) * cv::Matx33d(1 / s, 0, 0, 0, 1 / s, 0, 0, 0, 1),
+                          {{0, 0},
+                           {float(targets.targets()[size_t(target)].imageWidth), 0},
+                           {float(targets.targets()[size_t(target)].imageWidth),
+                            float(targets.targets()[size_t(target)].imageHeight)},
+                           {0, float(targets.targets()[size_t(target)].imageHeight)}});
+        EXPECT_LT(synthetic::maxCornerError(corners, expected), 3.0) << cells[0];
+        ++checked;
+    }
+    EXPECT_EQ(frames, 40);
+    EXPECT_GE(checked, 3) << "too few frames of fair size to check";
 }
 
 } // namespace

@@ -1,0 +1,110 @@
+#include "tools/dataset/test_set.h"
+
+#include "platform/ar_tracking/synthetic_views.h"
+#include "tools/dataset/progress_bar.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <cstdio>
+#include <fstream>
+
+namespace vestro_dataset {
+
+namespace synthetic = engine::tracking::synthetic;
+
+int makePrintPicture(const PrintOptions& options) {
+    if (options.width < 16 || options.height < 16) {
+        std::fprintf(stderr, "error: a print of %dx%d px is too small\n", options.width, options.height);
+        return 2;
+    }
+    const cv::Mat print = synthetic::makePrint(options.seed, {options.width, options.height});
+    if (!cv::imwrite(options.output.string(), print)) {
+        std::fprintf(stderr, "error: %s: cannot be written\n", options.output.string().c_str());
+        return 1;
+    }
+    std::printf("wrote %s\n", options.output.string().c_str());
+    return 0;
+}
+
+int makeTestSet(const TestSetOptions& options) {
+    std::vector<cv::Mat> prints;
+    for (const auto& p : options.prints) {
+        prints.push_back(cv::imread(p.string(), cv::IMREAD_COLOR));
+        if (prints.back().empty()) {
+            std::fprintf(stderr, "error: %s: cannot be read as a picture\n", p.string().c_str());
+            return 1;
+        }
+    }
+    std::vector<cv::Mat> backgrounds;
+    if (!options.backgrounds.empty()) {
+        backgrounds = synthetic::readPictures(options.backgrounds);
+        if (backgrounds.empty()) {
+            std::fprintf(stderr, "error: %s: holds no readable pictures\n",
+                         options.backgrounds.string().c_str());
+            return 1;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(options.output, ec);
+    std::ofstream truth(options.output / "truth.csv");
+    if (ec || !truth) {
+        std::fprintf(stderr, "error: %s: cannot be written\n", options.output.string().c_str());
+        return 1;
+    }
+    truth << "frame,print,tilt_deg,roll_deg,fill,blur_px,noise,gain,occluded,tl_x,tl_y,tr_x,tr_y,br_x,br_y,"
+             "bl_x,bl_y\n";
+
+    const cv::Size size(640, 480);
+    const auto camera =
+        engine::tracking::CameraIntrinsics::fromFieldOfView(size.width, size.height, options.fovDeg);
+    cv::RNG rng(options.seed);
+    ProgressBar progress(stderr, options.frames);
+    for (int f = 0; f < options.frames; ++f) {
+        if (f % 10 == 0) progress.show(f, "frame " + std::to_string(f));
+        const size_t which = size_t(rng.uniform(0, int(prints.size())));
+        const cv::Mat& print = prints[which];
+        synthetic::PrintView view;
+        view.tiltDeg = rng.uniform(0.0, options.maxTiltDeg);
+        view.rollDeg = rng.uniform(-180.0, 180.0);
+        view.panDeg = rng.uniform(-10.0, 10.0);
+        // Facing the camera the print spans 10-100 % of the frame width.
+        view.fill = rng.uniform(0.1, 1.0);
+        const double room = std::max(0.0, (1 - view.fill) / 2);
+        view.shift = {rng.uniform(-room, room + 1e-9), rng.uniform(-room, room + 1e-9) * 0.75};
+        const auto geometry = synthetic::viewOf(camera, print.size(), 0.2, view);
+
+        synthetic::CameraTroubles troubles;
+        if (!options.calm) {
+            troubles.motionBlurPx = rng.uniform(0.0, 1.0) < 0.3 ? rng.uniform(2.0, 9.0) : 0;
+            troubles.motionAngleDeg = rng.uniform(0.0, 180.0);
+            troubles.noiseSigma = rng.uniform(0.0, 6.0);
+            troubles.gain = rng.uniform(0.5, 1.3);
+            troubles.offset = rng.uniform(-20.0, 20.0);
+            troubles.occludedShare = rng.uniform(0.0, 1.0) < 0.25 ? rng.uniform(0.1, 0.4) : 0;
+            troubles.seed = options.seed * 100003 + uint64_t(f);
+        }
+        cv::Mat frame = synthetic::makeBackground(size, rng.uniform(0, 1000), backgrounds);
+        synthetic::drawPrint(frame, print, geometry.homography);
+        synthetic::applyTroubles(frame, geometry.corners, troubles);
+
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%05d.png", f);
+        if (!cv::imwrite((options.output / name).string(), frame)) {
+            std::fprintf(stderr, "\nerror: %s: cannot be written\n",
+                         (options.output / name).string().c_str());
+            return 1;
+        }
+        truth << name << ',' << options.prints[which].filename().string() << ',' << view.tiltDeg << ','
+              << view.rollDeg << ',' << view.fill << ',' << troubles.motionBlurPx << ','
+              << troubles.noiseSigma << ',' << troubles.gain << ',' << troubles.occludedShare;
+        for (const auto& c : geometry.corners)
+            truth << ',' << c.x << ',' << c.y;
+        truth << '\n';
+    }
+    progress.show(options.frames, "done");
+    progress.finish();
+    std::printf("wrote %d frames and truth.csv to %s\n", options.frames, options.output.string().c_str());
+    return 0;
+}
+
+} // namespace vestro_dataset

@@ -1,0 +1,35 @@
+#pragma once
+// Test material for the tracker: generated prints, and frames of prints warped into backgrounds
+// under known poses with the ground-truth corners beside them.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace vestro_dataset {
+
+struct PrintOptions {
+    uint64_t seed = 1;
+    int width = 1200;
+    int height = 900;
+    std::filesystem::path output;
+};
+
+/// Writes one generated print picture.
+int makePrintPicture(const PrintOptions& options);
+
+struct TestSetOptions {
+    std::vector<std::filesystem::path> prints;
+    std::filesystem::path backgrounds; ///< folder of photographs; empty: generated clutter
+    int frames = 100;
+    uint64_t seed = 1;
+    double maxTiltDeg = 70;
+    double fovDeg = 60;
+    bool calm = false; ///< no blur, noise, light change or occlusion
+    std::filesystem::path output;
+};
+
+/// Writes frame_NNNNN.png files and truth.csv (one line per frame: the print and its corners).
+int makeTestSet(const TestSetOptions& options);
+
+} // namespace vestro_dataset
