@@ -13,6 +13,8 @@ class Canvas;
 class Graphic : public Component {
   public:
     glm::vec4 color{1.0f};
+    /// Multiplies `color` when drawn; a control's state tint lives here so `color` stays the app's.
+    glm::vec4 tint{1.0f};
     /// Takes pointer hits (and so blocks what lies beneath).
     bool raycastTarget = true;
 

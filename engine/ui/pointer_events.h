@@ -2,7 +2,8 @@
 // UI pointer events. The UI system finds the topmost graphic under a pointer (the mouse or a finger)
 // and delivers each event to the nearest object, from the hit upwards, with an enabled component that
 // implements the event's handler interface:
-//   down   -> PointerDownHandler (the press goes to a PointerClickHandler when no down handler exists)
+//   down   -> PointerDownHandler (the press goes to a PointerClickHandler when no down handler exists);
+//             InitializePotentialDragHandler on the object that would take a drag
 //   move   -> after the drag threshold, BeginDragHandler then DragHandler on the object that has a
 //             DragHandler; the pressed object gets its up then, and no click follows
 //   up     -> PointerUpHandler on the pressed object, PointerClickHandler if the pointer is released
@@ -46,6 +47,12 @@ struct PointerClickHandler {
     virtual ~PointerClickHandler() = default;
     static constexpr const char* kHook = "onPointerClick";
     virtual void onPointerClick(PointerEventData& e) = 0;
+};
+/// Told at the press when this object would take a drag that may follow (a scroll view stops gliding).
+struct InitializePotentialDragHandler {
+    virtual ~InitializePotentialDragHandler() = default;
+    static constexpr const char* kHook = "onInitializePotentialDrag";
+    virtual void onInitializePotentialDrag(PointerEventData& e) = 0;
 };
 struct BeginDragHandler {
     virtual ~BeginDragHandler() = default;

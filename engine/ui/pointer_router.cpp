@@ -89,6 +89,8 @@ void PointerRouter::press(PointerEventData& p, glm::vec2 pos, SceneObject* hit) 
         sendToObject<PointerDownHandler>(*downTarget, [&](PointerDownHandler& h) { h.onUiPointerDown(p); });
     p.pressed = Ref<SceneObject>(downTarget ? downTarget : findHandlerUpwards<PointerClickHandler>(hit));
     p.dragged = Ref<SceneObject>(findHandlerUpwards<DragHandler>(hit));
+    sendTo<InitializePotentialDragHandler>(
+        p.dragged, [&](InitializePotentialDragHandler& h) { h.onInitializePotentialDrag(p); });
 }
 
 void PointerRouter::move(PointerEventData& p, glm::vec2 pos, SceneObject* hit) {

@@ -3,6 +3,10 @@
 #include "engine/core/scene_object.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
 
 namespace engine {
 
@@ -124,12 +128,35 @@ void ScrollRect::onEnable() {
 void ScrollRect::onDisable() {
     forgetBars();
     dragging_ = false;
+    velocity_ = glm::vec2(0);
 }
 
-void ScrollRect::refresh() {
+void ScrollRect::refresh(float dt) {
     listenToBars();
-    if (!content) return;
-    if (!dragging_) clampContent();
+    RectTransform* v = viewRect();
+    if (!content || !v) return;
+    glm::vec2 here(v->inverseTransformPoint(content->position()));
+    if (dragging_ && dt > 0) {
+        // Smoothed, so the speed at release reflects the last few frames rather than the very last.
+        glm::vec2 now = (here - lastContent_) / dt;
+        velocity_ = glm::mix(velocity_, now, std::min(1.0f, dt * 10.0f));
+    } else if (!dragging_ && inertia && dt > 0 && glm::length(velocity_) > 1.0f) {
+        velocity_ *= std::pow(decelerationRate, dt);
+        if (!horizontal) velocity_.x = 0;
+        if (!vertical) velocity_.y = 0;
+        moveContent(velocity_ * dt);
+    } else if (!dragging_) {
+        velocity_ = glm::vec2(0);
+    }
+    if (!dragging_) {
+        glm::vec2 before(v->inverseTransformPoint(content->position()));
+        clampContent();
+        glm::vec2 after(v->inverseTransformPoint(content->position()));
+        // Hitting an end stops the glide along that axis.
+        for (int axis = 0; axis < 2; ++axis)
+            if (before[axis] != after[axis]) velocity_[axis] = 0;
+    }
+    lastContent_ = glm::vec2(v->inverseTransformPoint(content->position()));
     Bounds vb = viewBounds(), cb = contentBounds();
     glm::vec2 pos = normalizedPosition();
     updatingBars_ = true;
@@ -153,6 +180,7 @@ void ScrollRect::onBeginDrag(PointerEventData& e) {
     RectTransform* v = viewRect();
     if (!isActiveAndEnabled() || !content || !v) return;
     dragging_ = true;
+    velocity_ = glm::vec2(0);
     // From the press, not from where the threshold was crossed, so the grip point stays under the finger.
     dragStartPointer_ = viewportPoint(e.pressPosition);
     dragStartContent_ = glm::vec2(v->inverseTransformPoint(content->position()));

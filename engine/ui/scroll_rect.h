@@ -2,7 +2,8 @@
 // ScrollRect: a scroll view. Dragging inside it moves `content` within `viewport` (its own rectangle
 // when unset); the normalized position runs 0..1 on each axis (0 = left / bottom edge shown, 1 = right /
 // top edge shown) and is shown by the optional scroll bars, which also move the content when their
-// value is set. List items pass their drags on here (see ScrollPassThrough, passToParent).
+// value is set. List items pass their drags on here (see ScrollPassThrough, passToParent). With
+// inertia the content keeps gliding after a flick, slowing by `decelerationRate` per second.
 
 #include "engine/core/event.h"
 #include "engine/core/rect_transform.h"
@@ -13,7 +14,11 @@
 
 namespace engine {
 
-class ScrollRect : public Component, public BeginDragHandler, public DragHandler, public EndDragHandler {
+class ScrollRect : public Component,
+                   public InitializePotentialDragHandler,
+                   public BeginDragHandler,
+                   public DragHandler,
+                   public EndDragHandler {
   public:
     enum class MovementType { Clamped, Unrestricted };
 
@@ -22,6 +27,11 @@ class ScrollRect : public Component, public BeginDragHandler, public DragHandler
     bool horizontal = true;
     bool vertical = true;
     MovementType movementType = MovementType::Clamped;
+    bool inertia = true;
+    float decelerationRate = 0.135f; ///< share of the speed left after one second
+    /// Viewport units per second the content is moving (after a flick).
+    glm::vec2 velocity() const { return velocity_; }
+    void stopMovement() { velocity_ = glm::vec2(0); }
     Ref<Scrollbar> horizontalScrollbar;
     Ref<Scrollbar> verticalScrollbar;
     /// Raised with the normalized position whenever the content moved.
@@ -35,11 +45,13 @@ class ScrollRect : public Component, public BeginDragHandler, public DragHandler
     void setHorizontalNormalizedPosition(float v) { setAxis(0, v); }
     void setVerticalNormalizedPosition(float v) { setAxis(1, v); }
 
-    /// Puts the scroll bars in line with the content (the UI system calls it after onLateFrame).
-    void refresh();
+    /// Glides by dt seconds of inertia, then puts the scroll bars in line with the content (the UI
+    /// system calls it after onLateFrame with the frame's unscaled time).
+    void refresh(float dt = 0.0f);
 
     void onEnable() override;
     void onDisable() override;
+    void onInitializePotentialDrag(PointerEventData&) override { velocity_ = glm::vec2(0); }
     void onBeginDrag(PointerEventData& e) override;
     void onDrag(PointerEventData& e) override;
     void onEndDrag(PointerEventData& e) override;
@@ -64,6 +76,8 @@ class ScrollRect : public Component, public BeginDragHandler, public DragHandler
     bool dragging_ = false;
     glm::vec2 dragStartPointer_{0};
     glm::vec2 dragStartContent_{0};
+    glm::vec2 velocity_{0};
+    glm::vec2 lastContent_{0};
     bool updatingBars_ = false;
     Ref<Scrollbar> listenedH_, listenedV_;
     glm::vec2 lastPosition_{-1.0f};

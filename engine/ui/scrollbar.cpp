@@ -73,6 +73,7 @@ float Scrollbar::fractionAt(glm::vec2 screen) const {
 }
 
 void Scrollbar::onUiPointerDown(PointerEventData& e) {
+    Selectable::onUiPointerDown(e);
     if (!isInteractable()) return;
     // Grabbing the handle keeps the grip point; a press beside it jumps the handle's centre there.
     float f = fractionAt(e.position);

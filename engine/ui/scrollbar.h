@@ -12,7 +12,7 @@
 
 namespace engine {
 
-class Scrollbar : public Selectable, public BeginDragHandler, public DragHandler, public PointerDownHandler {
+class Scrollbar : public Selectable, public BeginDragHandler, public DragHandler {
   public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 

@@ -3,6 +3,7 @@
 #include "engine/core/runtime.h"
 #include "engine/ui/grid_layout_group.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/ui_assets.h"
 
 namespace engine {
@@ -20,19 +21,21 @@ void UiSystem::beginFrame(Runtime& rt) {
     router_.process(rt.input(), tree_);
 }
 
-void UiSystem::refresh(Runtime& rt) {
+void UiSystem::refresh(Runtime& rt, float dt) {
     collectUiComponents(rt, found_);
     // Grids first: a scroll view measures the content they arranged.
     for (GridLayoutGroup* g : found_.grids)
         g->layout();
     for (ScrollRect* s : found_.scrollViews)
-        s->refresh();
+        s->refresh(dt);
+    for (Selectable* s : found_.selectables)
+        s->updateTint();
     tree_.rebuild(found_.canvases, screenOf(rt));
     tree_.buildDrawList(drawList_);
 }
 
 void UiSystem::lateFrame(Runtime& rt) {
-    refresh(rt);
+    refresh(rt, rt.clock().unscaledDeltaTime());
 }
 
 bool UiSystem::gui(Runtime& rt) {

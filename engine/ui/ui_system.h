@@ -29,8 +29,9 @@ class UiSystem : public Subsystem {
     void lateFrame(Runtime& rt) override;
     bool gui(Runtime& rt) override;
 
-    /// Lays out and snapshots the UI now (the frame does it; tests and tools may call it between frames).
-    void refresh(Runtime& rt);
+    /// Lays out and snapshots the UI now, letting scroll views glide for dt seconds (the frame does it
+    /// with its own time; tests and tools may call it between frames).
+    void refresh(Runtime& rt, float dt = 0.0f);
 
     const UiDrawList& drawList() const { return drawList_; }
     const GuiDrawList& guiDrawList() const { return gui_.drawList(); }

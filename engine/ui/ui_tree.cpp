@@ -7,6 +7,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace {
 
 // What a component is to the UI, worked out once per dynamic type: the walks below visit every
 // component of every UI object twice a frame, and dynamic_cast there was most of the cost.
-enum Kind : std::uint8_t {
+enum Kind : std::uint16_t {
     kCanvas = 1,
     kGroup = 2,
     kGraphic = 4,
@@ -27,15 +28,16 @@ enum Kind : std::uint8_t {
     kGrid = 16,
     kScroll = 32,
     kImage = 64,
-    kText = 128
+    kText = 128,
+    kSelectable = 256
 };
 
-std::uint8_t kindOf(const Component& c) {
-    static std::vector<std::pair<const std::type_info*, std::uint8_t>> known; // main thread only
+std::uint16_t kindOf(const Component& c) {
+    static std::vector<std::pair<const std::type_info*, std::uint16_t>> known; // main thread only
     const std::type_info* t = &typeid(c);
     for (auto& [type, kind] : known)
         if (type == t) return kind;
-    std::uint8_t k = 0;
+    std::uint16_t k = 0;
     if (dynamic_cast<const Canvas*>(&c)) k |= kCanvas;
     if (dynamic_cast<const CanvasGroup*>(&c)) k |= kGroup;
     if (dynamic_cast<const Graphic*>(&c)) k |= kGraphic;
@@ -44,6 +46,7 @@ std::uint8_t kindOf(const Component& c) {
     if (dynamic_cast<const ScrollRect*>(&c)) k |= kScroll;
     if (dynamic_cast<const Image*>(&c)) k |= kImage;
     if (dynamic_cast<const Text*>(&c)) k |= kText;
+    if (dynamic_cast<const Selectable*>(&c)) k |= kSelectable;
     known.emplace_back(t, k);
     return k;
 }
@@ -97,7 +100,7 @@ void walk(SceneObject& o, WalkState s, const Frame& parent, int sortOrder, std::
     for (auto& c : o.components()) {
         Component* comp = c.get();
         if (!comp->enabled() || comp->isBeingDestroyed()) continue;
-        std::uint8_t kind = kindOf(*comp);
+        std::uint16_t kind = kindOf(*comp);
         if (kind & kGroup) {
             auto* g = static_cast<CanvasGroup*>(comp);
             if (g->ignoreParentGroups) {
@@ -143,13 +146,14 @@ void collect(SceneObject& o, bool insideCanvas, UiComponents& out) {
     for (auto& c : o.components()) {
         Component* comp = c.get();
         if (!comp->enabled() || comp->isBeingDestroyed()) continue;
-        std::uint8_t kind = kindOf(*comp);
+        std::uint16_t kind = kindOf(*comp);
         if (kind & kCanvas) {
             if (!insideCanvas) out.canvases.push_back(static_cast<Canvas*>(comp));
             insideCanvas = true;
         }
         if (kind & kGrid) out.grids.push_back(static_cast<GridLayoutGroup*>(comp));
         if (kind & kScroll) out.scrollViews.push_back(static_cast<ScrollRect*>(comp));
+        if (kind & kSelectable) out.selectables.push_back(static_cast<Selectable*>(comp));
     }
     for (int i = 0; i < o.childCount(); ++i)
         collect(*o.child(i), insideCanvas, out);
@@ -227,13 +231,13 @@ void UiTree::buildDrawList(UiDrawList& out) const {
         }
         UiDrawItem item;
         item.corners = e.corners;
-        item.color = e.graphic->color;
+        item.color = e.graphic->color * e.graphic->tint;
         item.color.a *= e.alpha;
         item.clipped = e.clipped;
         item.clip = e.clip;
         item.canvasSortOrder = e.canvasSortOrder;
         item.source = Ref<SceneObject>(&e.graphic->object());
-        std::uint8_t kind = kindOf(*e.graphic);
+        std::uint16_t kind = kindOf(*e.graphic);
         if (kind & kImage) {
             auto* img = static_cast<const Image*>(e.graphic);
             item.kind = UiDrawItem::Kind::Image;

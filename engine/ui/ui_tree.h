@@ -31,13 +31,16 @@ struct UiElement {
 
 class GridLayoutGroup;
 class ScrollRect;
+class Selectable;
 
 /// The UI components of the active and persistent scenes that take part in a frame (active, enabled).
 struct UiComponents {
     std::vector<Canvas*> canvases; ///< root canvases only, in tree order
     std::vector<GridLayoutGroup*> grids;
     std::vector<ScrollRect*> scrollViews;
+    std::vector<Selectable*> selectables;
     void clear() {
+        selectables.clear();
         canvases.clear();
         grids.clear();
         scrollViews.clear();

@@ -49,7 +49,12 @@ void registerUiTypes(TypeRegistry& r) {
         .field("lineSpacing", &Text::lineSpacing)
         .field("style", &Text::style);
 
-    r.type<Selectable>("Selectable").field("interactable", &Selectable::interactable);
+    r.type<Selectable>("Selectable")
+        .field("interactable", &Selectable::interactable)
+        .field("targetGraphic", &Selectable::targetGraphic)
+        .field("normalColor", &Selectable::normalColor)
+        .field("pressedColor", &Selectable::pressedColor)
+        .field("disabledColor", &Selectable::disabledColor);
     r.type<Button>("Button")
         .base<Selectable>()
         .field("onClick", &Button::onClickBindings)

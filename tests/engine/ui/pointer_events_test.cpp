@@ -123,6 +123,7 @@ TEST_F(UiPointerTest, DragInsideAScrollViewScrollsItAndCancelsTheClick) {
     auto& sr = view.addComponent<ScrollRect>();
     sr.content = Ref<RectTransform>(content.rectTransform());
     sr.horizontal = false;
+    sr.inertia = false;
     auto& tile = box(content, "Tile", {0, -100}, {200, 100});
     tile.rectTransform()->setAnchors({0, 1}, {0, 1});
     auto& button = tile.addComponent<Button>();
@@ -151,6 +152,43 @@ TEST_F(UiPointerTest, DragInsideAScrollViewScrollsItAndCancelsTheClick) {
     drag(0, {{100, 20}, {100, 5000}});
     EXPECT_NEAR(content.rectTransform()->anchoredPosition().y, 800, 1e-3);
     EXPECT_NEAR(sr.verticalNormalizedPosition(), 0.0f, 1e-4);
+}
+
+TEST_F(UiPointerTest, AFlickGlidesOnAndStopsAtTheEnd) {
+    auto& c = canvas("C");
+    auto& view = box(c, "View", {0, 0}, {200, 200});
+    auto& content = box(view, "Content", {0, 0}, {200, 1000}, false);
+    content.rectTransform()->setPivot({0, 1});
+    content.rectTransform()->setAnchors({0, 1}, {0, 1});
+    content.rectTransform()->setAnchoredPosition({0, 0});
+    auto& sr = view.addComponent<ScrollRect>();
+    sr.content = Ref<RectTransform>(content.rectTransform());
+    sr.horizontal = false;
+    rt.frame();
+    // 100 pixels a frame of 0.02 s: 5000 pixels a second.
+    drag(0, {{100, 20}, {100, 120}, {100, 220}, {100, 320}});
+    float released = content.rectTransform()->anchoredPosition().y;
+    EXPECT_GT(released, 300.0f) << "the glide starts in the frame the finger lifts";
+    EXPECT_GT(sr.velocity().y, 1000.0f);
+    rt.frames(5);
+    float glided = content.rectTransform()->anchoredPosition().y;
+    EXPECT_GT(glided, released + 20.0f) << "keeps moving after the finger left";
+    rt.frames(300);
+    EXPECT_NEAR(content.rectTransform()->anchoredPosition().y, 800.0f, 1e-3) << "or stops at the end";
+    EXPECT_EQ(sr.velocity(), glm::vec2(0));
+    // A new press stops a glide at once.
+    sr.setVerticalNormalizedPosition(1.0f);
+    drag(0, {{100, 20}, {100, 60}, {100, 100}});
+    ASSERT_GT(sr.velocity().y, 100.0f);
+    rt.input().touchBegin(0, {100, 100});
+    rt.frame();
+    rt.input().touchMove(0, {100, 101});
+    rt.frame();
+    float held = content.rectTransform()->anchoredPosition().y;
+    rt.frames(3);
+    EXPECT_NEAR(content.rectTransform()->anchoredPosition().y, held, 1e-3);
+    rt.input().touchEnd(0);
+    rt.frame();
 }
 
 TEST_F(UiPointerTest, FingersAreSeparatePointers) {
@@ -187,6 +225,28 @@ TEST_F(UiPointerTest, NonInteractableButtonsIgnoreClicks) {
     button.onClick.remove(id);
     tap({50, 50});
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiPointerTest, ButtonTintFollowsPressAndInteractable) {
+    auto& c = canvas("C");
+    auto& b = box(c, "B", {0, 0}, {100, 100});
+    auto& img = *b.getComponent<Image>();
+    img.color = {1, 0.5f, 1, 1};
+    auto& button = b.addComponent<Button>();
+    button.targetGraphic = Ref<Graphic>(&img);
+    auto drawn = [&] { return ui.drawList().items.at(0).color; };
+    rt.frame();
+    EXPECT_EQ(drawn(), img.color);
+    rt.input().touchBegin(0, {50, 50});
+    rt.frame();
+    EXPECT_EQ(drawn(), img.color * button.pressedColor);
+    rt.input().touchEnd(0);
+    rt.frame();
+    EXPECT_EQ(drawn(), img.color);
+    button.interactable = false;
+    rt.frame();
+    EXPECT_EQ(drawn(), img.color * button.disabledColor);
+    EXPECT_EQ(img.color, glm::vec4(1, 0.5f, 1, 1)) << "the app's colour is left alone";
 }
 
 } // namespace
