@@ -9,6 +9,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -184,6 +185,43 @@ BENCHMARK(BM_FrameWithAsyncReadback)
     ->ArgName("downscale")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// What each read-back costs the main thread once the frame is complete: the blocking read, or the
+// capture and poll of the pixel-buffer ring (manual time: only those calls are timed).
+void BM_ReadbackCostPerFrame(benchmark::State& state) {
+    Scene& s = scene();
+    const int mode = int(state.range(0)); // 0 blocking RGB24, 1 async full frame, 2 async half size
+    Texture2D target(kScreen.x, kScreen.y, PixelFormat::RGB24);
+    std::uint64_t checksum = 0;
+    AsyncReadback capture(s.renderer, mode == 2 ? kScreen / 2 : kScreen, PixelFormat::RGBA32,
+                          [&](const CapturedFrame& f) {
+                              for (std::size_t i = 0; i < f.pixels.size(); i += std::size_t(f.width) * 4)
+                                  checksum += f.pixels[i];
+                          });
+    for (auto _ : state) {
+        s.draw();
+        s.finish();
+        const auto start = std::chrono::steady_clock::now();
+        if (mode == 0) {
+            s.renderer.readPixels({0, 0, kScreen.x, kScreen.y}, target);
+        } else {
+            capture.capture();
+            capture.poll();
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    capture.finish();
+    benchmark::DoNotOptimize(checksum);
+    report(state);
+}
+BENCHMARK(BM_ReadbackCostPerFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("mode")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace
 } // namespace engine

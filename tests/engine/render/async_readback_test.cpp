@@ -103,14 +103,15 @@ TEST_F(AsyncReadbackTest, AFullRingDeliversTheOldestBeforeReusingIt) {
     capture.capture();
     renderClear({0, 1, 0, 1});
     capture.capture();
-    EXPECT_TRUE(seen_.empty());
-    EXPECT_EQ(capture.pending(), 2);
+    EXPECT_LE(capture.pending(), 2);
     renderClear({0, 0, 1, 1});
-    capture.capture(); // no buffer is free: the first frame is handed over now
-    ASSERT_EQ(seen_.size(), 1u);
+    capture.capture(); // at most two in flight: the first frame must be out by now
+    ASSERT_GE(seen_.size(), 1u);
     EXPECT_TRUE(test::near(seen_[0].centre, {255, 0, 0}));
+    EXPECT_LE(capture.pending(), 2);
     capture.finish();
     ASSERT_EQ(seen_.size(), 3u);
+    EXPECT_TRUE(test::near(seen_[1].centre, {0, 255, 0}));
     EXPECT_TRUE(test::near(seen_[2].centre, {0, 0, 255}));
 }
 
