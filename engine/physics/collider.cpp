@@ -15,9 +15,12 @@ Collider::~Collider() {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
+    // Walked at every sync, so without the lists getComponents would allocate.
     for (const SceneObject* o = &object(); o; o = o->parent()) {
-        for (Rigidbody* body : o->getComponents<Rigidbody>())
-            if (body->isActiveAndEnabled()) return body;
+        for (const auto& c : o->components()) {
+            auto* body = dynamic_cast<Rigidbody*>(c.get());
+            if (body && body->isActiveAndEnabled() && !body->isBeingDestroyed()) return body;
+        }
     }
     return nullptr;
 }

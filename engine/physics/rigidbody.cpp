@@ -28,10 +28,6 @@ Freeze freezeFrom(int flags) {
     return f;
 }
 
-bool sameFreeze(const Freeze& a, const Freeze& b) {
-    return a.position == b.position && a.rotation == b.rotation;
-}
-
 } // namespace
 
 Rigidbody::~Rigidbody() {
@@ -46,30 +42,26 @@ void Rigidbody::onDisable() {
     dropBody();
 }
 
-BodyDesc Rigidbody::desiredDesc() const {
-    BodyDesc d;
-    d.name = object().name();
-    d.mass = mass_;
-    d.kinematic = isKinematic_;
-    d.useGravity = useGravity_;
-    d.linearDamping = dampingFromDrag(drag_);
-    d.angularDamping = dampingFromDrag(angularDrag_);
-    d.freeze = freezeFrom(constraints_);
-    return d;
-}
-
 BodyId Rigidbody::ensureBody() {
     if (id_ || !isActiveAndEnabled() || isBeingDestroyed()) return id_;
     if (!space_) space_ = PhysicsSpace::of(runtime());
-    applied_ = desiredDesc();
-    applied_.pose = worldPose(transform());
+    applied_ = fields();
+    BodyDesc desc;
+    desc.name = object().name();
+    desc.pose = worldPose(transform());
+    desc.mass = mass_;
+    desc.kinematic = isKinematic_;
+    desc.useGravity = useGravity_;
+    desc.linearDamping = dampingFromDrag(drag_);
+    desc.angularDamping = dampingFromDrag(angularDrag_);
+    desc.freeze = freezeFrom(constraints_);
     try {
-        id_ = space_->world().createBody(applied_);
+        id_ = space_->world().createBody(desc);
     } catch (const std::invalid_argument& e) {
         Log::write(std::string(e.what()) + " (object '" + object().path() + "')");
         return {};
     }
-    synced_ = applied_.pose;
+    synced_ = desc.pose;
     space_->addBody(*this);
     return id_;
 }
@@ -83,17 +75,16 @@ void Rigidbody::dropBody() {
 }
 
 void Rigidbody::applyFields() {
-    if (!id_) return;
+    Fields want = fields();
+    if (!id_ || want == applied_) return;
     PhysicsWorld& world = space_->world();
-    BodyDesc want = desiredDesc();
     // Kinematic first: switching stops the body, and the settings below then apply to what it became.
-    if (want.kinematic != applied_.kinematic) world.setKinematic(id_, want.kinematic);
+    if (want.isKinematic != applied_.isKinematic) world.setKinematic(id_, want.isKinematic);
     if (want.mass != applied_.mass) world.setMass(id_, want.mass);
     if (want.useGravity != applied_.useGravity) world.setUseGravity(id_, want.useGravity);
-    if (!sameFreeze(want.freeze, applied_.freeze)) world.setFreeze(id_, want.freeze);
-    if (want.linearDamping != applied_.linearDamping || want.angularDamping != applied_.angularDamping)
-        world.setDamping(id_, want.linearDamping, want.angularDamping);
-    want.pose = applied_.pose;
+    if (want.constraints != applied_.constraints) world.setFreeze(id_, freezeFrom(want.constraints));
+    if (want.drag != applied_.drag || want.angularDrag != applied_.angularDrag)
+        world.setDamping(id_, dampingFromDrag(want.drag), dampingFromDrag(want.angularDrag));
     applied_ = want;
 }
 

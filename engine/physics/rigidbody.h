@@ -99,7 +99,17 @@ class Rigidbody final : public Component {
     /// A dynamic body's pose to the transform, after a step.
     void writeBack();
     void applyFields();
-    BodyDesc desiredDesc() const;
+
+    struct Fields {
+        float mass = 1.0f;
+        float drag = 0.0f;
+        float angularDrag = 0.05f;
+        bool useGravity = true;
+        bool isKinematic = false;
+        int constraints = FreezeNone;
+        bool operator==(const Fields&) const = default;
+    };
+    Fields fields() const { return {mass_, drag_, angularDrag_, useGravity_, isKinematic_, constraints_}; }
 
     float mass_ = 1.0f;
     float drag_ = 0.0f;
@@ -110,8 +120,8 @@ class Rigidbody final : public Component {
 
     std::shared_ptr<PhysicsSpace> space_;
     BodyId id_;
-    BodyDesc applied_;
-    Pose synced_; // the transform's world pose when the body and the transform last agreed
+    Fields applied_; // what the world was last given
+    Pose synced_;    // the transform's world pose when the body and the transform last agreed
 };
 
 } // namespace engine

@@ -25,9 +25,10 @@ void ShapeCollider::sync(PhysicsSpace& space) {
     want.body = body;
     want.trigger = isTrigger_;
     want.layer = object().layer();
-    want.info = {0, object().name(), object().tag()};
 
-    bool placed = id_ && world.contains(id_) && world.bodyOf(id_) == body;
+    // Only the removal of its body takes a collider out behind its back, and a body made again
+    // gets a new handle: an unchanged body handle means the collider is still in place.
+    bool placed = id_ && body == applied_.body;
     bool sameGeometry = sameShape(want.local, applied_.local) && want.scale == applied_.scale &&
                         want.center == applied_.center;
     if (!placed) {
@@ -42,8 +43,9 @@ void ShapeCollider::sync(PhysicsSpace& space) {
         desc.body = body;
         desc.trigger = want.trigger;
         desc.layer = want.layer;
-        desc.info = want.info;
+        desc.info = {0, object().name(), object().tag()};
         applied_ = want;
+        applied_.info = desc.info;
         try {
             adopt(space, world.createCollider(desc));
             refusedInputs_ = false;
@@ -71,10 +73,12 @@ void ShapeCollider::sync(PhysicsSpace& space) {
         refused(e);
     }
     if (want.trigger != applied_.trigger) world.setTrigger(id_, want.trigger);
-    if (!sameInfo(want.info, applied_.info)) world.setInfo(id_, want.info);
+    if (object().name() != applied_.info.name || object().tag() != applied_.info.tag) {
+        applied_.info = {0, object().name(), object().tag()};
+        world.setInfo(id_, applied_.info);
+    }
     if (!samePose(want.pose, applied_.pose)) world.setColliderPose(id_, want.pose);
     applied_.trigger = want.trigger;
-    applied_.info = want.info;
     applied_.pose = want.pose;
 }
 
