@@ -122,8 +122,4 @@ Ray screenPointToRay(const Camera& camera, glm::ivec2 screen, glm::vec2 screenPo
                               glm::vec2(screenToViewportPoint(camera, screen, glm::vec3(screenPoint, 0.0f))));
 }
 
-glm::vec4 guiToScreenRect(glm::vec4 guiRect, int screenHeight) {
-    return {guiRect.x, float(screenHeight) - guiRect.y - guiRect.w, guiRect.z, guiRect.w};
-}
-
 } // namespace engine

@@ -77,8 +77,4 @@ Ray screenPointToRay(const Camera& camera, glm::ivec2 screen, glm::vec2 screenPo
 /// Ray through a viewport point; (0.5, 0.5) is the centre of the view.
 Ray viewportPointToRay(const Camera& camera, glm::ivec2 screen, glm::vec2 viewportPoint);
 
-/// Converts an immediate-mode GUI rectangle (x, y, w, h; origin top-left) into screen pixels (origin
-/// bottom-left).
-glm::vec4 guiToScreenRect(glm::vec4 guiRect, int screenHeight);
-
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/render/screen_pass.h"
 
+#include "engine/render/gui_space.h"
 #include "engine/render/image_fill.h"
 #include "engine/render/text_layout.h"
 

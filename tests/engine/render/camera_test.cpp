@@ -1,4 +1,5 @@
 #include "engine/render/camera.h"
+#include "engine/render/gui_space.h"
 
 #include <gtest/gtest.h>
 
@@ -103,9 +104,16 @@ TEST(CameraConversions, PixelViewportRoundsAndClampsTheRect) {
     EXPECT_EQ(pixelViewport(c, {100, 100}), (PixelRect{75, 0, 25, 50}));
 }
 
-TEST(CameraConversions, GuiRectsHaveTheirOriginTopLeft) {
+TEST(GuiSpace, RectsAndPointsHaveTheirOriginTopLeft) {
     EXPECT_EQ(guiToScreenRect({10, 0, 100, 50}, 1920), glm::vec4(10, 1870, 100, 50));
     EXPECT_EQ(guiToScreenRect({0, 1820, 100, 100}, 1920), glm::vec4(0, 0, 100, 100));
+    EXPECT_EQ(screenToGuiPoint({5, 1900}, 1920), glm::vec2(5, 20));
+    // A button at the top-left of the GUI is hit by a touch near the top of the screen.
+    const glm::vec4 button{0, 0, 100, 50};
+    EXPECT_TRUE(guiRectContains(button, {10, 1900}, 1920));
+    EXPECT_FALSE(guiRectContains(button, {10, 20}, 1920));
+    EXPECT_FALSE(guiRectContains(button, {100, 1900}, 1920)); // right edge is outside
+    EXPECT_TRUE(guiRectContains(button, {0, 1920}, 1920));    // top-left corner is inside
 }
 
 } // namespace
