@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -26,9 +27,7 @@ struct WorldPass {
     GlResources& res;
     glm::ivec2 screen;
 
-    void drawMeshes(const DrawList& list, const Camera& camera, const glm::mat4& viewProj) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
+    void useMeshProgram(const DrawList& list) {
         res.meshProgram.use();
         glBindSampler(0, res.repeatSampler);
         glActiveTexture(GL_TEXTURE0);
@@ -39,33 +38,61 @@ struct WorldPass {
         const glm::vec3 lightColor = light.color * light.intensity;
         glUniform3fv(res.meshProgram.uniform("uLightColor"), 1, glm::value_ptr(lightColor));
         glUniform3fv(res.meshProgram.uniform("uAmbient"), 1, glm::value_ptr(list.ambient));
-        for (const MeshDraw& d : list.meshes) {
+    }
+
+    void drawMesh(const MeshDraw& d, const GlMesh& m, const glm::mat4& viewProj) {
+        static const Material kDefault;
+        const Material& mat = d.material ? *d.material : kDefault;
+        const glm::mat4 mvp = viewProj * d.model;
+        const glm::mat3 linear(d.model);
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
+        glUniformMatrix4fv(res.meshProgram.uniform("uMvp"), 1, GL_FALSE, glm::value_ptr(mvp));
+        glUniformMatrix3fv(res.meshProgram.uniform("uNormalMatrix"), 1, GL_FALSE,
+                           glm::value_ptr(normalMatrix));
+        glUniform2fv(res.meshProgram.uniform("uUvScale"), 1, glm::value_ptr(mat.mainTextureScale));
+        glUniform2fv(res.meshProgram.uniform("uUvOffset"), 1, glm::value_ptr(mat.mainTextureOffset));
+        glUniform4fv(res.meshProgram.uniform("uColor"), 1, glm::value_ptr(mat.color));
+        glUniform1i(res.meshProgram.uniform("uLit"), mat.lit && m.hasNormals ? 1 : 0);
+        if (mat.doubleSided)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        // A mirroring transform turns the winding around.
+        glFrontFace(glm::determinant(linear) < 0 ? GL_CW : GL_CCW);
+        glBindTexture(GL_TEXTURE_2D, res.textureOf(mat.mainTexture));
+        glBindVertexArray(m.vao);
+        glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++res.meshDrawCalls;
+        res.meshTriangles += m.indexCount / 3;
+    }
+
+    // Opaque meshes in the order given; then meshes whose colour is see-through, back to front and
+    // without writing depth, so that what lies behind them still shows.
+    void drawMeshes(const DrawList& list, const Camera& camera, const glm::mat4& viewProj) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        useMeshProgram(list);
+        const glm::mat4 view = viewMatrix(camera);
+        std::vector<std::pair<float, std::size_t>> seeThrough;
+        for (std::size_t i = 0; i < list.meshes.size(); ++i) {
+            const MeshDraw& d = list.meshes[i];
             if (!d.mesh || !(d.layer & camera.cullingMask)) continue;
-            const GlMesh* m = res.meshes.get(d.mesh);
-            if (!m || m->indexCount == 0) continue;
-            static const Material kDefault;
-            const Material& mat = d.material ? *d.material : kDefault;
-            const glm::mat4 mvp = viewProj * d.model;
-            const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
-            glUniformMatrix4fv(res.meshProgram.uniform("uMvp"), 1, GL_FALSE, glm::value_ptr(mvp));
-            glUniformMatrix3fv(res.meshProgram.uniform("uNormalMatrix"), 1, GL_FALSE,
-                               glm::value_ptr(normalMatrix));
-            glUniform2fv(res.meshProgram.uniform("uUvScale"), 1, glm::value_ptr(mat.mainTextureScale));
-            glUniform2fv(res.meshProgram.uniform("uUvOffset"), 1, glm::value_ptr(mat.mainTextureOffset));
-            glUniform4fv(res.meshProgram.uniform("uColor"), 1, glm::value_ptr(mat.color));
-            glUniform1i(res.meshProgram.uniform("uLit"), mat.lit && m->hasNormals ? 1 : 0);
-            if (mat.doubleSided)
-                glDisable(GL_CULL_FACE);
-            else
-                glEnable(GL_CULL_FACE);
-            glBindTexture(GL_TEXTURE_2D, res.textureOf(mat.mainTexture));
-            glBindVertexArray(m->vao);
-            glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
-            ++res.meshDrawCalls;
-            res.meshTriangles += m->indexCount / 3;
+            if (d.material && d.material->color.a < 1.0f) {
+                seeThrough.emplace_back(-(view * d.model[3]).z, i);
+                continue;
+            }
+            if (const GlMesh* m = res.meshes.get(d.mesh); m && m->indexCount > 0) drawMesh(d, *m, viewProj);
         }
+        std::stable_sort(seeThrough.begin(), seeThrough.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        glDepthMask(GL_FALSE);
+        for (const auto& [distance, i] : seeThrough)
+            if (const GlMesh* m = res.meshes.get(list.meshes[i].mesh); m && m->indexCount > 0)
+                drawMesh(list.meshes[i], *m, viewProj);
+        glDepthMask(GL_TRUE);
         glBindVertexArray(0);
         glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
     }
 
     void drawSprite(const SpriteDraw& s) {

@@ -258,6 +258,24 @@ TEST_F(RendererTest, FacesTurnedAwayAreSkippedUnlessDoubleSided) {
     EXPECT_TRUE(near(rgbAt(*draw(list), 32, 32), kWhite));
 }
 
+TEST_F(RendererTest, SeeThroughMeshesBlendOverWhatIsBehindThem) {
+    DrawList list;
+    list.cameras.push_back(cameraAt({0, 0, 2}));
+    auto glass = std::make_shared<Material>();
+    glass->color = {1, 0, 0, 0.5f};
+    glass->lit = false;
+    auto wall = std::make_shared<Material>();
+    wall->color = {0, 0, 1, 1};
+    wall->lit = false;
+    // The glass comes first in the list and stands in front; the wall behind must still show through it.
+    list.meshes.push_back({makeQuadMesh(), glass, glm::mat4(1.0f)});
+    list.meshes.push_back({makeQuadMesh(), wall, glm::translate(glm::mat4(1.0f), {0, 0, -0.5f})});
+    EXPECT_TRUE(near(rgbAt(*draw(list), 32, 32), {128, 0, 128}, 2));
+    // Mirrored by a negative scale, a mesh still shows its front.
+    list.meshes = {{makeQuadMesh(), wall, glm::scale(glm::mat4(1.0f), {-1, 1, 1})}};
+    EXPECT_TRUE(near(rgbAt(*draw(list), 32, 32), kBlue));
+}
+
 // --- cameras -------------------------------------------------------------------------------------
 
 TEST_F(RendererTest, CamerasDrawInDepthOrderIntoTheirViewports) {
