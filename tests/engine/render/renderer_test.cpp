@@ -154,6 +154,17 @@ TEST_F(RendererTest, ReadBackEntirelyOutsideIsReported) {
     EXPECT_TRUE(log.contains("nothing of it lies inside the 64x64 frame"));
 }
 
+TEST_F(RendererTest, FrameFollowsTheSurfaceSize) {
+    context_->resize({40, 24});
+    DrawList list;
+    list.ui.push_back(box({30, 14}, {10, 10}, {1, 0, 0, 1}));
+    renderer_->render(list);
+    EXPECT_EQ(renderer_->frameSize(), glm::ivec2(40, 24));
+    const auto frame = renderer_->readPixels({0, 0, 40, 24});
+    EXPECT_TRUE(near(rgbAt(*frame, 39, 23), kRed));
+    EXPECT_TRUE(near(rgbAt(*frame, 29, 13), kBlack));
+}
+
 TEST_F(RendererTest, GuiRectanglesHaveTheirOriginTopLeft) {
     DrawList list;
     list.gui.push_back(GuiTexture{{0, 0, 16, 8}, test::solidTexture(2, 2, {255, 0, 0, 255}), {1, 1, 1, 1}});
