@@ -86,6 +86,8 @@ void registerUiTypes(TypeRegistry& r) {
         .field("horizontal", &ScrollRect::horizontal)
         .field("vertical", &ScrollRect::vertical)
         .field("movementType", &ScrollRect::movementType)
+        .field("inertia", &ScrollRect::inertia)
+        .field("decelerationRate", &ScrollRect::decelerationRate)
         .field("horizontalScrollbar", &ScrollRect::horizontalScrollbar)
         .field("verticalScrollbar", &ScrollRect::verticalScrollbar)
         .operation("setHorizontalNormalizedPosition", &ScrollRect::setHorizontalNormalizedPosition)

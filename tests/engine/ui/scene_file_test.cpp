@@ -7,6 +7,7 @@
 #include "engine/ui/asset_cache.h"
 #include "engine/ui/button.h"
 #include "engine/ui/dropdown.h"
+#include "engine/ui/scrollbar.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_assets.h"
 
@@ -214,6 +215,46 @@ TEST_F(UiSceneFileTest, MissingOrBrokenPicturesAreLoadErrors) {
             EXPECT_NE(std::string(e.what()).find("sprite"), std::string::npos) << e.what();
         }
     }
+}
+
+TEST_F(UiSceneFileTest, ScrollListFromAFile) {
+    // The canvas has no "rect": it gets one when the UI first sizes it.
+    load(
+        R"({"objects": [ { "name": "Canvas", "components": [ { "type": "Canvas", "scaleFactor": 2 } ], "children": [
+        { "name": "List", "rect": { "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "size": [300, 200] },
+          "components": [ { "type": "Image" }, { "type": "RectMask" },
+                          { "type": "ScrollRect", "content": "Canvas/List/Content", "horizontal": false,
+                            "inertia": false, "verticalScrollbar": "Canvas/Bar" } ],
+          "children": [
+            { "name": "Content", "rect": { "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "size": [300, 420] },
+              "components": [ { "type": "GridLayoutGroup", "cellSize": [100, 100], "spacing": [0, 10],
+                                "constraint": "fixedColumnCount", "constraintCount": 3, "startCorner": "upperLeft" } ],
+              "children": [ { "name": "0", "rect": {}, "components": [ { "type": "Image" } ] },
+                            { "name": "1", "rect": {}, "components": [ { "type": "Image" } ] },
+                            { "name": "2", "rect": {}, "components": [ { "type": "Image" } ] },
+                            { "name": "3", "rect": {}, "components": [ { "type": "Image" } ] } ] } ] },
+        { "name": "Bar", "rect": { "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                   "anchoredPosition": [300, 0], "size": [20, 200] },
+          "components": [ { "type": "Image" },
+                          { "type": "Scrollbar", "direction": "bottomToTop", "handleRect": "Canvas/Bar/Handle",
+                            "value": 7 } ],
+          "children": [ { "name": "Handle", "rect": {}, "components": [ { "type": "Image" } ] } ] }
+    ] } ] })");
+    auto* bar = rt.find("Canvas/Bar")->getComponent<Scrollbar>();
+    EXPECT_NEAR(bar->size(), 200.0f / 420.0f, 1e-4);
+    EXPECT_NEAR(bar->value(), 1.0f, 1e-4) << "the list starts at its top";
+    // The fourth tile starts the second row, 110 units down; the canvas doubles everything on screen.
+    auto corners = rt.find("Canvas/List/Content/3")->rectTransform()->worldCorners();
+    EXPECT_NEAR(corners[1].x, 0, 1e-3);
+    EXPECT_NEAR(corners[1].y, 2 * (200 - 110), 1e-3);
+    EXPECT_EQ(ui.raycast({2 * 50, 2 * 30}), rt.find("Canvas/List/Content/3"));
+    bar->setValue(0.0f);
+    EXPECT_NEAR(rt.find("Canvas/List/Content")->rectTransform()->anchoredPosition().y, 220, 1e-3);
+    rt.frame();
+    // Scrolled to the end, the first row sits above the list, where the mask hides it.
+    auto first = rt.find("Canvas/List/Content/0")->rectTransform()->worldCorners();
+    EXPECT_NEAR(first[0].y, 2 * 320, 1e-3);
+    EXPECT_EQ(ui.raycast({2 * 50, 2 * 350}), nullptr);
 }
 
 } // namespace
