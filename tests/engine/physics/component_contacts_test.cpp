@@ -60,6 +60,12 @@ TEST_F(PhysicsComponents, StaysAreReportedEveryStepWhileInside) {
     EXPECT_EQ(frames, expected);
 }
 
+TEST_F(PhysicsComponents, ADisabledComponentStillHearsWhatTouchesItsObject) {
+    box("Zone", {0, 0, 0}, {2, 2, 2}, true).getComponent<ContactRecorder>()->setEnabled(false);
+    ball("Ball", {0, 0, 0}, "Untagged", false);
+    EXPECT_EQ(run(1), (Lines{"Zone: TriggerEnter Ball(Untagged)", "Ball: TriggerEnter Zone(Untagged)"}));
+}
+
 TEST_F(PhysicsComponents, ADestroyedShotAndHazardHearNothingMoreAndLeave) {
     box("Boundary", {0, 0, 5}, {4, 4, 14}, true, "Boundary");
     box("Hazard", {0, 0, 3}, {1, 1, 1}, true, "Enemy").object().addComponent<DestroyByContact>();

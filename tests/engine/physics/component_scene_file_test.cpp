@@ -14,6 +14,11 @@ namespace {
 
 const char* kScene = R"({
   "name": "physics",
+  "templates": [
+    { "name": "Hazard", "tag": "Enemy",
+      "components": [ { "type": "SphereCollider", "isTrigger": true, "radius": 0.5 },
+                      { "type": "Rigidbody", "useGravity": false, "mass": 3 },
+                      { "type": "ContactRecorder" } ] } ],
   "objects": [
     { "name": "Ground", "position": [0, -0.5, 0],
       "components": [ { "type": "BoxCollider", "size": [20, 1, 20] } ] },
@@ -68,6 +73,32 @@ TEST_F(PhysicsComponents, ASceneFileWithCollidersAndARigidBodyRuns) {
     EXPECT_TRUE(rt.find("Car/Wheel")->getComponent<WheelCollider>()->isGrounded() == false)
         << "no ground under the car at z 40";
     EXPECT_EQ(rt.types().find("BoxCollider")->bases, (std::vector<std::string>{"ShapeCollider", "Collider"}));
+}
+
+TEST_F(PhysicsComponents, CopiesOfATemplateAreBodiesOfTheirOwn) {
+    Scene& scene = rt.activateScene(SceneFile::fromJson(rt, Json::parse(kScene), "physics.scene.json"));
+    run(100); // the ball has landed
+    journal().clear();
+    SceneObject* hazard = scene.findTemplate("Hazard");
+    ASSERT_NE(hazard, nullptr);
+    SceneObject& left = rt.instantiate(*hazard);
+    SceneObject& right = rt.instantiate(*hazard);
+    left.setName("Left");
+    right.setName("Right");
+    left.transform().setPosition({-3, 1, 20});
+    right.transform().setPosition({3, 1, 20});
+    left.getComponent<Rigidbody>()->setVelocity({1, 0, 0});
+    right.getComponent<Rigidbody>()->setVelocity({-1, 0, 0});
+
+    // They meet in the middle after about 2.5 s; the copies kept the template's fields.
+    EXPECT_EQ(right.getComponent<Rigidbody>()->mass(), 3.0f);
+    EXPECT_NE(left.getComponent<Rigidbody>()->id(), right.getComponent<Rigidbody>()->id());
+    std::vector<std::string> frames = run(150);
+    std::vector<std::string> expected = {"Left: TriggerEnter Right(Enemy)",
+                                         "Right: TriggerEnter Left(Enemy)"};
+    EXPECT_EQ(frames, expected);
+    EXPECT_NEAR(left.transform().position().x, 0.0f, 0.05f);
+    EXPECT_TRUE(hazard->getComponent<Rigidbody>()->id() == BodyId{}) << "the template itself never runs";
 }
 
 TEST_F(PhysicsComponents, BadPhysicsFieldsInASceneFileAreLoadErrorsNamingThePlace) {
