@@ -19,11 +19,11 @@
 namespace engine::tracking {
 
 struct TrackerSettings {
-    int foundFrames = 2;   ///< consecutive frames a target must be seen before it counts as found
-    int lostFrames = 3;    ///< consecutive frames a found target must be missed before it counts as lost
-    int redetectEvery = 5; ///< frames between searches for new targets while others are followed
-    int maxTargets = 4;    ///< targets followed at once
-    int minTrackedPoints = 10;
+    int foundFrames = 2;       ///< consecutive frames a target must be seen before it counts as found
+    int lostFrames = 3;        ///< consecutive frames a found target must be missed before it counts as lost
+    int redetectEvery = 5;     ///< frames between searches for new targets while others are followed
+    int maxTargets = 4;        ///< targets followed at once
+    int minTrackedPoints = 10; ///< points that must agree for a target to count as seen
     int flowPointsPerTarget = 64;  ///< points followed from frame to frame per target
     double minShareInFrame = 0.15; ///< of the print's area; less and it counts as out of view
     DetectorSettings detector;
@@ -42,7 +42,7 @@ struct CoreEvent {
 struct FrameReport {
     std::vector<CoreEvent> events;                ///< in the order they happened
     std::vector<std::optional<TargetPose>> poses; ///< per target: the filtered pose while found
-    bool detectionRan = false;
+    bool detectionRan = false;                    ///< whether this frame searched for new targets
 };
 
 class TrackingCore {
