@@ -5,7 +5,8 @@
 //   down   -> PointerDownHandler (the press goes to a PointerClickHandler when no down handler exists);
 //             InitializePotentialDragHandler on the object that would take a drag
 //   move   -> after the drag threshold, BeginDragHandler then DragHandler on the object that has a
-//             DragHandler; the pressed object gets its up then, and no click follows
+//             DragHandler; no click follows a drag, and a pressed object other than the dragged one
+//             gets its up at once
 //   up     -> PointerUpHandler on the pressed object, PointerClickHandler if the pointer is released
 //             over the same object, DropHandler under the pointer (while dragging), then EndDragHandler
 // All events are raised in the UI system's beginFrame, on the main thread.

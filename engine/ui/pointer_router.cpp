@@ -101,10 +101,11 @@ void PointerRouter::move(PointerEventData& p, glm::vec2 pos, SceneObject* hit) {
     if (!p.dragging && glm::length(pos - p.pressPosition) >= dragThreshold) {
         p.dragging = true;
         sendTo<BeginDragHandler>(p.dragged, [&](BeginDragHandler& h) { h.onBeginDrag(p); });
-        // The drag takes over: a pressed control other than the dragged one is let go without a click.
+        // A drag is never a click. A pressed control other than the dragged one is let go at once, so a
+        // button in a scroll view stops looking pressed while the view scrolls.
+        p.eligibleForClick = false;
         if (p.pressed && p.pressed.get() != p.dragged.get()) {
             sendTo<PointerUpHandler>(p.pressed, [&](PointerUpHandler& h) { h.onUiPointerUp(p); });
-            p.eligibleForClick = false;
             p.pressed.reset();
         }
     }

@@ -102,15 +102,15 @@ TEST_F(UiPointerTest, DragSequenceDeliversDropToTheTargetBeneath) {
     EXPECT_EQ(item.rectTransform()->anchoredPosition(), glm::vec2(430, 30));
     EXPECT_TRUE(item.getComponent<CanvasGroup>()->blocksRaycasts);
 
-    // Without letting hits through, the item itself is under the finger: it takes the drop, and
-    // since the press and the release are both on it, the click too.
+    // Without letting hits through, the item itself is under the finger and takes the drop; pressed
+    // and released on it, it still gets no click after a drag.
     item.getComponent<Follow>()->letThrough = false;
     item.rectTransform()->setAnchoredPosition({0, 0});
     rt.frame();
     journal.clear();
     drag(0, {{50, 50}, {480, 80}});
     EXPECT_EQ(journal, (std::vector<std::string>{"Item:down", "Item:beginDrag", "Item:drag", "Item:up",
-                                                 "Item:click", "Item:drop", "Item:endDrag"}));
+                                                 "Item:drop", "Item:endDrag"}));
 }
 
 TEST_F(UiPointerTest, DragInsideAScrollViewScrollsItAndCancelsTheClick) {
@@ -133,6 +133,7 @@ TEST_F(UiPointerTest, DragInsideAScrollViewScrollsItAndCancelsTheClick) {
     auto& handle = box(content, "Handle", {0, -200}, {200, 100});
     handle.rectTransform()->setAnchors({0, 1}, {0, 1});
     handle.addComponent<ScrollPassThrough>();
+    handle.addComponent<Button>().onClick.add([&] { ++clicks; });
     rt.frame();
     ASSERT_EQ(ui.raycast({100, 150}), &tile);
     EXPECT_NEAR(sr.verticalNormalizedPosition(), 1.0f, 1e-4);
@@ -147,6 +148,7 @@ TEST_F(UiPointerTest, DragInsideAScrollViewScrollsItAndCancelsTheClick) {
     ASSERT_EQ(ui.raycast({100, 200}), &handle);
     drag(1, {{100, 200}, {100, 300}});
     EXPECT_NEAR(content.rectTransform()->anchoredPosition().y, 250, 1e-3) << "passed through from Handle";
+    EXPECT_EQ(clicks, 1) << "and Handle's own button did not fire";
 
     // Clamped: the content can't be dragged past its ends.
     drag(0, {{100, 20}, {100, 5000}});
