@@ -39,6 +39,7 @@ Runtime::~Runtime() {
     scene_.reset();
     persistent_.reset();
     for (auto& fn : teardown_) fn();
+    pendingSubsystems_.clear();
     subsystems_.clear();
     services_.clear();
     if (gCurrent == this) gCurrent = nullptr;
@@ -52,8 +53,10 @@ Runtime& Runtime::current() {
 Runtime* Runtime::currentOrNull() { return gCurrent; }
 
 Subsystem& Runtime::addSubsystem(std::unique_ptr<Subsystem> s) {
-    subsystems_.push_back(std::move(s));
-    return *subsystems_.back();
+    Subsystem& ref = *s;
+    // The frame walks subsystems_; one added meanwhile waits until the frame is over.
+    (inFrame_ ? pendingSubsystems_ : subsystems_).push_back(std::move(s));
+    return ref;
 }
 
 // --- scenes ---
@@ -402,6 +405,8 @@ void Runtime::frame() {
     // 7. removals and scene change
     processDestroyed();
     inFrame_ = false;
+    for (auto& s : pendingSubsystems_) subsystems_.push_back(std::move(s));
+    pendingSubsystems_.clear();
     if (!backgroundLoads_.empty()) finishBackgroundLoads();
     if (!pendingScene_.empty()) {
         std::string next = std::move(pendingScene_);

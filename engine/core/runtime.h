@@ -98,9 +98,11 @@ public:
 
     // --- subsystems and statics ---
     Subsystem& addSubsystem(std::unique_ptr<Subsystem> s);
+    /// Added during a frame, a subsystem joins the frame order at the end of that frame.
     template <class T> T* subsystem() const {
-        for (auto& s : subsystems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        for (auto* list : {&subsystems_, &pendingSubsystems_})
+            for (auto& s : *list)
+                if (auto* t = dynamic_cast<T*>(s.get())) return t;
         return nullptr;
     }
     /// Runs when the runtime goes away (after every object is destroyed): clears statics.
@@ -157,6 +159,7 @@ private:
     std::vector<std::shared_ptr<SceneLoadOperation>> backgroundLoads_;
     void finishBackgroundLoads();
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    std::vector<std::unique_ptr<Subsystem>> pendingSubsystems_;
     std::vector<std::function<void()>> teardown_;
     std::map<std::type_index, std::shared_ptr<void>> services_;
     std::map<std::type_index, AssetLoader> assetLoaders_;

@@ -365,39 +365,48 @@ public:
 
     template <class R, class C, class... A> TypeBuilder& operation(std::string name, R (C::*fn)(A...)) {
         static_assert(std::is_base_of_v<C, T>);
-        OperationInfo op;
-        op.name = std::move(name);
-        op.arity = sizeof...(A);
-        std::string label = info_.name + "." + op.name;
-        op.call = [fn, label](Component& c, const std::vector<Value>& args) -> Value {
-            if (args.size() != sizeof...(A))
-                throw OperationError(label + " takes " + std::to_string(sizeof...(A)) + " argument(s), got " +
-                                     std::to_string(args.size()));
-            return invoke(static_cast<T&>(c), fn, args, label, std::index_sequence_for<A...>{});
-        };
-        info_.operations.push_back(std::move(op));
-        return *this;
+        return addOperation<R, A...>(std::move(name), [fn](T& obj, A... a) -> R { return (obj.*fn)(a...); });
+    }
+    /// Read-only operations ("isPlaying") are called the same way.
+    template <class R, class C, class... A> TypeBuilder& operation(std::string name, R (C::*fn)(A...) const) {
+        static_assert(std::is_base_of_v<C, T>);
+        return addOperation<R, A...>(std::move(name), [fn](T& obj, A... a) -> R { return (obj.*fn)(a...); });
     }
 
     /// Takes over the fields and operations of a registered base type.
     template <class B> TypeBuilder& base();
 
 private:
-    template <class R, class C, class... A, std::size_t... I>
-    static Value invoke(T& obj, R (C::*fn)(A...), const std::vector<Value>& args, const std::string& label,
+    template <class R, class... A, class F> TypeBuilder& addOperation(std::string name, F call) {
+        OperationInfo op;
+        op.name = std::move(name);
+        op.arity = sizeof...(A);
+        std::string label = info_.name + "." + op.name;
+        op.call = [call, label](Component& c, const std::vector<Value>& args) -> Value {
+            if (args.size() != sizeof...(A))
+                throw OperationError(label + " takes " + std::to_string(sizeof...(A)) + " argument(s), got " +
+                                     std::to_string(args.size()));
+            return invoke<R, A...>(static_cast<T&>(c), call, args, label, std::index_sequence_for<A...>{});
+        };
+        info_.operations.push_back(std::move(op));
+        return *this;
+    }
+
+    template <class R, class... A, class F, std::size_t... I>
+    static Value invoke(T& obj, const F& call, const std::vector<Value>& args, const std::string& label,
                         std::index_sequence<I...>) {
         std::tuple<typename detail::ArgCast<std::decay_t<A>>::Stored...> stored{
             detail::ArgCast<std::decay_t<A>>::from(args[I], label, I)...};
         if constexpr (std::is_void_v<R>) {
-            (obj.*fn)(detail::ArgCast<std::decay_t<A>>::get(std::get<I>(stored))...);
+            call(obj, detail::ArgCast<std::decay_t<A>>::get(std::get<I>(stored))...);
             return {};
         } else if constexpr (std::is_same_v<R, Task>) {
-            return detail::startTaskResult(obj, (obj.*fn)(detail::ArgCast<std::decay_t<A>>::get(std::get<I>(stored))...));
+            return detail::startTaskResult(obj, call(obj, detail::ArgCast<std::decay_t<A>>::get(std::get<I>(stored))...));
         } else {
-            R r = (obj.*fn)(detail::ArgCast<std::decay_t<A>>::get(std::get<I>(stored))...);
-            if constexpr (std::is_same_v<R, bool>) return r;
-            else if constexpr (std::is_integral_v<R>) return static_cast<std::int64_t>(r);
-            else if constexpr (std::is_floating_point_v<R>) return static_cast<double>(r);
+            R r = call(obj, detail::ArgCast<std::decay_t<A>>::get(std::get<I>(stored))...);
+            if constexpr (std::is_same_v<std::decay_t<R>, bool>) return r;
+            else if constexpr (std::is_integral_v<std::decay_t<R>>) return static_cast<std::int64_t>(r);
+            else if constexpr (std::is_floating_point_v<std::decay_t<R>>) return static_cast<double>(r);
             else if constexpr (std::is_convertible_v<R, std::string>) return std::string(r);
             else return {};
         }

@@ -267,3 +267,42 @@ TEST_F(SceneFiles, PartsAddObjectsUnderNamedParentsAndShareReferences) {
 }
 
 } // namespace
+
+namespace {
+
+struct Gauge : Component {
+    int level = 3;
+    int read() const { return level; }
+    bool above(int n) const { return level > n; }
+};
+
+TEST(TypeRegistryTest, ConstOperationsAreCallableByName) {
+    Runtime rt;
+    rt.types().type<Gauge>("Gauge").operation("read", &Gauge::read).operation("above", &Gauge::above);
+    auto& o = rt.scene().createObject("G");
+    o.addComponent<Gauge>();
+    EXPECT_EQ(std::get<std::int64_t>(callOperation(o, "Gauge.read", {})), 3);
+    EXPECT_EQ(std::get<bool>(callOperation(o, "Gauge.above", {std::int64_t(2)})), true);
+}
+
+TEST(RuntimeTest, SubsystemAddedDuringAFrameJoinsAfterIt) {
+    struct Counting : Subsystem {
+        int frames = 0;
+        void beginFrame(Runtime&) override { ++frames; }
+    };
+    struct Adder : Component {
+        void onFrame() override {
+            if (!runtime().subsystem<Counting>()) runtime().addSubsystem(std::make_unique<Counting>());
+        }
+    };
+    Runtime rt;
+    rt.scene().createObject("A").addComponent<Adder>();
+    rt.frame();
+    auto* c = rt.subsystem<Counting>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->frames, 0);
+    rt.frames(2);
+    EXPECT_EQ(c->frames, 2);
+}
+
+} // namespace
