@@ -54,7 +54,7 @@ class Collider : public Component {
 
     /// Places a newly created world collider (or none after a failure), retiring the old one.
     void adopt(PhysicsSpace& space, ColliderId id);
-    /// Logs why the world refused this collider, once per set of inputs.
+    /// Logs why the world refused this collider (callers keep it to once per set of inputs).
     void refused(const std::exception& error);
 
     std::shared_ptr<PhysicsSpace> space_;

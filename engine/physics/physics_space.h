@@ -3,6 +3,7 @@
 // components placed in it (they keep it alive, so none outlives the world whatever the teardown
 // order). App code goes through the components and the Physics facade instead.
 
+#include "engine/core/object.h"
 #include "engine/physics/main_camera.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/pointer_tracker.h"
@@ -11,8 +12,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "engine/core/object.h"
 
 namespace engine {
 
