@@ -11,7 +11,7 @@ namespace engine::tracking {
 
 struct FeatureSettings {
     int maxFeatures = 1000; ///< budget after spreading
-    int levels = 3; ///< image pyramid levels
+    int levels = 3;         ///< image pyramid levels
     float scaleFactor = 1.2f;
     int gridColumns = 8; ///< spreading grid over the picture
     int gridRows = 6;

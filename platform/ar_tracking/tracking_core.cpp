@@ -5,6 +5,8 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core/utility.hpp>
 
+#include <algorithm>
+
 namespace engine::tracking {
 
 TrackingCore::TrackingCore(const std::vector<TargetRecord>& targets, const CameraIntrinsics& camera,
@@ -123,9 +125,22 @@ void TrackingCore::searchNewTargets(const cv::Mat& gray) {
         wanted[t] = !live_[t].seen;
         seenCount += live_[t].seen;
     }
-    for (const auto& d : detector_.detect(gray, wanted)) {
-        if (seenCount >= settings_.maxTargets) break;
-        if (accept(size_t(d.target), gray, d.homography)) ++seenCount;
+    // Detections are re-aligned side by side; the best ones fill the free places.
+    auto detections = detector_.detect(gray, wanted);
+    const size_t room = size_t(std::max(0, settings_.maxTargets - seenCount));
+    if (detections.size() > 2 * room) detections.resize(2 * room);
+    std::vector<uchar> accepted(detections.size(), 0);
+    cv::parallel_for_(cv::Range(0, int(detections.size())), [&](const cv::Range& range) {
+        for (int k = range.start; k < range.end; ++k)
+            accepted[size_t(k)] =
+                accept(size_t(detections[size_t(k)].target), gray, detections[size_t(k)].homography);
+    });
+    for (size_t k = 0; k < detections.size(); ++k) {
+        if (!accepted[k]) continue;
+        if (seenCount < settings_.maxTargets)
+            ++seenCount;
+        else
+            live_[size_t(detections[k].target)].seen = false;
     }
 }
 
