@@ -5,6 +5,7 @@
 #include "engine/bundle/content_bundle.h"
 #include "engine/media/video_player.h"
 #include "engine/particles/particle_system.h"
+#include "engine/physics/physics_system.h"
 #include "engine/ui/ui_assets.h"
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_subsystem.h"
@@ -21,6 +22,7 @@ void registerAllTypes(engine::TypeRegistry& r) {
     engine::registerAudioTypes(r);
     engine::registerAnimationTypes(r);
     engine::registerParticleTypes(r);
+    engine::registerPhysicsTypes(r);
     engine::registerMediaTypes(r);
     engine::registerTrackingTypes(r);
 }
@@ -35,6 +37,7 @@ Host::Host() : settings_(std::make_unique<engine::SettingsStore>()) {
     engine::installAudio(*runtime_);
     engine::installAnimation(*runtime_);
     engine::installMedia(*runtime_);
+    engine::installPhysics(*runtime_);
     // Recognition starts scripted; the desktop player swaps in the camera tracker.
     engine::installTracking(*runtime_, std::make_unique<engine::ScriptedTracking>());
     runtime_->onTeardown([] { engine::VirtualInput::reset(); });

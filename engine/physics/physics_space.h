@@ -4,7 +4,7 @@
 // order). App code goes through the components and the Physics facade instead.
 
 #include "engine/core/object.h"
-#include "engine/physics/main_camera.h"
+#include "engine/core/main_camera.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/pointer_tracker.h"
 

@@ -2,6 +2,7 @@
 // Plain data exchanged with the physics world: handles, poses, shape and body settings, contact
 // events and ray hits. Nothing here touches the physics library itself.
 
+#include "engine/core/ray.h"
 #include <compare>
 #include <cstdint>
 #include <string>
@@ -142,10 +143,6 @@ struct ContactEvent {
     glm::vec3 relativeVelocity{0.0f}; ///< the other's velocity minus self's at the point, before the step
 };
 
-struct Ray {
-    glm::vec3 origin{0.0f};
-    glm::vec3 direction{0.0f, 0.0f, 1.0f}; ///< need not be unit length
-};
 
 struct RayHit {
     ColliderId collider;
