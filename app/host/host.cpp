@@ -9,6 +9,7 @@
 #include "engine/ui/ui_assets.h"
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_subsystem.h"
+#include "hub/hub_types.h"
 #include "platform/ar_tracking.h"
 #include "platform/virtual_input.h"
 
@@ -25,6 +26,7 @@ void registerAllTypes(engine::TypeRegistry& r) {
     engine::registerPhysicsTypes(r);
     engine::registerMediaTypes(r);
     engine::registerTrackingTypes(r);
+    registerHubTypes(r);
 }
 
 Host::Host() : settings_(std::make_unique<engine::SettingsStore>()) {

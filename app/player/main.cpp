@@ -2,6 +2,7 @@
 // and runs frames on the wall clock until the app quits (or for a given number of frames/seconds).
 
 #include "app/host/host.h"
+#include "app/player/url_opener.h"
 #include "app/settings/deployment_settings.h"
 
 #include "engine/core/log.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     host.setDeployment({ds.catalogueUrl, ds.signedUrlService, ds.probeUrl, ds.probeMarker, ds.locationUrl,
                         ds.accessKey, ds.locationKey});
     rt.app().platform = *plat;
+    rt.app().urlOpener = [](const std::string& url) { vestro::openInBrowser(url); };
     rt.app().screenWidth = w;
     rt.app().screenHeight = h;
     rt.app().dataPath = data;

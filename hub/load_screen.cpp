@@ -1,0 +1,5 @@
+#include "hub/load_screen.h"
+
+void loadScreen::LoadStart() {
+    engine::runtime().loadScene(kStartupScene);
+}
