@@ -1,0 +1,185 @@
+#include "content/download_assetbundle.h"
+
+#include "content/content_names.h"
+#include "content/hub_lookup.h"
+#include "engine/ui/app_actions.h"
+#include "platform/file_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+void downloadAssetbundle::onCreate() {
+    // The shared slots hold this downloader's values only until the next answer: read them now.
+    if (auto* hub = content::findHub("downloadAssetbundle")) {
+        MD = hub;
+        url_ = hub->pathAssetBundle;
+    }
+    stamp_ = engine::Settings::getString("generation");
+}
+
+void downloadAssetbundle::handOver(std::string url, std::string stamp) {
+    url_ = std::move(url);
+    stamp_ = std::move(stamp);
+}
+
+void downloadAssetbundle::onStart() {
+    startTask(everyThirtySeconds());
+    if (auto* row = object().child(1)) uiText = row->getComponent<engine::Text>();
+    if (auto* parent = object().parent())
+        trackers = parent->getComponent<DefaultTrackableEventHandlerVestro>();
+    if (!MD) MD = content::findHub("downloadAssetbundle");
+    if (auto* percent = object().child(0)) textt = percent->getComponent<engine::Text>();
+    startTask(downloadAssetBundleUnlocked(object().name()));
+}
+
+engine::Task downloadAssetbundle::everyThirtySeconds() {
+    co_await engine::seconds(1.0);
+    for (;;) {
+        checkOffline();
+        co_await engine::seconds(30.0);
+    }
+}
+
+void downloadAssetbundle::checkOffline() {
+    if (MD && MD->offline && trackers && trackers->downloader) {
+        engine::Log::write("downloadAssetbundle: offline; the download of " + object().name() +
+                           " is given up");
+        trackers->downloader = false;
+        removeRowAndSelf(0);
+    }
+}
+
+std::string downloadAssetbundle::progressText(const std::string& targetName, int percent) {
+    return "Downloading " + content::displayName(targetName) + " (" + std::to_string(percent) + "%) ";
+}
+
+void downloadAssetbundle::onFrame() {
+    if (trackers && trackers->downloader && loadAssetWWW) {
+        int p = static_cast<int>(std::floor(loadAssetWWW->progress() * 100.0f));
+        const std::string& target = object().parent() ? object().parent()->name() : object().name();
+        if (uiText) uiText->text = progressText(target, p);
+        if (textt) textt->text = std::to_string(p) + "%";
+    }
+    if (textt && textt->text == "100%" && !leaving_) {
+        timeCount = std::min(kFinishedLinger, timeCount + engine::time().deltaTime());
+        if (timeCount >= kFinishedLinger) removeRowAndSelf(0);
+    }
+}
+
+bool downloadAssetbundle::save(std::span<const std::uint8_t> data, const std::string& paths) {
+    if (auto wrote = engine::FileSystem::writeBytes(paths, data); !wrote) {
+        engine::Log::write(wrote.error);
+        return false;
+    }
+    engine::Log::write("Saved Data to: " + content::replaceAll(paths, "/", "\\"));
+    return true;
+}
+
+engine::Task downloadAssetbundle::downloadAssetBundleUnlocked(std::string nameFile) {
+    if (!MD || !trackers) {
+        engine::Log::write("downloadAssetbundle: " + nameFile +
+                           (MD ? " is not on an image target with a tracking handler" : " finds no hub"));
+        removeRowAndSelf(0);
+        co_return;
+    }
+    if (uiText && MD->uidownloadlist) {
+        auto& row = uiText->object();
+        row.setParent(&MD->uidownloadlist->object());
+        row.transform().resetLocalPose();
+        row.setActive(true);
+    }
+    trackers->downloader = true;
+
+    if (auto why = content::unsafeContentName(nameFile); !why.empty()) {
+        engine::Log::write("downloadAssetbundle: refused: " + why);
+        trackers->downloader = false;
+        removeRowAndSelf(0);
+        co_return;
+    }
+    const std::string file = content::cacheFileName(nameFile, stamp_);
+    const std::string path = MD->thumbTexPath + file;
+    if (!engine::FileSystem::fileExists(path)) {
+        loadAssetWWW = engine::WebRequest::get(url_);
+        co_await *loadAssetWWW;
+        const auto body = loadAssetWWW->bytes();
+        if (loadAssetWWW->isHttpError())
+            engine::Log::write("downloadAssetbundle: " + file + ": the server answered " +
+                               std::to_string(loadAssetWWW->status()) + "; nothing is stored");
+        else if (loadAssetWWW->failed())
+            engine::Log::write("downloadAssetbundle: " + file + ": " + loadAssetWWW->error());
+        else if (body.size() < kMinimumBundleBytes)
+            engine::Log::write("downloadAssetbundle: " + file + ": only " + std::to_string(body.size()) +
+                               " bytes came; nothing is stored");
+        else if (!engine::FileSystem::fileExists(path))
+            save(body, path);
+    }
+    trackers->downloader = false;
+    loadAssetWWW.reset(); // the bytes are on disk now; the bundle is read from there
+
+    std::shared_ptr<engine::ContentBundle> bundle;
+    if (engine::FileSystem::fileExists(path)) {
+        auto request = engine::BundleRequest::load(MD->offlinePath + file);
+        co_await request;
+        bundle = request.bundle();
+        if (!bundle) {
+            // A file that is no bundle would fail on every find; without it the next find downloads again.
+            engine::Log::write("downloadAssetbundle: " + request.error() + "; the cached file is deleted");
+            if (auto gone = engine::FileSystem::deleteFile(path); !gone) engine::Log::write(gone.error);
+        }
+    }
+    co_await engine::endOfFrame();
+    LoadObject(bundle, file);
+}
+
+void downloadAssetbundle::LoadObject(const std::shared_ptr<engine::ContentBundle>& bundle,
+                                     const std::string& nameFile) {
+    const std::string name = content::contentOfCacheFile(nameFile);
+    engine::Log::write(name);
+    engine::SceneObject* target = object().parent();
+    engine::SceneObject* anchor = target ? target->child(0) : nullptr;
+    if (bundle && anchor) {
+        if (engine::SceneObject* tmpl = bundle->templateNamed(name)) {
+            engine::SceneObject& copy = engine::instantiate(*tmpl, anchor);
+            copy.transform().setLocalPosition({0, 0, -0.3f});
+            copy.transform().setLocalScale({1, 1, 1});
+            copy.transform().setLocalEulerAngles({270, 0, 0});
+            copy.setName(name);
+            if (MD) {
+                auto& markers = MD->listMarkerRotate;
+                bool known = std::any_of(markers.begin(), markers.end(),
+                                         [&](const auto& m) { return m.get() == &target->transform(); });
+                if (!known) {
+                    anchor->visit([&](engine::SceneObject& o) {
+                        if (!o.compareTag("ObjectRotate")) return;
+                        MD->listObjectRotate.emplace_back(&o.transform());
+                        markers.emplace_back(&target->transform());
+                    });
+                }
+            }
+        } else {
+            engine::Log::write("downloadAssetbundle: " + bundle->path() + " holds no template named " + name);
+        }
+        bundle->release();
+        engine::releaseUnusedAssets();
+        startTask(closedownloadTools(bundle));
+    }
+    removeRowAndSelf(0.1f);
+}
+
+engine::Task downloadAssetbundle::closedownloadTools(std::shared_ptr<engine::ContentBundle> bundle) {
+    co_await engine::seconds(0.1);
+    if (bundle) bundle->release();
+    engine::destroy(object(), 0.1f);
+}
+
+void downloadAssetbundle::removeRowAndSelf(float delay) {
+    if (uiText) engine::destroy(uiText->object());
+    if (!leaving_) engine::destroy(object(), delay);
+    leaving_ = true;
+}
+
+void downloadAssetbundle::onDestroy() {
+    // The row lives in the download list, outside this object: it must not outlive the download.
+    if (uiText && !uiText->object().isBeingDestroyed() && uiText->object().isChildOf(object()) == false)
+        engine::destroy(uiText->object());
+}

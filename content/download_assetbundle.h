@@ -1,0 +1,73 @@
+#pragma once
+// downloadAssetbundle: the bundle downloader, an object template of the hub (assetBundleLoader)
+// that checkAvailableAssets copies onto an image target, named after the content. It shows the
+// progress (child 0: the percentage on the print; child 1: its row, moved into the hub's download
+// list), downloads the bundle into the cache unless the cache holds this stamp already, loads the
+// bundle from the cache file, places the content under the target's child 0 and removes itself.
+//
+// Cache files are written atomically and only from answers of at least 100 bytes; a cached file
+// that does not load as a bundle is deleted, so the next find downloads it again.
+
+#include "content/default_trackable_event_handler_vestro.h"
+#include "engine/bundle/content_bundle.h"
+#include "engine/ui/text.h"
+#include "engine/web/web_request.h"
+#include "hub/maindata.h"
+#include "platform/engine.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+class downloadAssetbundle : public engine::Component {
+  public:
+    /// Answers shorter than this are error pages or empty, never bundles.
+    static constexpr std::size_t kMinimumBundleBytes = 100;
+    /// Seconds the finished display stays before the downloader gives up on its own.
+    static constexpr float kFinishedLinger = 20.0f;
+
+    /// The address and stamp this downloader fetches; checkAvailableAssets hands them over right after
+    /// the copy is made (the hub's single slots are read on creation as well).
+    void handOver(std::string url, std::string stamp);
+
+    /// Every 30 s: while downloading with the hub offline, removes the row and the downloader.
+    void checkOffline();
+    /// Writes the bytes to the path (atomically) and logs "Saved Data to: " + the path with "\" for "/".
+    bool save(std::span<const std::uint8_t> data, const std::string& paths);
+    /// Places the content of the bundle (null: none) whose cache file is nameFile, then removes the
+    /// row and, 0.1 s later, the downloader.
+    void LoadObject(const std::shared_ptr<engine::ContentBundle>& bundle, const std::string& nameFile);
+    /// After 0.1 s releases the bundle (copies stay) and removes the downloader 0.1 s later.
+    engine::Task closedownloadTools(std::shared_ptr<engine::ContentBundle> bundle);
+
+    /// What the progress row shows at a percentage: "Downloading Siren Wagon Frenzy (37%) ".
+    static std::string progressText(const std::string& targetName, int percent);
+
+    const std::string& address() const { return url_; }
+    const std::string& stamp() const { return stamp_; }
+
+    void onCreate() override;
+    void onStart() override;
+    void onFrame() override;
+    void onDestroy() override;
+
+  private:
+    friend void registerContentTypes(engine::TypeRegistry& r);
+
+    engine::Task downloadAssetBundleUnlocked(std::string nameFile);
+    engine::Task everyThirtySeconds();
+    void removeRowAndSelf(float delay);
+
+    std::optional<engine::WebRequest> loadAssetWWW; ///< the running download
+    engine::Ref<maindata> MD;
+    engine::Ref<DefaultTrackableEventHandlerVestro> trackers; ///< the target's handler
+    engine::Ref<engine::Text> textt;                          ///< percentage on the print (child 0)
+    engine::Ref<engine::Text> uiText;                         ///< the row of the download list (child 1)
+    float timeCount = 0;
+
+    std::string url_;
+    std::string stamp_;
+    bool leaving_ = false;
+};

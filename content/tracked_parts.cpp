@@ -1,0 +1,62 @@
+#include "content/tracked_parts.h"
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene_file.h"
+
+namespace content {
+
+namespace {
+bool registeredAs(const engine::Component& c, std::string_view kind) {
+    const engine::TypeInfo* t = c.typeInfo();
+    if (!t) {
+        if (auto* rt = engine::Runtime::currentOrNull()) t = rt->types().typeOf(c);
+    }
+    return t && t->is(kind);
+}
+
+template <class Pick> void setEnabledUnder(engine::SceneObject& root, bool on, Pick pick) {
+    root.visit([&](engine::SceneObject& o) {
+        for (auto& c : o.components())
+            if (pick(*c)) c->setEnabled(on);
+    });
+}
+} // namespace
+
+bool isRenderer(const engine::Component& c) {
+    return registeredAs(c, "Renderer");
+}
+bool isCollider(const engine::Component& c) {
+    return registeredAs(c, "Collider");
+}
+
+void setRenderersEnabled(engine::SceneObject& root, bool on) {
+    setEnabledUnder(root, on, isRenderer);
+}
+void setCollidersEnabled(engine::SceneObject& root, bool on) {
+    setEnabledUnder(root, on, isCollider);
+}
+
+void setOwnRenderersEnabled(engine::SceneObject& root, bool on) {
+    for (auto& c : root.components())
+        if (isRenderer(*c)) c->setEnabled(on);
+}
+
+int enableGravity(engine::SceneObject& root) {
+    int count = 0;
+    root.visit([&](engine::SceneObject& o) {
+        for (auto& c : o.components()) {
+            if (!registeredAs(*c, "Rigidbody")) continue;
+            try {
+                engine::SceneFile::setField(engine::Runtime::current(), *c, "useGravity", true);
+                ++count;
+            } catch (const std::exception& e) {
+                engine::Log::write(std::string("the rigid body on '") + o.path() +
+                                   "' takes no gravity: " + e.what());
+            }
+        }
+    });
+    return count;
+}
+
+} // namespace content

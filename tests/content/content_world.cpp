@@ -1,0 +1,206 @@
+#include "content_world.h"
+
+#include "content/content_types.h"
+#include "content/download_assetbundle.h"
+#include "engine/bundle/bundle_archive.h"
+#include "engine/core/scene_file.h"
+#include "engine/ui/ui_system.h"
+#include "engine/web/web_subsystem.h"
+#include "hub/hub_types.h"
+#include "platform/ar_tracking.h"
+#include "platform/deployment.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace content::test {
+
+std::string packBundle(const fs::path& scratch, const std::string& templateName, std::size_t padding) {
+    const fs::path src = scratch / ("src_" + templateName);
+    fs::remove_all(src);
+    fs::create_directories(src);
+    engine::Json manifest = {
+        {"format", "vestro-bundle"},
+        {"version", 1},
+        {"templates",
+         {{{"name", templateName}, {"children", {{{"name", "Model"}, {"tag", "ObjectRotate"}}}}}}}};
+    std::ofstream(src / "manifest.json") << manifest.dump();
+    if (padding) {
+        // Incompressible bytes, so the archive is as big as asked.
+        std::string blob(padding, '\0');
+        std::uint32_t x = 2463534242u;
+        for (char& c : blob) {
+            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+            c = static_cast<char>(x);
+        }
+        std::ofstream(src / "padding.bin", std::ios::binary) << blob;
+    }
+    const fs::path out = scratch / (templateName + ".bundle");
+    std::string error;
+    EXPECT_TRUE(engine::bundle::pack(src.string(), out.string(), error)) << error;
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Backend::Backend(std::vector<std::string> extraArgs, std::string accessKey) {
+    dir_.write("catalogue.json", R"({"brands": [], "categories": [], "products": []})");
+    fs::create_directories(dir_.path() / "bundles");
+    std::vector<std::string> args{"--data", dir_.path().string(), "--port", "0"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    process_ = std::make_unique<backend::test::BackendProcess>(
+        args, backend::test::Env{{"VESTRO_ACCESS_KEY", accessKey}});
+}
+
+void Backend::putBundle(const std::string& key, const std::string& bytes, std::int64_t mtime) {
+    const fs::path file = dir_.path() / "bundles" / key;
+    const fs::path tmp = file.string() + ".tmp";
+    std::ofstream(tmp, std::ios::binary) << bytes;
+    fs::rename(tmp, file);
+    auto when = std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(mtime)));
+    fs::last_write_time(file, when);
+}
+
+int Backend::bundleGets() const {
+    std::istringstream lines(process_->output());
+    int n = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" GET /bundles/") != std::string::npos) ++n;
+    return n;
+}
+
+std::string stampOf(std::int64_t mtime) {
+    std::time_t t = static_cast<std::time_t>(mtime);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%d%H%M%S", &tm);
+    return std::string(buffer) + "000z";
+}
+
+std::string sceneJson(const std::vector<std::string>& targets) {
+    engine::Json menu = engine::Json::array(), screens = engine::Json::array();
+    for (int i = 0; i < 10; ++i) {
+        if (i == 8) {
+            menu.push_back("ARCamera");
+            continue;
+        }
+        menu.push_back("UI/Menu" + std::to_string(i));
+        screens.push_back({{"name", "Menu" + std::to_string(i)}});
+    }
+    screens.push_back({{"name", "DownloadList"}});
+    screens.push_back({{"name", "Offline"}, {"active", false}});
+    screens.push_back({{"name", "Offline2"}, {"active", false}});
+    engine::Json marks = engine::Json::array();
+    for (const auto& name : targets)
+        marks.push_back({{"name", name},
+                         {"tag", "marker"},
+                         {"components",
+                          {{{"type", "ImageTarget"}},
+                           {{"type", "DefaultTrackableEventHandlerVestro"}},
+                           {{"type", "checkAvailableAssets"}}}},
+                         {"children", {{{"name", "Anchor"}}, {{"name", "Turned"}}}}});
+    engine::Json doc = {
+        {"name", "content-test"},
+        {"objects",
+         {{{"name", "MainData"},
+           {"components",
+            {{{"type", "maindata"},
+              {"version", ""},
+              {"menu", menu},
+              {"assetBundleLoader", {{"template", "AssetBundleLoader"}}},
+              {"uidownloadlist", "UI/DownloadList"},
+              {"offlineStatus", "UI/Offline"},
+              {"offlineStatus2", "UI/Offline2"}}}}},
+          {{"name", "Token"}, {"components", {{{"type", "GetTokenURL"}}}}},
+          {{"name", "UI"}, {"children", screens}},
+          {{"name", "ARCamera"}, {"components", {{{"type", "ARCamera"}}}}, {"children", marks}}}},
+        {"templates",
+         {{{"name", "AssetBundleLoader"},
+           {"components", {{{"type", "downloadAssetbundle"}}}},
+           {"children",
+            {{{"name", "Percent"}, {"components", {{{"type", "Text"}}}}},
+             {{"name", "Row"}, {"active", false}, {"components", {{{"type", "Text"}}}}}}}}}}};
+    return doc.dump();
+}
+
+App::App(const backend::test::TempDir& home, const Backend& server, std::vector<std::string> targets,
+         std::string accessKey) {
+    settings_ =
+        std::make_unique<engine::SettingsStore>((home.path() / "persistent" / "settings.db").string());
+    engine::SettingsStore::setCurrent(settings_.get());
+    rt_ = std::make_unique<engine::Runtime>();
+    rt_->clock().useFixedFrameTime(0.02f);
+    rt_->app().platform = engine::Platform::Other;
+    rt_->app().persistentDataPath = (home.path() / "persistent").string();
+    rt_->app().dataPath = (home.path() / "app").string();
+    engine::registerUiTypes(rt_->types());
+    engine::registerTrackingTypes(rt_->types());
+    registerHubTypes(rt_->types());
+    registerContentTypes(rt_->types());
+    engine::installWeb(*rt_);
+    engine::installTracking(*rt_, std::make_unique<engine::ScriptedTracking>());
+    engine::Deployment d;
+    d.signedUrlService = server.url() + "api/v2/getFileSignedUrl";
+    d.probeUrl = server.url();
+    d.probeMarker = kProbeMarker;
+    d.accessKey = std::move(accessKey);
+    rt_->setService(std::make_shared<engine::Deployment>(d));
+    rt_->activateScene(
+        engine::SceneFile::fromJson(*rt_, engine::Json::parse(sceneJson(targets)), "content-test"));
+    rt_->frame();
+}
+
+App::~App() {
+    rt_.reset();
+    engine::SettingsStore::setCurrent(nullptr);
+}
+
+maindata& App::hub() {
+    return *rt_->find("MainData")->getComponent<maindata>();
+}
+
+engine::SceneObject& App::target(const std::string& name) {
+    auto* o = rt_->find("ARCamera/" + name, true);
+    if (!o) throw std::runtime_error("no target " + name);
+    return *o;
+}
+
+void App::found(const std::string& name) {
+    engine::scriptedTracking(*rt_)->found(name);
+}
+void App::lost(const std::string& name) {
+    engine::scriptedTracking(*rt_)->lost(name);
+}
+
+bool App::runUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        rt_->frame();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return true;
+}
+
+void App::runSeconds(double s) {
+    const int n = static_cast<int>(s / 0.02 + 0.5);
+    for (int i = 0; i < n; ++i)
+        rt_->frame();
+}
+
+bool App::placed(const std::string& targetName) {
+    auto& t = target(targetName);
+    return t.child(0)->childCount() > 0 && t.childCount() == 2;
+}
+
+int App::downloaderCount() {
+    return static_cast<int>(rt_->scene().findComponents<downloadAssetbundle>(true).size());
+}
+
+} // namespace content::test
