@@ -94,6 +94,8 @@ TargetRecord readRecord(ByteReader& r) {
     t.trackScale = r.f32();
     const uint32_t w = r.u32();
     const uint32_t h = count(r, w, "track image row");
+    if ((w == 0) != (h == 0) || w > 16384 || h > 16384)
+        throw ShortDataError("track image of " + std::to_string(w) + "x" + std::to_string(h) + " px");
     t.trackImage.create(int(h), int(w), CV_8U);
     for (uint32_t y = 0; y < h; ++y)
         std::memcpy(t.trackImage.ptr(int(y)), r.bytes(w).data(), w);

@@ -117,26 +117,49 @@ TEST_F(DatasetFilesTest, DamagedFilesAreRefusedWithTheFileAndTheFault) {
     }
 }
 
-TEST_F(DatasetFilesTest, ConsistentChecksumOverInconsistentCountsIsRefused) {
-    // A writer bug (counts that overrun the data) must not be read past the end, even with a valid checksum.
-    std::vector<uint8_t> bytes = encodeFeatures(targets_);
-    bytes[24] = 0xFF; // target count, first payload byte
-    bytes[25] = 0xFF;
-    std::span<const uint8_t> payload(bytes.data() + 24, bytes.size() - 24);
-    const uint32_t crc = crc32(payload);
+// Re-seals a file whose payload was edited, so that only the contents check can refuse it.
+void reseal(std::vector<uint8_t>& bytes) {
+    const uint32_t crc = crc32(std::span<const uint8_t>(bytes.data() + 24, bytes.size() - 24));
     for (int i = 0; i < 4; ++i)
         bytes[20 + size_t(i)] = uint8_t(crc >> (8 * i));
-    EXPECT_THROW(
-        {
-            try {
-                decodeFeatures(bytes, "test.dat");
-            } catch (const DatasetError& e) {
-                EXPECT_NE(std::string(e.what()).find("test.dat: inconsistent contents"), std::string::npos)
-                    << e.what();
-                throw;
-            }
-        },
-        DatasetError);
+}
+
+TEST_F(DatasetFilesTest, ValidChecksumOverInconsistentContentsIsRefused) {
+    // A writer bug must not make the reader run past the end or loop for ever.
+    const std::vector<uint8_t> good = encodeFeatures({targets_[0]});
+    const size_t trackImageSize = good.size() - size_t(targets_[0].trackImage.total()) - 8;
+    const auto setU32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    struct Edit {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> apply;
+        const char* fault;
+    };
+    const Edit edits[] = {
+        {"huge target count", [&](auto& b) { setU32(b, 24, 0xFFFFFF); }, "more bytes at offset"},
+        // Zero-byte rows, two billion of them: nothing runs out, only the size check stops it.
+        {"track image without width",
+         [&](auto& b) { setU32(b, trackImageSize, 0), setU32(b, trackImageSize + 4, 0x7FFFFFFF); },
+         "track image of 0x2147483647 px"},
+        {"track image far too tall", [&](auto& b) { setU32(b, trackImageSize + 4, 0x7FFFFF); },
+         "track image row count"},
+    };
+    for (const auto& e : edits) {
+        std::vector<uint8_t> bytes = good;
+        e.apply(bytes);
+        reseal(bytes);
+        try {
+            decodeFeatures(bytes, "test.dat");
+            ADD_FAILURE() << e.what << ": accepted";
+        } catch (const DatasetError& error) {
+            EXPECT_NE(std::string(error.what()).find("test.dat: inconsistent contents"), std::string::npos)
+                << e.what << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find(e.fault), std::string::npos)
+                << e.what << ": " << error.what();
+        }
+    }
 }
 
 TEST_F(DatasetFilesTest, MissingFileIsNamed) {
