@@ -1,0 +1,73 @@
+// What the start-up sequence and the favourite toggle cost: building the main scene from its file
+// (the part of the background load that happens at the end of a frame, plus the parse on the worker),
+// and one toggle on a long favourites list.
+
+#include "engine/animation/animation_system.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene_file.h"
+#include "engine/ui/ui_assets.h"
+#include "engine/ui/ui_system.h"
+#include "hub/favourites.h"
+#include "hub/hub_types.h"
+#include "platform/ar_tracking.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const std::string kMainScene = std::string(VESTRO_SOURCE_DIR) + "/app/data/scenes/vestro.scene.json";
+
+void BM_ParseMainSceneFile(benchmark::State& state) {
+    std::ifstream in(kMainScene);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::Json::parse(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseMainSceneFile)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildMainScene(benchmark::State& state) {
+    engine::Log::setStdout(false);
+    engine::Runtime rt;
+    auto& r = rt.types();
+    engine::registerUiTypes(r);
+    engine::registerAudioTypes(r);
+    engine::registerAnimationTypes(r);
+    engine::registerTrackingTypes(r);
+    registerHubTypes(r);
+    engine::installUiAssetLoaders(rt);
+    rt.app().persistentDataPath = "/tmp/vestro_bench_hub";
+    rt.app().platform = engine::Platform::Android;
+    std::ifstream in(kMainScene);
+    const auto doc = engine::Json::parse(in);
+    for (auto _ : state) {
+        auto scene = engine::SceneFile::fromJson(rt, doc, kMainScene,
+                                                 std::string(VESTRO_SOURCE_DIR) + "/app/data/scenes");
+        benchmark::DoNotOptimize(scene.get());
+    }
+}
+BENCHMARK(BM_BuildMainScene)->Unit(benchmark::kMicrosecond);
+
+void BM_ToggleFavouriteOnALongList(benchmark::State& state) {
+    std::string text(hub::kFavouritesSentinel);
+    for (int id = 0; id < state.range(0); ++id)
+        text += "f" + std::to_string(id) + "t$#$";
+    const std::string middle = std::to_string(state.range(0) / 2);
+    for (auto _ : state) {
+        auto off = hub::toggleFavourite(text, middle);
+        auto on = hub::toggleFavourite(off.text, middle);
+        benchmark::DoNotOptimize(on.text.data());
+    }
+}
+BENCHMARK(BM_ToggleFavouriteOnALongList)->Arg(100)->Arg(10000);
+
+} // namespace
+
+BENCHMARK_MAIN();
