@@ -8,6 +8,7 @@
 #include "baseline_pipeline.h"
 #include "platform/ar_tracking/dataset_builder.h"
 #include "platform/ar_tracking/quad_check.h"
+#include "platform/ar_tracking/synthetic_views.h"
 #include "platform/ar_tracking/tracking_core.h"
 #include "synthetic_scene.h"
 
@@ -226,6 +227,47 @@ void BM_RecognitionBySize(benchmark::State& state) {
     state.counters["frame_area_share"] = fill * fill; // the prints have the frame's aspect
 }
 
+// A still print under sensor noise: how much the corners shake, raw (from the homography) and after
+// the pose filter. RMS distance from each corner's mean position, px.
+void BM_StaticJitter(benchmark::State& state) {
+    const auto& targets = records(1);
+    cv::Mat frame = testing::makeBackground({640, 480}, 1);
+    testing::drawPrint(frame, prints(1)[0],
+                       testing::viewOf(kCamera, {640, 480}, 0.2, PrintView{20, 5, 5, 0.5}).homography);
+    cv::Mat clean;
+    cv::cvtColor(frame, clean, cv::COLOR_BGR2GRAY);
+    std::vector<std::vector<cv::Point2f>> raw, filtered;
+    for (auto _ : state) {
+        TrackingCore core(targets, kCamera);
+        for (int f = 0; f < 150; ++f) {
+            cv::Mat noisy = clean.clone();
+            synthetic::applyTroubles(
+                noisy, {}, synthetic::CameraTroubles{0, 0, double(state.range(0)), 1, 0, 0, uint64_t(f)});
+            const auto report = core.process(noisy, f / 30.0);
+            if (f < 30 || !report.poses[0]) continue;
+            raw.push_back(projectPoints(core.homography(0), targets[0].corners()));
+            std::vector<cv::Point2f> c;
+            for (const auto& p : report.poses[0]->corners)
+                c.emplace_back(p.x, p.y);
+            filtered.push_back(c);
+        }
+    }
+    const auto rms = [](const std::vector<std::vector<cv::Point2f>>& frames) {
+        if (frames.empty()) return -1.0;
+        double sq = 0;
+        for (size_t k = 0; k < 4; ++k) {
+            cv::Point2d mean(0, 0);
+            for (const auto& f : frames)
+                mean += cv::Point2d(f[k]) / double(frames.size());
+            for (const auto& f : frames)
+                sq += std::pow(cv::norm(cv::Point2d(f[k]) - mean), 2);
+        }
+        return std::sqrt(sq / (4.0 * frames.size()));
+    };
+    state.counters["raw_rms_px"] = rms(raw);
+    state.counters["filtered_rms_px"] = rms(filtered);
+}
+
 } // namespace
 
 BENCHMARK(BM_DetectionFrame)
@@ -265,6 +307,13 @@ BENCHMARK(BM_RecognitionBySize)
     ->Arg(30)
     ->Arg(40)
     ->Arg(50)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_StaticJitter)
+    ->ArgName("noise_sigma")
+    ->Arg(3)
+    ->Arg(8)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
