@@ -29,14 +29,17 @@ class ScrollRect : public Component,
     MovementType movementType = MovementType::Clamped;
     bool inertia = true;
     float decelerationRate = 0.135f; ///< share of the speed left after one second
-    /// Viewport units per second the content is moving (after a flick).
-    glm::vec2 velocity() const { return velocity_; }
-    void stopMovement() { velocity_ = glm::vec2(0); }
     Ref<Scrollbar> horizontalScrollbar;
     Ref<Scrollbar> verticalScrollbar;
-    /// Raised with the normalized position whenever the content moved.
+    /// Raised with the normalized position when the content moved (checked once a frame).
     Event<glm::vec2> onValueChanged;
 
+    /// Viewport units per second the content is gliding at (after a flick).
+    glm::vec2 velocity() const { return velocity_; }
+    /// Ends a glide.
+    void stopMovement() { velocity_ = glm::vec2(0); }
+
+    /// Where the content is: 0..1 per axis (0 left / bottom edge shown, 1 right / top edge shown).
     glm::vec2 normalizedPosition() const;
     /// Moves the content so that this normalized position shows (per axis, only where it can scroll).
     void setNormalizedPosition(glm::vec2 p);
