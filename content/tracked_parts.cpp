@@ -2,7 +2,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
-#include "engine/core/scene_file.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 
 namespace content {
 
@@ -43,20 +44,10 @@ void setOwnRenderersEnabled(engine::SceneObject& root, bool on) {
 }
 
 int enableGravity(engine::SceneObject& root) {
-    int count = 0;
-    root.visit([&](engine::SceneObject& o) {
-        for (auto& c : o.components()) {
-            if (!registeredAs(*c, "Rigidbody")) continue;
-            try {
-                engine::SceneFile::setField(engine::Runtime::current(), *c, "useGravity", true);
-                ++count;
-            } catch (const std::exception& e) {
-                engine::Log::write(std::string("the rigid body on '") + o.path() +
-                                   "' takes no gravity: " + e.what());
-            }
-        }
-    });
-    return count;
+    auto bodies = root.getComponentsInChildren<engine::Rigidbody>(true);
+    for (auto* body : bodies)
+        body->setUseGravity(true);
+    return static_cast<int>(bodies.size());
 }
 
 } // namespace content

@@ -2,9 +2,9 @@
 // What a tracking handler switches with its target's visibility: the renderers and colliders of
 // everything under the target, inactive objects included, and the rigid bodies of a falling wall.
 //
-// Components are matched by their registered type: a type named, or built on a base registered as,
-// "Renderer" (every renderer kind) or "Collider" (every collider kind); "Rigidbody" for bodies,
-// whose "useGravity" field is set through the type registry.
+// Colliders and rigid bodies are the physics components (engine::Collider, engine::Rigidbody).
+// Renderers are matched by their registered type: a type named "Renderer" or registered on a base
+// of that name, which every renderer kind is.
 
 #include "engine/core/scene_object.h"
 

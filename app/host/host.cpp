@@ -1,5 +1,6 @@
 #include "app/host/host.h"
 
+#include "content/content_types.h"
 #include "engine/animation/animation_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/bundle/content_bundle.h"
@@ -27,6 +28,7 @@ void registerAllTypes(engine::TypeRegistry& r) {
     engine::registerMediaTypes(r);
     engine::registerTrackingTypes(r);
     registerHubTypes(r);
+    registerContentTypes(r);
 }
 
 Host::Host() : settings_(std::make_unique<engine::SettingsStore>()) {

@@ -8,6 +8,9 @@
 #include "content/default_trackable_event_handler_vestro.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_file.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/settings/settings_store.h"
 #include "engine/ui/grid_layout_group.h"
 #include "engine/ui/text.h"
@@ -29,12 +32,8 @@ engine::Json json(const std::string& text) {
     return engine::Json::parse(text);
 }
 
-// Stand-ins for the renderer, collider, rigid body and character kinds that content carries.
+// Stand-ins for a renderer kind and the character behaviour that content carries.
 struct FakeRenderer : engine::Component {};
-struct FakeCollider : engine::Component {};
-struct FakeBody : engine::Component {
-    bool useGravity = false;
-};
 struct FakeDino : engine::Component {
     bool startInteractive = true;
 };
@@ -57,13 +56,13 @@ struct ContentScene : ::testing::Test {
         rt->app().persistentDataPath = (dir / "persistent").string();
         engine::registerUiTypes(rt->types());
         engine::registerTrackingTypes(rt->types());
+        engine::registerPhysicsTypes(rt->types());
         registerHubTypes(rt->types());
         registerContentTypes(rt->types());
         rt->types().type<FakeRenderer>("Renderer");
-        rt->types().type<FakeCollider>("Collider");
-        rt->types().type<FakeBody>("Rigidbody").field("useGravity", &FakeBody::useGravity);
         rt->types().type<FakeDino>("dinocontroller").field("startInteractive", &FakeDino::startInteractive);
         engine::installTracking(*rt, std::make_unique<engine::ScriptedTracking>());
+        engine::installPhysics(*rt);
     }
     void TearDown() override {
         rt.reset();
@@ -165,9 +164,9 @@ struct Handler : ContentScene {
             {"name": "AR", "children": []}])");
         objects[1]["children"].push_back(target("Print_Unlocked", R"([
             {"name": "Anchor", "children": [{"name": "Prepared", "active": false}]},
-            {"name": "Turned", "components": [{"type": "Collider"}], "children": [
+            {"name": "Turned", "components": [{"type": "BoxCollider"}], "children": [
                 {"name": "Shown"},
-                {"name": "Hidden", "active": false, "components": [{"type": "Renderer"}, {"type": "Collider"}]}]}])",
+                {"name": "Hidden", "active": false, "components": [{"type": "Renderer"}, {"type": "BoxCollider"}]}]}])",
                                                 R"("showCat": true, "posCat": 2)"));
         objects[1]["children"].push_back(target("Logo_Print",
                                                 R"([{"name": "Anchor"}, {"name": "cylinder base"}])",
@@ -180,7 +179,8 @@ struct Handler : ContentScene {
         std::vector<bool> out;
         at(path).visit([&](engine::SceneObject& o) {
             for (auto& c : o.components())
-                if (c->typeName() == "Renderer" || c->typeName() == "Collider") out.push_back(c->enabled());
+                if (c->typeName() == "Renderer" || c->typeName() == "BoxCollider")
+                    out.push_back(c->enabled());
         });
         return out;
     }
@@ -230,14 +230,14 @@ struct Behaviours : ContentScene {
         load(
             objects,
             json(
-                R"([{"name": "Wall", "children": [{"name": "Brick", "components": [{"type": "Rigidbody"}]}]}])"));
+                R"([{"name": "Wall", "children": [{"name": "Brick", "components": [{"type": "Rigidbody", "useGravity": false}, {"type": "BoxCollider"}]}]}])"));
         rt->frame();
     }
     engine::SceneObject& anchor(const std::string& name) { return at("AR/" + name + "/Anchor"); }
     bool falling() {
         auto& walls = at("Walls");
         auto* wall = walls.child(walls.childCount() - 1);
-        return wall->child(0)->getComponent<FakeBody>()->useGravity;
+        return wall->child(0)->getComponent<engine::Rigidbody>()->useGravity();
     }
 };
 
