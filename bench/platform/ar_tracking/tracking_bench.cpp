@@ -268,6 +268,48 @@ void BM_StaticJitter(benchmark::State& state) {
     state.counters["filtered_rms_px"] = rms(filtered);
 }
 
+// Cold recognition under the troubles of a real camera, one at a time: motion blur (px), sensor noise
+// (grey levels), dim light, and a block over part of the print. Tilt 0-45 degrees, print 40-80 % wide.
+void BM_RecognitionWithTroubles(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    const auto& targets = records(1);
+    cv::RNG rng(uint64_t(kind) + 300);
+    int views = 0, ours = 0;
+    std::vector<double> errors;
+    for (auto _ : state) {
+        for (int i = 0; i < 30; ++i) {
+            PrintView v{rng.uniform(0.0, 45.0),
+                        rng.uniform(-180.0, 180.0),
+                        rng.uniform(-10.0, 10.0),
+                        rng.uniform(0.4, 0.8),
+                        {rng.uniform(-0.05, 0.05), rng.uniform(-0.05, 0.05)}};
+            const auto truth = testing::viewOf(kCamera, {640, 480}, 0.2, v);
+            cv::Mat frame = testing::makeBackground({640, 480}, i % 4);
+            testing::drawPrint(frame, prints(1)[0], truth.homography);
+            synthetic::CameraTroubles t;
+            t.seed = uint64_t(i);
+            if (kind == 1) t.motionBlurPx = 5, t.motionAngleDeg = rng.uniform(0.0, 180.0);
+            if (kind == 2) t.noiseSigma = 8;
+            if (kind == 3) t.gain = 0.45, t.offset = 10;
+            if (kind == 4) t.occludedShare = 0.4;
+            synthetic::applyTroubles(frame, truth.corners, t);
+            cv::Mat gray;
+            cv::cvtColor(frame, gray, cv::COLOR_BGR2GRAY);
+            TrackingCore core(targets, kCamera);
+            core.process(gray, 0);
+            ++views;
+            if (!core.seen(0)) continue;
+            ++ours;
+            const auto corners = projectPoints(core.homography(0), targets[0].corners());
+            for (size_t k = 0; k < 4; ++k)
+                errors.push_back(cv::norm(corners[k] - truth.corners[k]));
+        }
+    }
+    std::sort(errors.begin(), errors.end());
+    state.counters["rate"] = double(ours) / views;
+    if (!errors.empty()) state.counters["corner_median_px"] = errors[errors.size() / 2];
+}
+
 } // namespace
 
 BENCHMARK(BM_DetectionFrame)
@@ -310,6 +352,12 @@ BENCHMARK(BM_RecognitionBySize)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// 0 none, 1 motion blur 5 px, 2 noise 8, 3 light x0.45, 4 40 % of the print covered.
+BENCHMARK(BM_RecognitionWithTroubles)
+    ->ArgName("trouble")
+    ->DenseRange(0, 4)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StaticJitter)
     ->ArgName("noise_sigma")
     ->Arg(3)
