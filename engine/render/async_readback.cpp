@@ -2,17 +2,22 @@
 
 #include "engine/core/log.h"
 #include "engine/render/gl.h"
+#include "engine/render/gl_quad_batch.h"
 #include "engine/render/renderer.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace engine {
 
-// Each capture goes through two GPU steps so that neither waits for the other: the frame is first
-// copied (and scaled) into the slot's own texture, which queues behind the frame's drawing; once
-// that copy is done, the texture is read into the slot's pixel buffer, which is then mapped.
+// A capture at the frame's own size reads the frame straight into a pixel buffer, mapped once its
+// fence has passed. A scaled capture first draws the frame, filtered, into the slot's own texture
+// (queued behind the frame's drawing) and reads that texture once the drawing is done: a 2:1
+// bilinear draw averages each 2 x 2 block, and costs far less than a scaled blit in software.
 struct AsyncReadback::Impl {
     enum class Stage { Free, Copying, Reading };
     struct Slot {
@@ -30,6 +35,7 @@ struct AsyncReadback::Impl {
     std::size_t oldest = 0; // slot delivered next
     int inFlight = 0;
     std::uint64_t sequence = 0;
+    std::unique_ptr<GlQuadBatch> scaler; // only for scaled captures
 
     Impl(Renderer& r, glm::ivec2 s, PixelFormat f, Handler h, int buffers)
         : renderer(r), size(s), format(f), handler(std::move(h)), slots(std::size_t(std::max(buffers, 1))) {
@@ -47,6 +53,30 @@ struct AsyncReadback::Impl {
             glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
         }
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderer.framebuffer());
+        // Built now rather than on the first capture, which would then pay for compiling it.
+        if (size != renderer.frameSize()) scaler = std::make_unique<GlQuadBatch>();
+    }
+
+    // Draws `source` of the frame over the whole slot texture.
+    void drawScaled(Slot& slot, PixelRect source) {
+        if (!scaler) scaler = std::make_unique<GlQuadBatch>();
+        const glm::vec2 frame(renderer.frameSize());
+        const glm::vec2 uv0 = glm::vec2(source.x, source.y) / frame;
+        const glm::vec2 uv1 = glm::vec2(source.x + source.width, source.y + source.height) / frame;
+        glBindFramebuffer(GL_FRAMEBUFFER, slot.framebuffer);
+        glViewport(0, 0, size.x, size.y);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_CULL_FACE);
+        glBindSampler(0, 0);
+        scaler->begin(glm::ortho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f));
+        scaler->setTexture(renderer.frameTexture());
+        const glm::vec4 white(1.0f);
+        scaler->addQuad({{0, 0, 0}, uv0, white}, {{1, 0, 0}, {uv1.x, uv0.y}, white}, {{1, 1, 0}, uv1, white},
+                        {{0, 1, 0}, {uv0.x, uv1.y}, white});
+        scaler->flush();
         glBindFramebuffer(GL_FRAMEBUFFER, renderer.framebuffer());
     }
 
@@ -71,14 +101,15 @@ struct AsyncReadback::Impl {
         glFlush();
     }
 
-    void startRead(Slot& slot) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, slot.framebuffer);
+    // Reads `origin` onwards of `framebuffer` (the frame, or the slot's scaled copy) into the slot's buffer.
+    void startRead(Slot& slot, GLuint framebuffer, glm::ivec2 origin) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glReadPixels(0, 0, size.x, size.y, format == PixelFormat::RGB24 ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
+        glReadPixels(origin.x, origin.y, size.x, size.y, format == PixelFormat::RGB24 ? GL_RGB : GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, renderer.framebuffer());
         fence(slot);
@@ -117,7 +148,8 @@ struct AsyncReadback::Impl {
         std::size_t index = oldest;
         for (int i = 0, n = inFlight; i < n; ++i, index = (index + 1) % slots.size()) {
             Slot& slot = slots[index];
-            if (slot.stage == Stage::Copying && signalled(slot.fence, wait)) startRead(slot);
+            if (slot.stage == Stage::Copying && signalled(slot.fence, wait))
+                startRead(slot, slot.framebuffer, {0, 0});
             if (inOrder && slot.stage == Stage::Reading && signalled(slot.fence, wait)) {
                 deliver(slot);
                 ++delivered;
@@ -164,14 +196,13 @@ bool AsyncReadback::capture(PixelRect source) {
         r.advance(true);
 
     Impl::Slot& slot = r.slots[r.next];
-    const bool scaled = source.width != r.size.x || source.height != r.size.y;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, r.renderer.framebuffer());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, slot.framebuffer);
-    glBlitFramebuffer(source.x, source.y, source.x + source.width, source.y + source.height, 0, 0, r.size.x,
-                      r.size.y, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, r.renderer.framebuffer());
-    r.fence(slot);
-    slot.stage = Impl::Stage::Copying;
+    if (source.width == r.size.x && source.height == r.size.y) {
+        r.startRead(slot, r.renderer.framebuffer(), {source.x, source.y});
+    } else {
+        r.drawScaled(slot, source);
+        r.fence(slot);
+        slot.stage = Impl::Stage::Copying;
+    }
     slot.sequence = r.sequence++;
     r.next = (r.next + 1) % r.slots.size();
     ++r.inFlight;

@@ -55,6 +55,8 @@ class Renderer {
     GpuContext& context() { return context_; }
     /// GL name of the frame buffer the frame is drawn into (for read-back helpers).
     unsigned framebuffer() const;
+    /// GL name of the texture the frame is drawn into (for read-back helpers that scale it).
+    unsigned frameTexture() const;
 
   private:
     struct Impl;
