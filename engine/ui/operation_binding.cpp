@@ -17,6 +17,8 @@ void OperationBinding::invoke(const std::string& owner, const std::optional<Valu
         callOperation(*t, call, actual);
     } catch (const std::exception& e) {
         Log::write(owner + ": " + call + " on '" + t->path() + "' failed: " + e.what());
+    } catch (...) {
+        Log::write(owner + ": " + call + " on '" + t->path() + "' failed");
     }
 }
 
