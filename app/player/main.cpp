@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     std::string settingsFile;
     std::string size = "1080x1920";
     std::string platform = "other";
-    std::string startScene = "startup";
+    std::string startScene = "loadScreen";
     int frames = 0;
     double seconds = 0;
     bool headless = false, window = false;

@@ -11,6 +11,8 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <chrono>
 
 namespace vestro {
 
@@ -88,7 +90,8 @@ std::string text(const std::string& s) {
     return expandEnvironment(s);
 }
 
-Json json(const std::string& s) {
+Json json(const std::string& raw) {
+    std::string s = expandEnvironment(raw);
     try {
         return Json::parse(s);
     } catch (const std::exception&) {
@@ -257,6 +260,20 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
         if (dt_ <= 0) throw ScriptError("dt must be positive");
     } else if (cmd == "frames" || cmd == "frame") {
         step(a.size() > 1 ? integer(a[1]) : 1);
+    } else if (cmd == "wait-scene" || cmd == "wait-exists") {
+        // Work that runs on other threads (a scene read in the background) needs wall time:
+        // frames go on, a millisecond apart, until the condition holds or the time is up.
+        need(a, 3, cmd == "wait-scene" ? "wait-scene NAME SECONDS" : "wait-exists OBJECT SECONDS");
+        std::string what = text(a[1]);
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(number(a[2]));
+        auto met = [&] { return cmd == "wait-scene" ? rt.scene().name() == what : rt.find(what, true) != nullptr; };
+        while (!met()) {
+            if (std::chrono::steady_clock::now() > until)
+                throw ScriptError(cmd == "wait-scene" ? "scene '" + what + "' did not open in time"
+                                                      : "no object '" + what + "' in time");
+            step(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     } else if (cmd == "seconds") {
         need(a, 2, "seconds S");
         step(static_cast<int>(std::ceil(number(a[1]) / dt_ - 1e-6)));
@@ -325,7 +342,12 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
     } else if (cmd == "call") {
         need(a, 3, "call OBJECT TYPE.OPERATION [ARGS...]");
         std::vector<engine::Value> args;
-        for (std::size_t i = 3; i < a.size(); ++i) args.push_back(engine::parseValueText(rt, a[i]));
+        for (std::size_t i = 3; i < a.size(); ++i) {
+            // A quoted word is a text, unless it names an object ("@Canvas/Main Menu").
+            bool quoted = a[i].size() >= 2 && a[i].front() == '"';
+            std::string w = text(a[i]);
+            args.push_back(quoted && (w.empty() || w[0] != '@') ? engine::Value(w) : engine::parseValueText(rt, w));
+        }
         engine::callOperation(object(a[1]), a[2], args);
     } else if (cmd == "set") {
         need(a, 4, "set OBJECT TYPE.FIELD JSON");

@@ -141,7 +141,7 @@ class SplashTest : public ::testing::Test {
   protected:
     void SetUp() override {
         scenes = world.dir() / "scenes";
-        writeFile(scenes / "startup.scene.json", R"({"name": "startup", "objects": [
+        writeFile(scenes / "loadScreen.scene.json", R"({"name": "loadScreen", "objects": [
             {"name": "Extractor", "components": [ {"type": "ObbExtractor"} ]},
             {"name": "Splash", "components": [
                 {"type": "Animator", "controller": {"name": "splash",
@@ -153,7 +153,7 @@ class SplashTest : public ::testing::Test {
         writeFile(world.rt().app().streamingAssetsPath + "/Trackset/VestroPlus.dat", "dat");
         writeFile(world.rt().app().streamingAssetsPath + "/Trackset/VestroPlus.xml", "xml");
         world.rt().setSceneFolder(scenes.string());
-        world.rt().loadSceneNow("startup");
+        world.rt().loadSceneNow("loadScreen");
     }
     engine::SceneObject* splashObject() { return world.rt().find("Splash", true); }
 
@@ -163,7 +163,7 @@ class SplashTest : public ::testing::Test {
 
 TEST_F(SplashTest, WithoutLoadTheMainSceneNeverLoads) {
     world.runSeconds(5);
-    EXPECT_EQ(world.rt().scene().name(), "startup");
+    EXPECT_EQ(world.rt().scene().name(), "loadScreen");
     ASSERT_NE(splashObject(), nullptr);
     EXPECT_TRUE(splashObject()->getComponent<engine::Animator>()->getBool("play"));
     EXPECT_FALSE(fs::exists(fs::path(world.rt().app().persistentDataPath) / "Trackset"));
@@ -177,7 +177,7 @@ TEST_F(SplashTest, LoadCopiesWaitsAndLeavesTheSplashInactiveInTheMainScene) {
     world.rt().frames(10);
     EXPECT_TRUE(fs::exists(fs::path(world.rt().app().persistentDataPath) / "Trackset" / "VestroPlus.xml"));
     world.runSeconds(0.8); // still inside the 1 s wait
-    EXPECT_EQ(world.rt().scene().name(), "startup");
+    EXPECT_EQ(world.rt().scene().name(), "loadScreen");
     EXPECT_EQ(bar->fillAmount(), 0.0f);
 
     for (int i = 0; i < 500 && world.rt().scene().name() != "vestro"; ++i) {
@@ -199,7 +199,7 @@ TEST_F(SplashTest, LoadScreenGoesBackToTheStartupScene) {
     back.LoadStart();
     EXPECT_EQ(world.rt().scene().name(), "vestro"); // at the end of the frame
     world.rt().frame();
-    EXPECT_EQ(world.rt().scene().name(), "startup");
+    EXPECT_EQ(world.rt().scene().name(), "loadScreen");
     EXPECT_NE(world.rt().find("Extractor"), nullptr);
 }
 
