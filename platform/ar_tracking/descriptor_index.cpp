@@ -4,21 +4,26 @@
 
 namespace engine::tracking {
 
-DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets) {
+DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets, size_t maxRows) {
+    size_t total = 0;
+    for (const auto& t : targets)
+        total += size_t(t.descriptors.rows);
+    // A large dataset keeps an even subset of each target's rows (they are stored view by view and
+    // level by level, so every view and size stays represented); search time follows the row count.
+    const size_t stride = total > maxRows ? (total + maxRows - 1) / maxRows : 1;
     std::vector<cv::Mat> blocks;
     for (size_t t = 0; t < targets.size(); ++t) {
         const cv::Mat& d = targets[t].descriptors;
-        if (d.empty()) continue;
-        blocks.push_back(d);
-        for (int r = 0; r < d.rows; ++r) {
+        for (int r = 0; r < d.rows; r += int(stride)) {
+            blocks.push_back(d.row(r));
             targetOfRow_.push_back(int(t));
             keypointOfRow_.push_back(r);
         }
     }
     if (blocks.empty()) return;
     cv::vconcat(blocks, all_);
-    // 16 tables of 20-bit keys without multi-probing: on 100 targets (480,000 rows) a search takes a
-    // tenth of the time of a probing index and keeps nearly all of the matches at one target.
+    // 16 tables of 20-bit keys without multi-probing: on 100 targets (480,000 rows) a search took a
+    // tenth of the time of a probing index and kept nearly all of the matches at one target.
     // The hash functions are drawn with rand(): a fixed seed makes a dataset match the same way in
     // every run and every process.
     std::srand(7);

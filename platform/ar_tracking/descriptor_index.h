@@ -22,7 +22,8 @@ struct FeatureMatch {
 class DescriptorIndex {
   public:
     /// Builds the index over all targets' descriptors (locality-sensitive hashing for binary descriptors).
-    explicit DescriptorIndex(const std::vector<TargetRecord>& targets);
+    /// Beyond `maxRows` descriptors in all, every target keeps an even share of its own.
+    explicit DescriptorIndex(const std::vector<TargetRecord>& targets, size_t maxRows = 300000);
 
     /// Matches each query row to its nearest neighbour, kept when it is closer than `ratio` times the
     /// second nearest and within `maxDistance` bits.
