@@ -1,0 +1,67 @@
+// One search index over every target's descriptors.
+
+#include "platform/ar_tracking/dataset_builder.h"
+#include "platform/ar_tracking/descriptor_index.h"
+#include "platform/ar_tracking/feature_detector.h"
+#include "synthetic_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace engine::tracking {
+namespace {
+
+class DescriptorIndexTest : public ::testing::Test {
+  protected:
+    DescriptorIndexTest() {
+        for (int i = 0; i < 3; ++i)
+            targets_.push_back(buildTarget(testing::makePrint(40 + uint64_t(i)), "t", 20, "print"));
+        frame_ = FeatureDetector().detect(testing::toGray(testing::makePrint(41))); // target 1, straight on
+    }
+    std::map<int, int> matchesPerTarget(const DescriptorIndex& index) const {
+        std::map<int, int> count;
+        for (const auto& m : index.match(frame_.descriptors, 0.8f, 64)) {
+            ++count[m.target];
+            EXPECT_LT(m.keypoint, targets_[size_t(m.target)].descriptors.rows);
+            EXPECT_LT(m.query, frame_.descriptors.rows);
+        }
+        return count;
+    }
+    std::vector<TargetRecord> targets_;
+    Features frame_;
+};
+
+TEST_F(DescriptorIndexTest, MatchesGoToTheTargetInView) {
+    const DescriptorIndex index(targets_);
+    size_t rows = 0;
+    for (const auto& t : targets_)
+        rows += size_t(t.descriptors.rows);
+    EXPECT_EQ(index.rows(), rows);
+    auto count = matchesPerTarget(index);
+    EXPECT_GT(count[1], 100);
+    EXPECT_LT(count[0] + count[2], count[1] / 10);
+}
+
+TEST_F(DescriptorIndexTest, ALargeDatasetKeepsAnEvenShareOfEveryTarget) {
+    size_t rows = 0;
+    for (const auto& t : targets_)
+        rows += size_t(t.descriptors.rows);
+    const DescriptorIndex index(targets_, rows / 3);
+    EXPECT_LE(index.rows(), rows / 3 + targets_.size());
+    EXPECT_GE(index.rows(), rows / 4);
+    auto count = matchesPerTarget(index);
+    // Fewer rows make more false matches, but the target in view still stands out clearly.
+    EXPECT_GT(count[1], 60);
+    EXPECT_GT(count[1], 3 * std::max(count[0], count[2])) << count[0] << " " << count[1] << " " << count[2];
+}
+
+TEST(DescriptorIndex, EmptyDatasetMatchesNothing) {
+    const DescriptorIndex index({});
+    EXPECT_EQ(index.rows(), 0u);
+    EXPECT_TRUE(index.match(cv::Mat(10, 32, CV_8U, cv::Scalar(7)), 0.8f, 64).empty());
+}
+
+} // namespace
+} // namespace engine::tracking
