@@ -223,12 +223,6 @@ void Runtime::destroy(Component& component) {
     destroyComponents_.emplace_back(component);
 }
 
-void Runtime::killTasks(SceneObject& o) {
-    o.visit([](SceneObject& x) {
-        for (auto& c : x.components_) c->stopAllTasks();
-    });
-}
-
 void Runtime::destroyNow(SceneObject& o) {
     o.visit([this](SceneObject& x) {
         x.destroying_ = true;

@@ -142,7 +142,6 @@ private:
     void compact(int slot);
     void processDestroyed();
     void destroyNow(SceneObject& o);
-    void killTasks(SceneObject& o);
     std::unique_ptr<SceneObject> cloneTree(const SceneObject& src, RemapContext& map,
                                            std::vector<std::pair<const Component*, Component*>>& pairs);
 

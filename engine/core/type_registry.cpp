@@ -64,8 +64,6 @@ void readRef(const Json& j, LoadContext& ctx, std::function<void(SceneObject*)> 
     });
 }
 
-Value toValue(bool v) { return v; }
-
 Value startTaskResult(Component& c, Task&& t) {
     c.startTask(std::move(t));
     return {};

@@ -338,7 +338,6 @@ struct TypeInfo {
 namespace detail {
 /// Turns an operation argument into a parameter of type P; sets error when it can't.
 template <class P> struct ArgCast;
-Value toValue(bool v);
 Value startTaskResult(Component& c, Task&& t);
 SceneObject* objectOf(const Value& v);
 } // namespace detail
