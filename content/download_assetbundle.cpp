@@ -59,6 +59,11 @@ void downloadAssetbundle::onFrame() {
         const std::string& target = object().parent() ? object().parent()->name() : object().name();
         if (uiText) uiText->text = progressText(target, p);
         if (textt) textt->text = std::to_string(p) + "%";
+        // The row is for the user; every tenth also goes to the log, for headless runs and reports.
+        if (p / 10 != loggedTenth_) {
+            loggedTenth_ = p / 10;
+            engine::Log::write(progressText(target, p));
+        }
     }
     if (textt && textt->text == "100%" && !leaving_) {
         timeCount = std::min(kFinishedLinger, timeCount + engine::time().deltaTime());

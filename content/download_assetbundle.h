@@ -70,4 +70,5 @@ class downloadAssetbundle : public engine::Component {
     std::string url_;
     std::string stamp_;
     bool leaving_ = false;
+    int loggedTenth_ = -1;
 };
