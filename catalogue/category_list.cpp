@@ -1,0 +1,46 @@
+#include "catalogue/category_list.h"
+
+#include "catalogue/catalogue_records.h"
+#include "catalogue/product_tiles.h"
+#include "engine/core/log.h"
+
+namespace catalogue {
+
+void applyCategories(maindata& md, const std::string& listText, const std::string& who,
+                     const std::vector<std::string>& first) {
+    if (!md.DropDownObj) {
+        engine::Log::write(who + ": the hub's category drop-down 'DropDownObj' is not set in the scene");
+        return;
+    }
+    // Refilling keeps the chosen entry on show; clearing alone would put "All Categories" on the
+    // caption while the list is still filtered.
+    const int chosen = md.DropDownObj->value();
+    md.DropDownObj->clearOptions();
+    md.DropDownObj->addOptions(first);
+    md.categoriesId.clear();
+    for (const std::string& record : splitItems(listText, kRecordEnd)) {
+        ParseProblem problem;
+        auto category = parseCategory(record, problem);
+        if (!category) {
+            engine::Log::write(who + ": skipped a " + problem.reason);
+            continue;
+        }
+        md.categoriesId.push_back(category->id);
+        md.DropDownObj->addOption(category->name);
+    }
+    md.DropDownObj->setValueWithoutNotify(chosen);
+    md.DropDownObj->refreshShownValue();
+}
+
+void applyProductCount(maindata& md, const std::string& countText, const std::string& who) {
+    auto count = parseCount(countText);
+    if (!count) {
+        engine::Log::write(who + ": the product count '" + countText.substr(0, 40) + "' is not a number");
+        return;
+    }
+    md.ObjectCount = *count;
+    const int pages = pagesFor(*count);
+    if (pages >= 2) showPageButtons(md, pages);
+}
+
+} // namespace catalogue

@@ -1,0 +1,172 @@
+#include "catalogue/view_content.h"
+
+#include "catalogue/answer_chain.h"
+#include "catalogue/catalogue_steps.h"
+#include "catalogue/loader_slot.h"
+#include "catalogue/picture_chain.h"
+#include "catalogue/product_position.h"
+#include "engine/core/log.h"
+#include "engine/ui/app_actions.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "hub/favourites.h"
+#include "platform/engine.h"
+#include "platform/file_system.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+void setLabel(const maindata& md, std::size_t index, const std::string& text) {
+    if (index < md.textObj.size() && md.textObj[index]) md.textObj[index]->text = text;
+}
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+} // namespace
+
+void viewContent::onCreate() {
+    MD = catalogue::findHub("viewContent");
+    if (!MD) return;
+    engine::releaseUnusedAssets();
+    detailImage = engine::findIncludingInactive("detailImage");
+    detailNavigator = engine::findIncludingInactive("detailNavigator");
+    if (!detailImage) engine::Log::write("viewContent: no scene object \"detailImage\"");
+    if (!detailNavigator) engine::Log::write("viewContent: no scene object \"detailNavigator\"");
+    catalogue::takeSlot(object(), MD->loadingContent.get(), "viewContent");
+
+    engine::SceneObject* highlighted = nullptr;
+    for (int k = 0; detailImage && k < detailImage->childCount(); ++k) {
+        engine::SceneObject* slot = detailImage->child(k);
+        slot->setActive(false);
+        if (auto* image = slot->getComponent<engine::Image>()) image->sprite = MD->black;
+        if (!detailNavigator) continue;
+        if (engine::SceneObject* dot = detailNavigator->child(k)) {
+            dot->setActive(false);
+            if (dot->name() == "thumbDetailNav") highlighted = dot;
+        }
+    }
+    if (highlighted) highlighted->setSiblingIndex(0);
+    setLabel(*MD, 0, "");
+    setLabel(*MD, 2, "");
+    startTask(getProductPos());
+}
+
+engine::Task viewContent::getProductPos() {
+    using namespace catalogue;
+    const engine::Ref<maindata> md = MD;
+    showLoading(*md, true);
+
+    Answer ids;
+    co_await obtainAnswer(md, viewerProductIdsStep(*md), wwwData, ids);
+    if (!md) co_return;
+    if (ids) {
+        md->productID = neighbourFor(splitPieces(ids.text, kFieldSep), md->productID, md->actionView);
+    } else {
+        // Without any id list there is no neighbour to go to: the shown product stays.
+        engine::Log::write("viewContent: no product id list; next and previous stay on product " +
+                           md->productID);
+    }
+    md->actionView = "";
+
+    for (auto& button : md->nextButton)
+        if (button) button->setActive(false);
+    showLoading(*md, false);
+    startTask(getContentData());
+}
+
+engine::Task viewContent::getContentData() {
+    using namespace catalogue;
+    const engine::Ref<maindata> md = MD;
+    showLoading(*md, true);
+
+    const std::string favName = hub::favouritesFileName(md->brand);
+    if (!engine::FileSystem::fileExists(md->thumbTexPath + favName))
+        if (auto made = engine::FileSystem::writeText(md->thumbTexPath + favName, hub::kFavouritesSentinel);
+            !made)
+            engine::Log::write(made.error);
+    auto fav = engine::WebRequest::get(md->offlinePath + favName);
+    co_await fav;
+    if (!md) co_return;
+    if (!fav.failed() && !fav.text().empty() && md->loved) {
+        const bool favourite = hub::isFavourite(fav.text(), md->productID);
+        if (auto* notLoved = md->loved->child(0)) notLoved->setActive(!favourite);
+        if (auto* isLoved = md->loved->child(1)) isLoved->setActive(favourite);
+    }
+
+    if (!isSafeFileName(md->productID)) {
+        engine::Log::write("viewContent: refused product id '" + md->productID +
+                           "': it would leave the cache folder");
+        showLoading(*md, false);
+        co_return;
+    }
+    Answer detail;
+    co_await obtainAnswer(md, productDetailStep(*md, md->productID), wwwData, detail);
+    if (!md) co_return;
+    ParseProblem problem;
+    if (detail) record_ = parseDetail(detail.text, problem);
+    if (!record_) {
+        if (detail) engine::Log::write("viewContent: product " + md->productID + ": " + problem.reason);
+        showLoading(*md, false);
+        co_return;
+    }
+
+    setLabel(*md, 0, upper(record_->title));
+    setLabel(*md, 2, record_->description);
+    md->linksite = record_->link;
+    const int n = static_cast<int>(record_->pictures.size());
+    md->detailProductLength = n;
+    md->swipeValue = 1.0f / static_cast<float>(n - 1);
+    for (int k = 0; k < n; ++k) {
+        if (detailImage)
+            if (auto* slot = detailImage->child(k)) slot->setActive(true);
+        if (detailNavigator)
+            if (auto* dot = detailNavigator->child(k)) dot->setActive(true);
+    }
+    md->posSC = 0.0001f;
+    if (md->SC) md->SC->setValue(0.0001f);
+    md->posSwipe = 0;
+    showLoading(*md, false);
+    startTask(getImageTexture());
+}
+
+engine::Task viewContent::getImageTexture() {
+    using namespace catalogue;
+    const engine::Ref<maindata> md = MD;
+    co_await engine::seconds(0.1);
+    if (!md || !record_) co_return;
+    if (md->SC2) md->SC2->setValue(0.9999f);
+    showLoading(*md, true);
+
+    const std::string folder = "Product/" + md->productID + "/";
+    const std::string temPath = md->thumbTexPath + folder;
+    const std::string temPathWrite = md->offlinePath + folder;
+    for (int k = 0; k < md->detailProductLength && k < static_cast<int>(record_->pictures.size()); ++k) {
+        if (auto made = engine::FileSystem::createFolder(temPath); !made) engine::Log::write(made.error);
+        engine::Ref<engine::Image> Spr;
+        if (detailImage)
+            if (auto* slot = detailImage->child(k)) Spr = slot->getComponent<engine::Image>();
+        const std::string& name = record_->pictures[static_cast<std::size_t>(k)];
+        if (!isSafeFileName(name)) {
+            engine::Log::write("viewContent: refused picture name '" + name + "' of product " +
+                               md->productID + ": it would leave the cache folder");
+            continue;
+        }
+        const std::string cached = cachedImageName(name);
+        PictureSources sources;
+        sources.cacheFile = temPath + cached;
+        sources.cacheUrl = temPathWrite + cached;
+        sources.downloadUrl = record_->pictureBase + name;
+        sources.packagedUrl = md->offlinePathSA + "Product/" + cached;
+
+        engine::TexturePtr picture;
+        co_await obtainPicture(md, sources, www, picture);
+        if (!md) co_return;
+        if (picture && Spr) showPicture(*Spr, picture);
+    }
+    showLoading(*md, false);
+    engine::destroy(object());
+}
