@@ -6,6 +6,7 @@
 #include "app/settings/deployment_settings.h"
 
 #include "engine/core/log.h"
+#include "platform/image_targets/camera_tracking.h"
 
 #include <CLI/CLI.hpp>
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     std::string size = "1080x1920";
     std::string platform = "other";
     std::string startScene = "loadScreen";
+    std::string camera, intrinsics = "640x480@60";
     int frames = 0;
     double seconds = 0;
     bool headless = false, window = false;
@@ -51,6 +53,10 @@ int main(int argc, char** argv) {
     cli.add_option("--size", size, "screen size WxH");
     cli.add_option("--platform", platform, "platform the app believes it runs on: android, iphone, macos, other");
     cli.add_option("--scene", startScene, "scene to start with");
+    cli.add_option("--camera", camera,
+                   "recognise prints in this camera: v4l2:/dev/video0, video:FILE, images:FOLDER, image:FILE "
+                   "(default: no camera; prints are found only when told)");
+    cli.add_option("--camera-intrinsics", intrinsics, "the camera: WxH@FOV or WxH:fx,fy,cx,cy");
     cli.add_option("--frames", frames, "stop after this many frames");
     cli.add_option("--seconds", seconds, "stop after this many seconds");
     cli.add_flag("--headless", headless, "no window (the default when there is no display)");
@@ -95,6 +101,16 @@ int main(int argc, char** argv) {
     rt.app().dataPath = data;
     rt.app().streamingAssetsPath = (fs::path(data) / "StreamingAssets").string();
     host.setPersistentFolder(persistent);
+    if (!camera.empty()) {
+        std::string error;
+        auto tracking = engine::CameraTracking::open(
+            {(fs::path(persistent) / "Trackset").string(), camera, intrinsics}, error);
+        if (!tracking) {
+            std::cerr << "--camera-intrinsics: " << error << "\n";
+            return 2;
+        }
+        engine::installTracking(rt, std::move(tracking));
+    }
     rt.setSceneFolder((fs::path(data) / "scenes").string());
 
     try {
