@@ -1,6 +1,7 @@
 // The road of one recognised print against a real vestro-backend: found → signed address → cache →
 // download → placement, and what happens around it (restarts, changed stamps, faults, two prints).
 
+#include "content/api_get_file_sample.h"
 #include "content/content_names.h"
 #include "content/download_assetbundle.h"
 #include "content/get_token_url.h"
@@ -114,6 +115,17 @@ TEST_F(ContentRoad, ForbiddenAnswerRaisesNoEventAndTheTargetStaysSubscribed) {
     EXPECT_EQ(token->subscriberCount(), 1u) << "an HTTP error leaves the subscriber waiting";
     EXPECT_TRUE(log.contains("invalid access key")) << "the body is logged";
     EXPECT_EQ(engine::Settings::getString("generation"), "");
+}
+
+TEST_F(ContentRoad, SampleCallerPostsToTheServiceAndReportsItsRefusal) {
+    App app(home, server, {kSiren});
+    auto& sample = app.rt().scene().createObject("Sample").addComponent<APIGetFileSample>();
+    auto task = sample.GetAPIData();
+    ASSERT_TRUE(app.runUntil([&] { return task.isDone(); }));
+    // The sample form carries no access key, so the service turns it away.
+    EXPECT_TRUE(log.hasLine("Request Error"));
+    EXPECT_TRUE(server.process().waitForOutput("POST /api/v2/getFileSignedUrl 403"));
+    EXPECT_TRUE(sample.response().data.empty());
 }
 
 TEST_F(ContentRoad, ChangedStampDeletesTheOldFileAndDownloadsTheNewOne) {
