@@ -3,6 +3,8 @@
 #include "engine/ui/app_actions.h"
 #include "engine/ui/gui.h"
 
+#include <sstream>
+
 namespace catalogue {
 
 void exitPromptPass(bool& openExitMenu, float& countExit, const engine::TexturePtr& textureExit,
@@ -19,7 +21,11 @@ void exitPromptPass(bool& openExitMenu, float& countExit, const engine::TextureP
     if (!openExitMenu) return;
     if (countExit < 1) {
         countExit += engine::time().deltaTime();
-        if (logCount) engine::Log::write(std::to_string(countExit));
+        if (logCount) {
+            std::ostringstream text;
+            text << countExit;
+            engine::Log::write(text.str());
+        }
     }
     const float w = static_cast<float>(engine::screenWidth());
     const float h = static_cast<float>(engine::screenHeight());

@@ -33,6 +33,7 @@ void swipeInstruksi::backToFirstPage() {
     posSwipe = 0;
     if (posImage) posImage->object().setSiblingIndex(0);
     setPanelX(0);
+    updateButtons();
 }
 
 void swipeInstruksi::updateButtons() {
