@@ -32,9 +32,24 @@ std::string newUnpackFolder() {
     return p.string();
 }
 
+std::string percentDecoded(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+/// The file a local URL names: "file:///a%20b" and "file:/a b" both give "/a b"; a plain path stays.
 std::string localPath(const std::string& url) {
-    if (url.rfind("file://", 0) == 0) return url.substr(7);
-    if (url.rfind("file:", 0) == 0) return url.substr(5);
+    if (url.rfind("file://", 0) == 0) return percentDecoded(url.substr(7));
+    if (url.rfind("file:", 0) == 0) return url.substr(5); // the desktop form is not escaped
     return url;
 }
 } // namespace

@@ -79,6 +79,19 @@ TEST_F(Bundles, LoadsTemplatesByNameIgnoringCaseAndReleaseKeepsCopies) {
     EXPECT_TRUE(copy.activeInScene());
 }
 
+TEST_F(Bundles, LoadsFromEscapedAndUnescapedFileUrls) {
+    fs::create_directories(dir / "with space%");
+    std::string file = packManifest(kManifest);
+    fs::copy_file(file, dir / "with space%" / "b.bundle");
+    std::string path = (dir / "with space%" / "b.bundle").string();
+    std::string escaped;
+    for (char c : path) escaped += c == ' ' ? std::string("%20") : c == '%' ? std::string("%25") : std::string(1, c);
+    for (const std::string& url : {"file://" + escaped, "file:" + path, path}) {
+        auto req = BundleRequest::load(url);
+        EXPECT_FALSE(req.failed()) << url << ": " << req.error();
+    }
+}
+
 TEST_F(Bundles, RefusesWhatIsNotASafeBundle) {
     struct Case {
         std::vector<std::pair<std::string, std::string>> entries;
