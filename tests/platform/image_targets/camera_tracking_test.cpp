@@ -1,0 +1,88 @@
+// The real recognition behind the image targets: a picture of a shipped print, seen by a "camera"
+// that is a still image, makes the print's image target found and puts it in front of the camera.
+
+#include "platform/image_targets/camera_tracking.h"
+
+#include "engine/core/runtime.h"
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+void expectNear(glm::vec3 a, glm::vec3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+TEST(CameraTrackingTest, PoseAxesBecomeTheAppsAxes) {
+    // A print half a metre in front of a GL camera, facing it: its z (out of the print) is the
+    // camera's +z (towards the viewer), its y (top edge) is up.
+    glm::mat4 m(1.0f);
+    m[3] = glm::vec4(0, 0, -0.5f, 1);
+    TargetPose p = CameraTracking::fromGlCamera(m);
+    expectNear(p.position, {0, 0, 0.5f});                    // in front of our camera, which looks down +z
+    expectNear(p.rotation * glm::vec3(0, 1, 0), {0, 0, -1}); // the print's normal faces the camera
+    expectNear(p.rotation * glm::vec3(0, 0, 1), {0, 1, 0});  // its top edge is up
+    expectNear(p.rotation * glm::vec3(1, 0, 0), {1, 0, 0});
+}
+
+TEST(CameraTrackingTest, RefusesBadIntrinsics) {
+    std::string error;
+    EXPECT_EQ(CameraTracking::open({"/nowhere", "image:/nowhere.png", "not-a-camera"}, error), nullptr);
+    EXPECT_NE(error.find("not-a-camera"), std::string::npos) << error;
+}
+
+TEST(CameraTrackingTest, ShippedPrintSeenByTheCameraIsFoundAndPosed) {
+    fs::path data = fs::path(VESTRO_SOURCE_DIR) / "app/data/StreamingAssets";
+    fs::path dir = fs::temp_directory_path() / ("vestro_camtrack_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // The camera's view: the print filling most of a grey 640 x 480 frame.
+    cv::Mat print = cv::imread((data / "VestroPlus/Rocket.jpg").string());
+    ASSERT_FALSE(print.empty());
+    cv::Mat frame(480, 640, CV_8UC3, cv::Scalar(90, 90, 90));
+    double scale = 400.0 / print.rows;
+    cv::Mat small;
+    cv::resize(print, small, cv::Size(), scale, scale, cv::INTER_AREA);
+    small.copyTo(frame(cv::Rect((640 - small.cols) / 2, 40, small.cols, small.rows)));
+    cv::imwrite((dir / "view.png").string(), frame);
+
+    Runtime rt;
+    std::string error;
+    auto backend = CameraTracking::open(
+        {(data / "Trackset").string(), "image:" + (dir / "view.png").string(), "640x480@60"}, error);
+    ASSERT_NE(backend, nullptr) << error;
+    installTracking(rt, std::move(backend));
+    auto& cam = rt.scene().createObject("ARCamera");
+    cam.addComponent<ARCamera>();
+    auto& target = rt.scene().createObject("Rocket_Unlocked");
+    auto& it = target.addComponent<ImageTarget>();
+    bool found = false;
+    it.targetFound.add([&] { found = true; });
+    for (int i = 0; i < 3000 && !found; ++i) {
+        rt.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(found) << "the print in view was never found";
+    for (int i = 0; i < 20; ++i) {
+        rt.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(it.isTracked());
+    glm::vec3 p = target.transform().position();
+    EXPECT_GT(p.z, 0.05f) << "in front of the camera";
+    EXPECT_LT(std::abs(p.x), 0.5f * p.z) << "near the middle of the view";
+    fs::remove_all(dir);
+}
+
+} // namespace
