@@ -40,7 +40,7 @@ class Renderer {
     TexturePtr readPixels(PixelRect rect);
     /// Reads a rectangle of the frame into `target` at `destination` (RGB24 or RGBA32, rows bottom-up).
     /// Parts falling outside the frame or the target are skipped; returns false (and logs) if nothing
-    /// overlapped.
+    /// overlapped. Call target.apply() before drawing the texture.
     bool readPixels(PixelRect rect, Texture2D& target, glm::ivec2 destination = {0, 0});
 
     /// The font of a style; loaded from `setFontPath` or the DejaVu default on first use. nullptr (logged

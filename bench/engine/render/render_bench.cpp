@@ -221,7 +221,8 @@ BENCHMARK(BM_ReadbackCostPerFrame)
     ->Arg(2)
     ->ArgName("mode")
     ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+    ->UseManualTime()
+    ->Iterations(100); // the timed part is small: a time target would run thousands of whole frames
 
 } // namespace
 } // namespace engine
