@@ -10,7 +10,9 @@
 #include "engine/ui/ui_assets.h"
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_subsystem.h"
+#include "catalogue/catalogue_types.h"
 #include "hub/hub_types.h"
+#include "interaction/interaction_types.h"
 #include "platform/ar_tracking.h"
 #include "platform/virtual_input.h"
 
@@ -28,6 +30,8 @@ void registerAllTypes(engine::TypeRegistry& r) {
     engine::registerMediaTypes(r);
     engine::registerTrackingTypes(r);
     registerHubTypes(r);
+    registerCatalogueTypes(r);
+    registerInteractionTypes(r);
     registerContentTypes(r);
 }
 
