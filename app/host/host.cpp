@@ -13,6 +13,7 @@
 #include "catalogue/catalogue_types.h"
 #include "hub/hub_types.h"
 #include "interaction/interaction_types.h"
+#include "localization/localization_types.h"
 #include "platform/ar_tracking.h"
 #include "platform/virtual_input.h"
 
@@ -32,6 +33,7 @@ void registerAllTypes(engine::TypeRegistry& r) {
     registerHubTypes(r);
     registerCatalogueTypes(r);
     registerInteractionTypes(r);
+    registerLocalizationTypes(r);
     registerContentTypes(r);
 }
 
