@@ -37,6 +37,7 @@ struct Answer {
 
 /// Runs the chain for one step; `www` holds the request being awaited. Shows the hub's
 /// LoadingStatus (the caller hides it). Ends with `out` empty when no source had an answer.
+/// Await it at once: `www` and `out` are used until it ends.
 engine::Task obtainAnswer(engine::Ref<maindata> md, AnswerStep step, engine::WebRequest& www, Answer& out);
 
 /// The catalogue base address of the deployment, with a log line once when it is not set.

@@ -24,6 +24,7 @@ struct PictureSources {
 };
 
 /// Runs the chain; `www` holds the request being awaited. `out` stays null when no source had it.
+/// Await it at once: `www` and `out` are used until it ends.
 engine::Task obtainPicture(engine::Ref<maindata> md, PictureSources sources, engine::WebRequest& www,
                            engine::TexturePtr& out);
 

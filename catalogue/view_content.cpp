@@ -65,10 +65,9 @@ engine::Task viewContent::getProductPos() {
     if (!md) co_return;
     if (ids) {
         md->productID = neighbourFor(splitPieces(ids.text, kFieldSep), md->productID, md->actionView);
-    } else {
+    } else if (md->actionView == "next" || md->actionView == "prev") {
         // Without any id list there is no neighbour to go to: the shown product stays.
-        engine::Log::write("viewContent: no product id list; next and previous stay on product " +
-                           md->productID);
+        engine::Log::write("viewContent: no product id list; staying on product " + md->productID);
     }
     md->actionView = "";
 

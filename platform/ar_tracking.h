@@ -25,6 +25,7 @@ namespace engine {
 
 class Runtime;
 class TypeRegistry;
+class Texture2D;
 
 /// A target's pose in camera space: +x right, +y up, +z forward from the camera; metres.
 struct TargetPose {
@@ -45,6 +46,8 @@ public:
     virtual std::vector<TrackingChange> poll() = 0;
     /// The current pose of a found target (nullopt: unknown; the object stays where it is).
     virtual std::optional<TargetPose> pose(const std::string& target) const = 0;
+    /// The newest camera picture (RGB rows bottom-up) for the AR view's background; false if none.
+    virtual bool cameraPicture(Texture2D&) const { return false; }
 };
 
 /// The double: found and lost happen when a test or script says so.
@@ -87,6 +90,8 @@ class TrackingSubsystem;
 
 /// Installs tracking with a backend; returns the subsystem (to swap the backend later).
 TrackingSubsystem& installTracking(Runtime& rt, std::unique_ptr<TrackingBackend> backend);
+/// The newest camera picture of the runtime's tracking backend, for drawing behind the content.
+bool cameraPicture(Runtime& rt, Texture2D& into);
 /// The installed ScriptedTracking of a runtime, or nullptr (when none or another backend is in use).
 ScriptedTracking* scriptedTracking(Runtime& rt);
 void registerTrackingTypes(TypeRegistry& r);

@@ -88,6 +88,8 @@ struct UiImage {
     float fillAmount = 1.0f; ///< clamped to 0..1
     int fillOrigin = 0;
     bool fillClockwise = true;
+    glm::vec4 clip{
+        0.0f}; ///< x, y, width, height in screen pixels the image is cut to (a scroll view); 0 size: none
 };
 
 /// A UI text label laid out inside a rectangle of screen pixels.
@@ -101,6 +103,7 @@ struct UiText {
     glm::vec4 color{0, 0, 0, 1};
     bool wrap = true;         ///< break lines at spaces to fit the width
     float lineSpacing = 1.0f; ///< multiple of the font's line height
+    glm::vec4 clip{0.0f};     ///< as UiImage::clip (ignored for GUI labels)
 };
 
 enum class GuiScaleMode { StretchToFill, ScaleToFit, ScaleAndCrop };

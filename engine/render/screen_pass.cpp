@@ -4,6 +4,7 @@
 #include "engine/render/image_fill.h"
 #include "engine/render/text_layout.h"
 
+#include <glm/common.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
@@ -83,21 +84,47 @@ struct ScreenPass {
                           vertex({rect.x, rect.y + rect.w, 0}, {uv.x, uv.y + uv.w}, g.color));
     }
 
+    glm::vec4 clip{0.0f};
+
+    // Items of a scroll view are cut to its rectangle; a change of rectangle ends the batch.
+    void clipTo(glm::vec4 rect) {
+        if (rect == clip) return;
+        res.batch.flush();
+        clip = rect;
+        if (rect.z <= 0.0f || rect.w <= 0.0f) {
+            glDisable(GL_SCISSOR_TEST);
+            return;
+        }
+        glEnable(GL_SCISSOR_TEST);
+        const glm::ivec2 lo = glm::ivec2(glm::floor(glm::vec2(rect))),
+                         hi = glm::ivec2(glm::ceil(glm::vec2(rect) + glm::vec2(rect.z, rect.w)));
+        glScissor(lo.x, lo.y, std::max(0, hi.x - lo.x), std::max(0, hi.y - lo.y));
+    }
+
     void drawScreen(const DrawList& list) {
         glViewport(0, 0, screen.x, screen.y);
         glDisable(GL_DEPTH_TEST);
+        glDisable(GL_SCISSOR_TEST);
         glBindSampler(0, res.clampSampler);
         res.batch.begin(glm::ortho(0.0f, float(screen.x), 0.0f, float(screen.y), -1.0f, 1.0f));
         for (const UiItem& item : list.ui) {
-            if (const auto* image = std::get_if<UiImage>(&item)) drawImage(*image);
-            if (const auto* text = std::get_if<UiText>(&item)) drawText(*text, text->rect);
+            if (const auto* image = std::get_if<UiImage>(&item)) {
+                clipTo(image->clip);
+                drawImage(*image);
+            }
+            if (const auto* text = std::get_if<UiText>(&item)) {
+                clipTo(text->clip);
+                drawText(*text, text->rect);
+            }
         }
+        clipTo(glm::vec4(0.0f));
         for (const GuiItem& item : list.gui) {
             if (const auto* texture = std::get_if<GuiTexture>(&item)) drawGuiTexture(*texture);
             if (const auto* label = std::get_if<GuiLabel>(&item))
                 drawText(label->text, guiToScreenRect(label->text.rect, screen.y));
         }
         res.batch.flush();
+        glDisable(GL_SCISSOR_TEST);
     }
 };
 

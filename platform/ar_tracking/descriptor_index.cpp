@@ -1,5 +1,6 @@
 #include "platform/ar_tracking/descriptor_index.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace engine::tracking {
@@ -27,7 +28,9 @@ DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets, size_
     // The hash functions are drawn with rand(): a fixed seed makes a dataset match the same way in
     // every run and every process.
     std::srand(7);
-    index_ = std::make_unique<cv::flann::Index>(all_, cv::flann::LshIndexParams(16, 20, 0),
+    int tables = 16, key = 20, probe = 0;
+    if (const char* e = std::getenv("VESTRO_LSH")) std::sscanf(e, "%d,%d,%d", &tables, &key, &probe);
+    index_ = std::make_unique<cv::flann::Index>(all_, cv::flann::LshIndexParams(tables, key, probe),
                                                 cvflann::FLANN_DIST_HAMMING);
 }
 

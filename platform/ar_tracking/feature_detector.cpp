@@ -1,6 +1,7 @@
 #include "platform/ar_tracking/feature_detector.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine::tracking {
 
@@ -16,6 +17,37 @@ Features FeatureDetector::detect(const cv::Mat& gray) const {
     features.keypoints = spreadKeypoints(std::move(corners), gray.size(), settings_.maxFeatures,
                                          settings_.gridColumns, settings_.gridRows);
     orb_->compute(gray, features.keypoints, features.descriptors);
+    return features;
+}
+
+Features FeatureDetector::detect(const cv::Mat& gray, const cv::Rect& region) const {
+    const cv::Rect whole(0, 0, gray.cols, gray.rows);
+    const cv::Rect inside = region & whole;
+    if (inside == whole) return detect(gray);
+    Features features;
+    if (inside.empty()) return features;
+    // ORB leaves a margin of a patch radius unused at the picture's edges; the region is widened by
+    // it so that corners near the region's own edges are still found.
+    const int margin = orb_->getEdgeThreshold();
+    const cv::Rect padded = cv::Rect(inside.x - margin, inside.y - margin, inside.width + 2 * margin,
+                                     inside.height + 2 * margin) &
+                            whole;
+    const double share = double(inside.area()) / whole.area();
+    const int budget = std::max(1, int(std::lround(settings_.maxFeatures * share)));
+    const cv::Mat part = gray(padded);
+    std::vector<cv::KeyPoint> corners;
+    orb_->setMaxFeatures(int(budget * settings_.oversample));
+    orb_->detect(part, corners);
+    orb_->setMaxFeatures(int(settings_.maxFeatures * settings_.oversample));
+    const cv::Rect2f kept(float(inside.x - padded.x), float(inside.y - padded.y), float(inside.width),
+                          float(inside.height));
+    std::erase_if(corners, [&](const cv::KeyPoint& kp) { return !kept.contains(kp.pt); });
+    const int columns = std::max(1, int(std::lround(settings_.gridColumns * double(inside.width) / gray.cols)));
+    const int rows = std::max(1, int(std::lround(settings_.gridRows * double(inside.height) / gray.rows)));
+    features.keypoints = spreadKeypoints(std::move(corners), part.size(), budget, columns, rows);
+    orb_->compute(part, features.keypoints, features.descriptors);
+    for (auto& kp : features.keypoints)
+        kp.pt += cv::Point2f(float(padded.x), float(padded.y));
     return features;
 }
 

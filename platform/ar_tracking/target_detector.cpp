@@ -11,9 +11,10 @@ namespace engine::tracking {
 TargetDetector::TargetDetector(const std::vector<TargetRecord>& targets, const DetectorSettings& settings)
     : targets_(targets), settings_(settings), features_(settings.features), index_(targets) {}
 
-std::vector<Detection> TargetDetector::detect(const cv::Mat& gray, const std::vector<bool>& wanted) const {
+std::vector<Detection> TargetDetector::detect(const cv::Mat& gray, const std::vector<bool>& wanted,
+                                              const cv::Rect& region) const {
     std::vector<Detection> found;
-    const Features frame = features_.detect(gray);
+    const Features frame = region.empty() ? features_.detect(gray) : features_.detect(gray, region);
     if (frame.keypoints.empty()) return found;
     const auto matches = index_.match(frame.descriptors, settings_.ratio, settings_.maxDistance);
 

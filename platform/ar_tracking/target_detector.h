@@ -33,8 +33,10 @@ class TargetDetector {
     /// The targets must outlive the detector.
     TargetDetector(const std::vector<TargetRecord>& targets, const DetectorSettings& settings);
 
-    /// Detections among the targets whose entry in `wanted` is true, most inliers first.
-    std::vector<Detection> detect(const cv::Mat& gray, const std::vector<bool>& wanted) const;
+    /// Detections among the targets whose entry in `wanted` is true, most inliers first. With a
+    /// `region`, only features inside it are used (an empty region means the whole frame).
+    std::vector<Detection> detect(const cv::Mat& gray, const std::vector<bool>& wanted,
+                                  const cv::Rect& region = {}) const;
 
   private:
     const std::vector<TargetRecord>& targets_;

@@ -34,8 +34,10 @@ FrameReport TrackingCore::process(const cv::Mat& gray, double timestamp) {
     for (const auto& l : live_)
         seenCount += l.seen;
     const bool due = frameIndex_ - lastSearch_ >= settings_.redetectEvery;
-    if (seenCount < settings_.maxTargets && (seenCount == 0 || due)) {
-        searchNewTargets(gray);
+    // Nothing to search for once every target is followed, or as many as may be.
+    const bool room = seenCount < settings_.maxTargets && size_t(seenCount) < live_.size();
+    if (room && (seenCount == 0 || due)) {
+        searchNewTargets(gray, seenCount == 0 ? cv::Rect() : nextSearchBand(gray.size()));
         lastSearch_ = frameIndex_;
         report.detectionRan = true;
     }
@@ -118,7 +120,18 @@ bool TrackingCore::accept(size_t index, const cv::Mat& gray, const cv::Matx33d& 
     return true;
 }
 
-void TrackingCore::searchNewTargets(const cv::Mat& gray) {
+cv::Rect TrackingCore::nextSearchBand(cv::Size frame) {
+    const int bands = std::max(1, settings_.searchBands);
+    const int band = nextBand_++ % bands;
+    if (bands == 1) return {};
+    // Neighbouring bands overlap by half a band, so a print up to that tall lies wholly in one of them.
+    const double step = double(frame.height) / bands;
+    const int top = int(std::floor(std::max(0.0, (band - 0.25) * step)));
+    const int bottom = int(std::ceil(std::min(double(frame.height), (band + 1.25) * step)));
+    return {0, top, frame.width, bottom - top};
+}
+
+void TrackingCore::searchNewTargets(const cv::Mat& gray, const cv::Rect& region) {
     std::vector<bool> wanted(live_.size());
     int seenCount = 0;
     for (size_t t = 0; t < live_.size(); ++t) {
@@ -126,7 +139,7 @@ void TrackingCore::searchNewTargets(const cv::Mat& gray) {
         seenCount += live_[t].seen;
     }
     // Detections are re-aligned side by side; the best ones fill the free places.
-    auto detections = detector_.detect(gray, wanted);
+    auto detections = detector_.detect(gray, wanted, region);
     const size_t room = size_t(std::max(0, settings_.maxTargets - seenCount));
     if (detections.size() > 2 * room) detections.resize(2 * room);
     std::vector<uchar> accepted(detections.size(), 0);

@@ -22,6 +22,9 @@ struct TrackerSettings {
     int foundFrames = 2;       ///< consecutive frames a target must be seen before it counts as found
     int lostFrames = 3;        ///< consecutive frames a found target must be missed before it counts as lost
     int redetectEvery = 5;     ///< frames between searches for new targets while others are followed
+    /// While targets are followed, each scheduled search covers one of this many overlapping
+    /// horizontal bands of the frame in turn, so no single frame pays for a whole-frame search.
+    int searchBands = 3;
     int maxTargets = 4;        ///< targets followed at once
     int minTrackedPoints = 10; ///< points that must agree for a target to count as seen
     int flowPointsPerTarget = 64;  ///< points followed from frame to frame per target
@@ -76,7 +79,8 @@ class TrackingCore {
 
     void followSeenTargets(const cv::Mat& gray);
     bool accept(size_t index, const cv::Mat& gray, const cv::Matx33d& guess);
-    void searchNewTargets(const cv::Mat& gray);
+    void searchNewTargets(const cv::Mat& gray, const cv::Rect& region);
+    cv::Rect nextSearchBand(cv::Size frame);
     void updateHysteresis(double timestamp, FrameReport& report);
 
     const std::vector<TargetRecord>& targets_;
@@ -88,6 +92,7 @@ class TrackingCore {
     std::vector<Live> live_;
     long frameIndex_ = 0;
     long lastSearch_ = -1000000;
+    int nextBand_ = 0;
 };
 
 } // namespace engine::tracking

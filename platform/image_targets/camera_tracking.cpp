@@ -81,7 +81,7 @@ std::optional<TargetPose> CameraTracking::pose(const std::string& target) const 
     return fromGlCamera(p->glCameraFromTarget());
 }
 
-bool CameraTracking::latestPicture(Texture2D& into) const {
+bool CameraTracking::cameraPicture(Texture2D& into) const {
     if (!feed_) return false;
     auto frame = feed_->latestFrame();
     if (!frame || frame->image.empty()) return false;

@@ -40,7 +40,7 @@ public:
     /// Whether the dataset has been loaded and pictures are being tracked.
     bool running() const { return tracker_ != nullptr; }
     /// The newest camera picture as RGB rows bottom-up (for the AR view's background), if any.
-    bool latestPicture(Texture2D& into) const;
+    bool cameraPicture(Texture2D& into) const override;
 
     /// Camera-space pose of the tracker (OpenCV axes) to the app's: the image target's own axes
     /// are x along the print's right edge, y out of the printed side, z towards its top edge.

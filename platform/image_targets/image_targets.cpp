@@ -94,6 +94,11 @@ TrackingSubsystem& installTracking(Runtime& rt, std::unique_ptr<TrackingBackend>
     return static_cast<TrackingSubsystem&>(rt.addSubsystem(std::make_unique<TrackingSubsystem>(std::move(backend))));
 }
 
+bool cameraPicture(Runtime& rt, Texture2D& into) {
+    auto* s = rt.subsystem<TrackingSubsystem>();
+    return s && s->backend && s->backend->cameraPicture(into);
+}
+
 ScriptedTracking* scriptedTracking(Runtime& rt) {
     auto* s = rt.subsystem<TrackingSubsystem>();
     return s ? dynamic_cast<ScriptedTracking*>(s->backend.get()) : nullptr;

@@ -392,3 +392,23 @@ TEST(CatalogueBackend, SwipeStateAndHeartOfAnOpenedProduct) {
     EXPECT_TRUE(w.md().loved->child(1)->activeSelf());
     EXPECT_TRUE(hub::isFavourite(w.cacheText("loved1.txt"), "7"));
 }
+
+TEST(PackagedSnapshot, IsWhatTheBackEndServesForTheDemoCatalogue) {
+    BackendProcess server({"--data", kDemo, "--port", "0", "--public-url", "http://127.0.0.1:8080/"});
+    TempDir out;
+    const std::string script = std::string(VESTRO_SOURCE_DIR) + "/tests/catalogue/make_packaged_snapshot.sh";
+    ASSERT_EQ(std::system((script + " " + server.url() + " " + out.path().string()).c_str()), 0);
+    int compared = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kSnapshot)) {
+        if (!entry.is_regular_file() || entry.path().filename().string().front() == '.') continue;
+        const auto relative = std::filesystem::relative(entry.path(), kSnapshot);
+        ASSERT_TRUE(std::filesystem::exists(out.path() / relative)) << relative << " is no longer served";
+        if (entry.path().extension() != ".txt") continue;
+        EXPECT_EQ(fileText(entry.path()), fileText(out.path() / relative)) << relative;
+        ++compared;
+    }
+    EXPECT_GT(compared, 40);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out.path()))
+        EXPECT_TRUE(std::filesystem::exists(kSnapshot / std::filesystem::relative(entry.path(), out.path())))
+            << entry.path() << " is missing from the snapshot";
+}

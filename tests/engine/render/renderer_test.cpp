@@ -165,6 +165,20 @@ TEST_F(RendererTest, FrameFollowsTheSurfaceSize) {
     EXPECT_TRUE(near(rgbAt(*frame, 29, 13), kBlack));
 }
 
+TEST_F(RendererTest, UiItemsAreCutToTheirClipRectangle) {
+    DrawList list;
+    UiImage tile = box({0, 0}, {64, 64}, {1, 0, 0, 1});
+    tile.clip = {0, 16, 32, 32}; // a scroll view over part of the screen
+    UiImage unclipped = box({48, 0}, {16, 8}, {0, 1, 0, 1});
+    list.ui = {tile, unclipped};
+    const auto frame = draw(list);
+    EXPECT_TRUE(near(rgbAt(*frame, 10, 30), kRed));
+    EXPECT_TRUE(near(rgbAt(*frame, 40, 30), kBlack));
+    EXPECT_TRUE(near(rgbAt(*frame, 10, 10), kBlack));
+    EXPECT_TRUE(near(rgbAt(*frame, 10, 50), kBlack));
+    EXPECT_TRUE(near(rgbAt(*frame, 56, 4), kGreen)); // the next item is not cut
+}
+
 TEST_F(RendererTest, GuiRectanglesHaveTheirOriginTopLeft) {
     DrawList list;
     list.gui.push_back(GuiTexture{{0, 0, 16, 8}, test::solidTexture(2, 2, {255, 0, 0, 255}), {1, 1, 1, 1}});

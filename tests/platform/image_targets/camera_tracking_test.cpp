@@ -79,6 +79,10 @@ TEST(CameraTrackingTest, ShippedPrintSeenByTheCameraIsFoundAndPosed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_TRUE(it.isTracked());
+    Texture2D picture(1, 1, PixelFormat::RGB24);
+    ASSERT_TRUE(cameraPicture(rt, picture));
+    EXPECT_EQ(picture.width(), 640);
+    EXPECT_EQ(picture.at(0, 0)[0], 90) << "the grey border of the view";
     glm::vec3 p = target.transform().position();
     EXPECT_GT(p.z, 0.05f) << "in front of the camera";
     EXPECT_LT(std::abs(p.x), 0.5f * p.z) << "near the middle of the view";
