@@ -1,4 +1,5 @@
 #include "engine/web/request_state.h"
+#include "engine/web/url_for_log.h"
 
 #include "engine/core/log.h"
 #include "engine/image/image_codec.h"
@@ -25,7 +26,8 @@ void RequestState::finish(WebResult outcome, std::string reason) {
     }
     result = outcome;
     error = std::move(reason);
-    if (result != WebResult::Success) Log::write("web request failed: " + method + " " + url + ": " + error);
+    if (result != WebResult::Success)
+        Log::write("web request failed: " + method + " " + urlForLog(url) + ": " + error);
 }
 
 std::string RequestState::decodeTexture() {
