@@ -244,6 +244,17 @@ TEST(CatalogueBackend, PageOneAsksForOffsetTenAndTheDailyLoaderForOffsetOne) {
                          "/api/products?limit=10&offset=1&category="}));
     EXPECT_TRUE(std::filesystem::exists(w.md().cachePath + "AllData1catD" + catalogue::today() + ".txt"));
     EXPECT_EQ(w.md().DropDownObj->options().front(), "All Data");
+
+    // The same day the daily loader reads its cache; a missing day stamp asks the server again.
+    const auto daily = catalogueRequests(w.server).size();
+    w.md().openMenu(1);
+    ASSERT_TRUE(w.settle(20));
+    EXPECT_EQ(catalogueRequests(w.server).size(), daily);
+    std::filesystem::remove(w.md().cachePath + "CategoriesIDD" + catalogue::today() + ".txt");
+    w.md().openMenu(1);
+    ASSERT_TRUE(w.settle(20));
+    ASSERT_EQ(catalogueRequests(w.server).size(), daily + 1);
+    EXPECT_EQ(catalogueRequests(w.server).back(), "/api/categories");
 }
 
 TEST(CatalogueBackend, PageButtonsForTenAndElevenProducts) {
