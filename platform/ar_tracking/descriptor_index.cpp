@@ -1,9 +1,15 @@
 #include "platform/ar_tracking/descriptor_index.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace engine::tracking {
+namespace {
+
+constexpr size_t kLargeIndexRows = 50000;
+constexpr int kNeighbours = 4;
+constexpr float kSameSpotPx = 4;
+
+} // namespace
 
 DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets, size_t maxRows) {
     size_t total = 0;
@@ -19,19 +25,23 @@ DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets, size_
             blocks.push_back(d.row(r));
             targetOfRow_.push_back(int(t));
             keypointOfRow_.push_back(r);
+            placeOfRow_.push_back(targets[t].keypoints[size_t(r)].pt);
         }
     }
     if (blocks.empty()) return;
     cv::vconcat(blocks, all_);
-    // 16 tables of 20-bit keys without multi-probing: on 100 targets (480,000 rows) a search took a
-    // tenth of the time of a probing index and kept nearly all of the matches at one target.
+    // Without multi-probing: on 100 targets a search took a tenth of the time of a probing index and
+    // kept nearly all of the matches at one target. ORB bits are far from independent, so buckets
+    // crowd as rows are added: a large index takes longer keys, which keep the buckets small, and
+    // fewer tables. On 100 targets (270,000 rows) 12 tables of 24 bits searched twice as fast as 16
+    // of 20 and still found all four prints of a four-print frame (10 of 26 bits lost one); a small
+    // index keeps 16 tables of 20 bits, which find more matches there.
     // The hash functions are drawn with rand(): a fixed seed makes a dataset match the same way in
     // every run and every process.
+    const bool large = targetOfRow_.size() > kLargeIndexRows;
     std::srand(7);
-    int tables = 16, key = 20, probe = 0;
-    if (const char* e = std::getenv("VESTRO_LSH")) std::sscanf(e, "%d,%d,%d", &tables, &key, &probe);
-    index_ = std::make_unique<cv::flann::Index>(all_, cv::flann::LshIndexParams(tables, key, probe),
-                                                cvflann::FLANN_DIST_HAMMING);
+    index_ = std::make_unique<cv::flann::Index>(
+        all_, cv::flann::LshIndexParams(large ? 12 : 16, large ? 24 : 20, 0), cvflann::FLANN_DIST_HAMMING);
 }
 
 std::vector<FeatureMatch> DescriptorIndex::match(const cv::Mat& queryDescriptors, float ratio,
@@ -39,18 +49,34 @@ std::vector<FeatureMatch> DescriptorIndex::match(const cv::Mat& queryDescriptors
     std::vector<FeatureMatch> out;
     if (!index_ || queryDescriptors.empty()) return out;
     cv::Mat indices, distances;
-    index_->knnSearch(queryDescriptors, indices, distances, 2, cv::flann::SearchParams());
+    index_->knnSearch(queryDescriptors, indices, distances, kNeighbours, cv::flann::SearchParams());
     if (distances.type() != CV_32S) distances.convertTo(distances, CV_32S);
+    const int rows = int(targetOfRow_.size());
     for (int q = 0; q < indices.rows; ++q) {
         const int best = indices.at<int>(q, 0);
-        if (best < 0 || best >= int(targetOfRow_.size())) continue;
+        if (best < 0 || best >= rows) continue;
         const int d1 = distances.at<int>(q, 0);
         if (d1 > maxDistance) continue;
-        const int second = indices.at<int>(q, 1);
-        // Without a second candidate the hash buckets held nothing else alike: the match is distinct.
-        if (second >= 0 && second < int(targetOfRow_.size()) && d1 >= ratio * distances.at<int>(q, 1))
-            continue;
-        out.push_back({targetOfRow_[size_t(best)], keypointOfRow_[size_t(best)], q, d1});
+        const int target = targetOfRow_[size_t(best)];
+        const cv::Point2f place = placeOfRow_[size_t(best)];
+        // A rival is another spot of the same print: a row of another print close by is left to the
+        // homography to refute, or the prints that share a motif (a logo, a font) would drown each
+        // other out as the dataset grows. When every neighbour found belongs to other prints, the
+        // print's own second nearest lies beyond them. Without any neighbour the hash buckets held
+        // nothing else alike: the match is distinct.
+        int rival = -1;
+        for (int k = 1; k < kNeighbours && rival < 0; ++k) {
+            const int other = indices.at<int>(q, k);
+            if (other < 0 || other >= rows) break;
+            if (targetOfRow_[size_t(other)] != target) {
+                if (k == kNeighbours - 1) rival = distances.at<int>(q, k);
+                continue;
+            }
+            if (cv::norm(placeOfRow_[size_t(other)] - place) < kSameSpotPx) continue;
+            rival = distances.at<int>(q, k);
+        }
+        if (rival >= 0 && d1 >= ratio * rival) continue;
+        out.push_back({target, keypointOfRow_[size_t(best)], q, d1});
     }
     return out;
 }

@@ -25,8 +25,9 @@ class DescriptorIndex {
     /// Beyond `maxRows` descriptors in all, every target keeps an even share of its own.
     explicit DescriptorIndex(const std::vector<TargetRecord>& targets, size_t maxRows = 300000);
 
-    /// Matches each query row to its nearest neighbour, kept when it is closer than `ratio` times the
-    /// second nearest and within `maxDistance` bits.
+    /// Matches each query row to its nearest neighbour, kept when it is within `maxDistance` bits and
+    /// closer than `ratio` times the nearest rival: a row that is not a copy of the same spot of the
+    /// same print (the dataset holds each spot as seen at several sizes and slants).
     std::vector<FeatureMatch> match(const cv::Mat& queryDescriptors, float ratio, int maxDistance) const;
 
     size_t rows() const { return targetOfRow_.size(); }
@@ -35,6 +36,7 @@ class DescriptorIndex {
     cv::Mat all_; // the index keeps pointers into these rows
     std::vector<int> targetOfRow_;
     std::vector<int> keypointOfRow_;
+    std::vector<cv::Point2f> placeOfRow_; // the keypoint's position on its print, reference px
     std::unique_ptr<cv::flann::Index> index_;
 };
 

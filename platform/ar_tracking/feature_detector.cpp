@@ -42,7 +42,8 @@ Features FeatureDetector::detect(const cv::Mat& gray, const cv::Rect& region) co
     const cv::Rect2f kept(float(inside.x - padded.x), float(inside.y - padded.y), float(inside.width),
                           float(inside.height));
     std::erase_if(corners, [&](const cv::KeyPoint& kp) { return !kept.contains(kp.pt); });
-    const int columns = std::max(1, int(std::lround(settings_.gridColumns * double(inside.width) / gray.cols)));
+    const int columns =
+        std::max(1, int(std::lround(settings_.gridColumns * double(inside.width) / gray.cols)));
     const int rows = std::max(1, int(std::lround(settings_.gridRows * double(inside.height) / gray.rows)));
     features.keypoints = spreadKeypoints(std::move(corners), part.size(), budget, columns, rows);
     orb_->compute(part, features.keypoints, features.descriptors);

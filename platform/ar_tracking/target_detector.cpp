@@ -23,10 +23,19 @@ std::vector<Detection> TargetDetector::detect(const cv::Mat& gray, const std::ve
         if (size_t(m.target) < wanted.size() && wanted[size_t(m.target)])
             byTarget[size_t(m.target)].push_back(&m);
 
+    // Chance matches reach a few targets of a large dataset too; the robust fits, the costly part,
+    // go to the best-supported ones only.
+    std::vector<size_t> candidates;
+    for (size_t t = 0; t < targets_.size(); ++t)
+        if (int(byTarget[t].size()) >= settings_.minMatches) candidates.push_back(t);
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](size_t a, size_t b) { return byTarget[a].size() > byTarget[b].size(); });
+    if (candidates.size() > size_t(std::max(1, settings_.maxCandidates)))
+        candidates.resize(size_t(std::max(1, settings_.maxCandidates)));
+
     const double minArea = settings_.minAreaShare * gray.cols * gray.rows;
-    for (size_t t = 0; t < targets_.size(); ++t) {
+    for (const size_t t : candidates) {
         const auto& group = byTarget[t];
-        if (int(group.size()) < settings_.minMatches) continue;
         std::vector<cv::Point2f> ref, seen;
         ref.reserve(group.size());
         seen.reserve(group.size());

@@ -17,6 +17,7 @@ struct DetectorSettings {
     float ratio = 0.8f;          ///< nearest / second-nearest distance ratio
     int maxDistance = 64;        ///< Hamming bits
     int minMatches = 12;         ///< matches a target needs before a homography is tried
+    int maxCandidates = 8;       ///< targets with the most matches that a homography is tried for
     int minInliers = 12;         ///< inliers a homography needs to count as a detection
     double reprojectionPx = 3.0; ///< inlier threshold of the robust fit
     double minAreaShare = 0.004; ///< smallest quad, as a share of the frame area

@@ -7,6 +7,8 @@
 
 #include "baseline_pipeline.h"
 #include "platform/ar_tracking/dataset_builder.h"
+#include "platform/ar_tracking/descriptor_index.h"
+#include "platform/ar_tracking/feature_detector.h"
 #include "platform/ar_tracking/quad_check.h"
 #include "platform/ar_tracking/synthetic_views.h"
 #include "platform/ar_tracking/tracking_core.h"
@@ -135,6 +137,52 @@ void BM_TrackingFrame(benchmark::State& state) {
         state.counters["follow_p99_ms"] =
             followMs[std::min(followMs.size() - 1, size_t(followMs.size() * 0.99))];
     }
+    cv::setNumThreads(-1);
+}
+
+// Where a detection frame's time goes: frame features, the index search, and the rest (homographies
+// of the candidate targets, re-alignment of the detections).
+void BM_DetectionStages(benchmark::State& state) {
+    const auto& targets = records(size_t(state.range(0)));
+    const cv::Mat gray = frameWith(int(state.range(1)), 0);
+    cv::setNumThreads(1);
+    const DetectorSettings settings;
+    const FeatureDetector features(settings.features);
+    const DescriptorIndex index(targets);
+    TrackingCore core(targets, kCamera);
+    std::vector<double> featureMs, matchMs, totalMs;
+    size_t matches = 0, candidates = 0;
+    const auto since = [](auto start) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        const Features f = features.detect(gray);
+        featureMs.push_back(since(start));
+        start = std::chrono::steady_clock::now();
+        const auto m = index.match(f.descriptors, settings.ratio, settings.maxDistance);
+        matchMs.push_back(since(start));
+        std::map<int, int> votes;
+        for (const auto& x : m)
+            ++votes[x.target];
+        matches = m.size();
+        candidates = size_t(std::count_if(votes.begin(), votes.end(),
+                                          [&](const auto& v) { return v.second >= settings.minMatches; }));
+        start = std::chrono::steady_clock::now();
+        core.reset();
+        core.process(gray, 0);
+        totalMs.push_back(since(start));
+    }
+    const auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["features_ms"] = median(featureMs);
+    state.counters["match_ms"] = median(matchMs);
+    state.counters["frame_ms"] = median(totalMs);
+    state.counters["matches"] = double(matches);
+    state.counters["candidates"] = double(candidates);
+    state.counters["index_rows"] = double(index.rows());
     cv::setNumThreads(-1);
 }
 
@@ -324,9 +372,16 @@ BENCHMARK(BM_DetectionFrame)
 BENCHMARK(BM_TrackingFrame)
     ->ArgNames({"targets", "visible", "threads"})
     ->Args({1, 1, 1})
+    ->Args({100, 1, 1})
     ->Args({1, 1, 0})
     ->Args({4, 4, 1})
     ->Args({4, 4, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetectionStages)
+    ->ArgNames({"targets", "visible"})
+    ->Args({1, 1})
+    ->Args({100, 1})
+    ->Args({100, 4})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineFrame)
     ->ArgNames({"targets", "visible", "threads", "sift"})
