@@ -7,7 +7,6 @@
 #include "engine/media/video_player.h"
 #include "engine/particles/particle_system.h"
 #include "engine/physics/physics_system.h"
-#include "engine/ui/ui_assets.h"
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_subsystem.h"
 #include "catalogue/catalogue_types.h"
@@ -43,7 +42,6 @@ Host::Host() : settings_(std::make_unique<engine::SettingsStore>()) {
     registerAllTypes(runtime_->types());
     engine::installWeb(*runtime_);
     engine::installUi(*runtime_);
-    engine::installUiAssetLoaders(*runtime_);
     engine::installAudio(*runtime_);
     engine::installAnimation(*runtime_);
     engine::installMedia(*runtime_);
