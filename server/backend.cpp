@@ -147,6 +147,8 @@ Backend::Backend(ServerConfig config, Secrets secrets)
     // Slow, throttled or fault-delayed answers each hold a worker; leave room for the rest.
     server_.new_task_queue = [] { return new httplib::ThreadPool(16); };
     server_.set_payload_max_length(1 << 20);
+    // Small answers on a reused connection would otherwise wait for the delayed ACK (~40 ms each).
+    server_.set_tcp_nodelay(true);
     registerAll();
 }
 
