@@ -77,6 +77,27 @@ engine::Task viewContent::getProductPos() {
     startTask(getContentData());
 }
 
+namespace {
+// The previous/next buttons are hidden while a product loads so that a second press can't start a
+// second viewer; once this one is done (or has given up) they come back, or the user could never
+// step to another product again.
+void showNavigation(maindata& md) {
+    for (auto& button : md.nextButton)
+        if (button) button->setActive(true);
+}
+} // namespace
+
+void viewContent::fitPictureStrip(int pictures) {
+    // The strip the scroll bar moves holds the slots; it must be as wide as the pictures shown,
+    // one view-width each, so that the scroll bar's 0…1 spans exactly those pictures.
+    if (!detailImage) return;
+    engine::SceneObject* strip = detailImage->parent();
+    engine::SceneObject* view = strip ? strip->parent() : nullptr;
+    if (!strip || !view || !strip->rectTransform() || !view->rectTransform()) return;
+    float width = view->rectTransform()->size().x;
+    strip->rectTransform()->setSize({width * static_cast<float>(std::max(1, pictures)), strip->rectTransform()->size().y});
+}
+
 engine::Task viewContent::getContentData() {
     using namespace catalogue;
     const engine::Ref<maindata> md = MD;
@@ -100,6 +121,7 @@ engine::Task viewContent::getContentData() {
         engine::Log::write("viewContent: refused product id '" + md->productID +
                            "': it would leave the cache folder");
         showLoading(*md, false);
+        showNavigation(*md);
         co_return;
     }
     Answer detail;
@@ -110,6 +132,7 @@ engine::Task viewContent::getContentData() {
     if (!record_) {
         if (detail) engine::Log::write("viewContent: product " + md->productID + ": " + problem.reason);
         showLoading(*md, false);
+        showNavigation(*md);
         co_return;
     }
 
@@ -118,6 +141,7 @@ engine::Task viewContent::getContentData() {
     md->linksite = record_->link;
     const int n = static_cast<int>(record_->pictures.size());
     md->detailProductLength = n;
+    fitPictureStrip(n);
     md->swipeValue = 1.0f / static_cast<float>(n - 1);
     for (int k = 0; k < n; ++k) {
         if (detailImage)
@@ -167,5 +191,6 @@ engine::Task viewContent::getImageTexture() {
         if (picture && Spr) showPicture(*Spr, picture);
     }
     showLoading(*md, false);
+    showNavigation(*md);
     engine::destroy(object());
 }

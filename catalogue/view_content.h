@@ -31,5 +31,6 @@ class viewContent : public engine::Component {
     engine::Task getImageTexture();
 
   private:
+    void fitPictureStrip(int pictures);
     std::optional<catalogue::DetailRecord> record_;
 };

@@ -96,6 +96,7 @@ TEST(CataloguePart, LoadsIntoTheMainSceneAndBrowsesThePackagedCatalogueOffline) 
     EXPECT_EQ(hub.productID, "101");
     EXPECT_EQ(hub.textObj[0]->text, "SIREN WAGON TEE");
     EXPECT_EQ(hub.detailProductLength, 2);
+    EXPECT_FLOAT_EQ(slots->parent()->rectTransform()->size().x, 2 * 1000.0f) << "the strip holds two view-widths";
     EXPECT_NE(slots->child(1)->getComponent<engine::Image>()->sprite, hub.black);
     EXPECT_FALSE(slots->child(2)->activeSelf());
 
@@ -108,9 +109,11 @@ TEST(CataloguePart, LoadsIntoTheMainSceneAndBrowsesThePackagedCatalogueOffline) 
     EXPECT_EQ(hub.posSwipe, 1);
     EXPECT_EQ(rt.find("detailNavigator", true)->child(1)->name(), "thumbDetailNav");
 
-    // The viewer hides previous/next while it works out the neighbours; the hub's operation steps on.
-    EXPECT_FALSE(hub.nextButton[1]->activeSelf());
+    // The viewer hides previous/next while it works; they are back once the pictures are in, and
+    // the next button steps on to the following product.
+    EXPECT_TRUE(hub.nextButton[1]->activeSelf());
     hub.nextObj(0);
+    EXPECT_FALSE(hub.nextButton[1]->activeSelf());
     rt.frames(10);
     EXPECT_EQ(hub.productID, "104");
     EXPECT_EQ(hub.textObj[0]->text, "SNOW DUEL TEE");
