@@ -63,28 +63,27 @@ function(vestro_wanted dir out)
   set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
-# Adds every immediate sub-folder of the current folder that has a CMakeLists.txt.
-function(vestro_add_subfolders)
-  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
-  list(SORT children)
-  foreach(child IN LISTS children)
-    get_filename_component(dir ${child} DIRECTORY)
+# Adds the folders under the current one whose CMakeLists.txt matches the glob, in name order,
+# skipping those VESTRO_ONLY leaves out and any named after EXCEPT.
+function(vestro_add_globbed mode pattern)
+  cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
+  file(${mode} lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+  list(SORT lists)
+  foreach(list_file IN LISTS lists)
+    get_filename_component(dir ${list_file} DIRECTORY)
     vestro_wanted(${CMAKE_CURRENT_SOURCE_DIR}/${dir} ok)
-    if(ok)
+    if(ok AND NOT dir IN_LIST ARG_EXCEPT)
       add_subdirectory(${dir})
     endif()
   endforeach()
 endfunction()
 
-# Adds every folder below the current one that has a CMakeLists.txt (tests, benchmarks).
+# Every immediate sub-folder with a CMakeLists.txt.
+function(vestro_add_subfolders)
+  vestro_add_globbed(GLOB "*/CMakeLists.txt" ${ARGN})
+endfunction()
+
+# Every folder below with a CMakeLists.txt (tests and benchmarks mirror the sources this way).
 function(vestro_add_leaf_folders)
-  file(GLOB_RECURSE lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
-  list(SORT lists)
-  foreach(list_file IN LISTS lists)
-    get_filename_component(dir ${list_file} DIRECTORY)
-    vestro_wanted(${CMAKE_CURRENT_SOURCE_DIR}/${dir} ok)
-    if(ok)
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
+  vestro_add_globbed(GLOB_RECURSE "*/CMakeLists.txt" ${ARGN})
 endfunction()
