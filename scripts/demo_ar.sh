@@ -34,7 +34,7 @@ done
 
 # The main scene with the content part hung in (until the base scene lists it itself).
 mkdir -p "$work/scenes" "$work/home"
-cp app/data/scenes/* "$work/scenes/"
+cp -r app/data/scenes/. "$work/scenes/"
 jq '.parts = (((.parts // []) + ["content.part.json"]) | unique)
     | .templates |= map(select(.name != "Bundle Downloader" or has("components")))' \
     app/data/scenes/vestro.scene.json >"$work/scenes/vestro.scene.json"
