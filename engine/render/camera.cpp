@@ -14,7 +14,7 @@ float aspectOf(const PixelRect& r) {
 }
 
 // Camera-space point at `distance` in front of the camera through the normalised device position.
-glm::vec3 cameraPointAt(const Camera& camera, float aspect, glm::vec2 ndc, float distance) {
+glm::vec3 cameraPointAt(const CameraView& camera, float aspect, glm::vec2 ndc, float distance) {
     if (camera.projection == Projection::Orthographic) {
         return {ndc.x * camera.orthographicSize * aspect, ndc.y * camera.orthographicSize, -distance};
     }
@@ -28,7 +28,7 @@ glm::vec2 viewportToNdc(glm::vec2 viewport) {
 
 } // namespace
 
-PixelRect pixelViewport(const Camera& camera, glm::ivec2 screen) {
+PixelRect pixelViewport(const CameraView& camera, glm::ivec2 screen) {
     const glm::vec4 r = camera.viewportRect;
     const float x0 = std::clamp(r.x, 0.0f, 1.0f) * float(screen.x);
     const float y0 = std::clamp(r.y, 0.0f, 1.0f) * float(screen.y);
@@ -42,11 +42,11 @@ PixelRect pixelViewport(const Camera& camera, glm::ivec2 screen) {
     return p;
 }
 
-glm::mat4 viewMatrix(const Camera& camera) {
+glm::mat4 viewMatrix(const CameraView& camera) {
     return glm::inverse(camera.cameraToWorld);
 }
 
-glm::mat4 projectionMatrix(const Camera& camera, float aspect) {
+glm::mat4 projectionMatrix(const CameraView& camera, float aspect) {
     if (camera.projection == Projection::Orthographic) {
         const float h = camera.orthographicSize;
         return glm::ortho(-h * aspect, h * aspect, -h, h, camera.nearClip, camera.farClip);
@@ -54,11 +54,11 @@ glm::mat4 projectionMatrix(const Camera& camera, float aspect) {
     return glm::perspective(glm::radians(camera.fieldOfView), aspect, camera.nearClip, camera.farClip);
 }
 
-glm::mat4 viewProjection(const Camera& camera, glm::ivec2 screen) {
+glm::mat4 viewProjection(const CameraView& camera, glm::ivec2 screen) {
     return projectionMatrix(camera, aspectOf(pixelViewport(camera, screen))) * viewMatrix(camera);
 }
 
-glm::vec3 worldToViewportPoint(const Camera& camera, glm::ivec2 screen, glm::vec3 world) {
+glm::vec3 worldToViewportPoint(const CameraView& camera, glm::ivec2 screen, glm::vec3 world) {
     const glm::vec4 view = viewMatrix(camera) * glm::vec4(world, 1.0f);
     const float distance = -view.z;
     const float aspect = aspectOf(pixelViewport(camera, screen));
@@ -74,35 +74,35 @@ glm::vec3 worldToViewportPoint(const Camera& camera, glm::ivec2 screen, glm::vec
     return {(ndc + 1.0f) * 0.5f, distance};
 }
 
-glm::vec3 viewportToWorldPoint(const Camera& camera, glm::ivec2 screen, glm::vec3 viewportPoint) {
+glm::vec3 viewportToWorldPoint(const CameraView& camera, glm::ivec2 screen, glm::vec3 viewportPoint) {
     const float aspect = aspectOf(pixelViewport(camera, screen));
     const glm::vec3 p =
         cameraPointAt(camera, aspect, viewportToNdc(glm::vec2(viewportPoint)), viewportPoint.z);
     return glm::vec3(camera.cameraToWorld * glm::vec4(p, 1.0f));
 }
 
-glm::vec3 viewportToScreenPoint(const Camera& camera, glm::ivec2 screen, glm::vec3 viewportPoint) {
+glm::vec3 viewportToScreenPoint(const CameraView& camera, glm::ivec2 screen, glm::vec3 viewportPoint) {
     const PixelRect r = pixelViewport(camera, screen);
     return {float(r.x) + viewportPoint.x * float(r.width), float(r.y) + viewportPoint.y * float(r.height),
             viewportPoint.z};
 }
 
-glm::vec3 screenToViewportPoint(const Camera& camera, glm::ivec2 screen, glm::vec3 screenPoint) {
+glm::vec3 screenToViewportPoint(const CameraView& camera, glm::ivec2 screen, glm::vec3 screenPoint) {
     const PixelRect r = pixelViewport(camera, screen);
     const float w = r.width > 0 ? float(r.width) : 1.0f;
     const float h = r.height > 0 ? float(r.height) : 1.0f;
     return {(screenPoint.x - float(r.x)) / w, (screenPoint.y - float(r.y)) / h, screenPoint.z};
 }
 
-glm::vec3 worldToScreenPoint(const Camera& camera, glm::ivec2 screen, glm::vec3 world) {
+glm::vec3 worldToScreenPoint(const CameraView& camera, glm::ivec2 screen, glm::vec3 world) {
     return viewportToScreenPoint(camera, screen, worldToViewportPoint(camera, screen, world));
 }
 
-glm::vec3 screenToWorldPoint(const Camera& camera, glm::ivec2 screen, glm::vec3 screenPoint) {
+glm::vec3 screenToWorldPoint(const CameraView& camera, glm::ivec2 screen, glm::vec3 screenPoint) {
     return viewportToWorldPoint(camera, screen, screenToViewportPoint(camera, screen, screenPoint));
 }
 
-Ray viewportPointToRay(const Camera& camera, glm::ivec2 screen, glm::vec2 viewportPoint) {
+Ray viewportPointToRay(const CameraView& camera, glm::ivec2 screen, glm::vec2 viewportPoint) {
     const float aspect = aspectOf(pixelViewport(camera, screen));
     const glm::vec2 ndc = viewportToNdc(viewportPoint);
     const glm::vec3 nearPoint = cameraPointAt(camera, aspect, ndc, camera.nearClip);
@@ -117,7 +117,7 @@ Ray viewportPointToRay(const Camera& camera, glm::ivec2 screen, glm::vec2 viewpo
     return ray;
 }
 
-Ray screenPointToRay(const Camera& camera, glm::ivec2 screen, glm::vec2 screenPoint) {
+Ray screenPointToRay(const CameraView& camera, glm::ivec2 screen, glm::vec2 screenPoint) {
     return viewportPointToRay(camera, screen,
                               glm::vec2(screenToViewportPoint(camera, screen, glm::vec3(screenPoint, 0.0f))));
 }

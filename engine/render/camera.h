@@ -1,8 +1,9 @@
 #pragma once
-// Camera: what one camera of the scene sees, and the pure conversions between screen pixels,
+// CameraView: what one camera of the scene sees, and the pure conversions between screen pixels,
 // viewport coordinates and the world. Screen pixels have their origin at the bottom-left corner.
 // A camera looks down its local -Z axis with +Y up (the usual GL convention).
 
+#include "engine/core/ray.h"
 #include "engine/image/texture.h"
 
 #include <glm/mat4x4.hpp>
@@ -29,13 +30,7 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
-struct Ray {
-    glm::vec3 origin{0.0f};
-    glm::vec3 direction{0.0f, 0.0f, -1.0f}; ///< unit length
-    glm::vec3 pointAt(float distance) const { return origin + direction * distance; }
-};
-
-struct Camera {
+struct CameraView {
     bool enabled = true;
     Projection projection = Projection::Perspective;
     float fieldOfView = 60.0f;     ///< vertical, degrees (perspective)
@@ -53,28 +48,28 @@ struct Camera {
 };
 
 /// The camera's viewport in screen pixels for a screen of `screen` pixels.
-PixelRect pixelViewport(const Camera& camera, glm::ivec2 screen);
+PixelRect pixelViewport(const CameraView& camera, glm::ivec2 screen);
 /// World-to-camera matrix.
-glm::mat4 viewMatrix(const Camera& camera);
+glm::mat4 viewMatrix(const CameraView& camera);
 /// GL projection matrix (depth -1..1) for a viewport of width/height `aspect`.
-glm::mat4 projectionMatrix(const Camera& camera, float aspect);
+glm::mat4 projectionMatrix(const CameraView& camera, float aspect);
 /// Projection times view for the camera's viewport on `screen`.
-glm::mat4 viewProjection(const Camera& camera, glm::ivec2 screen);
+glm::mat4 viewProjection(const CameraView& camera, glm::ivec2 screen);
 
 /// World point to screen pixels; z is the distance in front of the camera along its view axis.
-glm::vec3 worldToScreenPoint(const Camera& camera, glm::ivec2 screen, glm::vec3 world);
+glm::vec3 worldToScreenPoint(const CameraView& camera, glm::ivec2 screen, glm::vec3 world);
 /// Screen pixels (x, y) with z = distance in front of the camera back to the world point.
-glm::vec3 screenToWorldPoint(const Camera& camera, glm::ivec2 screen, glm::vec3 screenPoint);
+glm::vec3 screenToWorldPoint(const CameraView& camera, glm::ivec2 screen, glm::vec3 screenPoint);
 /// World point to viewport coordinates (0..1 across the camera's viewport); z as for screen points.
-glm::vec3 worldToViewportPoint(const Camera& camera, glm::ivec2 screen, glm::vec3 world);
+glm::vec3 worldToViewportPoint(const CameraView& camera, glm::ivec2 screen, glm::vec3 world);
 /// Viewport coordinates (0..1) with z = distance in front of the camera back to the world point.
-glm::vec3 viewportToWorldPoint(const Camera& camera, glm::ivec2 screen, glm::vec3 viewportPoint);
+glm::vec3 viewportToWorldPoint(const CameraView& camera, glm::ivec2 screen, glm::vec3 viewportPoint);
 /// Viewport point to screen pixels and back (z passes through unchanged).
-glm::vec3 viewportToScreenPoint(const Camera& camera, glm::ivec2 screen, glm::vec3 viewportPoint);
-glm::vec3 screenToViewportPoint(const Camera& camera, glm::ivec2 screen, glm::vec3 screenPoint);
+glm::vec3 viewportToScreenPoint(const CameraView& camera, glm::ivec2 screen, glm::vec3 viewportPoint);
+glm::vec3 screenToViewportPoint(const CameraView& camera, glm::ivec2 screen, glm::vec3 screenPoint);
 /// Ray from the camera (near plane for orthographic cameras) through a screen pixel position.
-Ray screenPointToRay(const Camera& camera, glm::ivec2 screen, glm::vec2 screenPoint);
+Ray screenPointToRay(const CameraView& camera, glm::ivec2 screen, glm::vec2 screenPoint);
 /// Ray through a viewport point; (0.5, 0.5) is the centre of the view.
-Ray viewportPointToRay(const Camera& camera, glm::ivec2 screen, glm::vec2 viewportPoint);
+Ray viewportPointToRay(const CameraView& camera, glm::ivec2 screen, glm::vec2 viewportPoint);
 
 } // namespace engine

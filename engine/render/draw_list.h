@@ -9,6 +9,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/text_style.h"
+#include "engine/ui/ui_enums.h" // GuiScaleMode, shared with the GUI that fills these lists
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -106,8 +107,6 @@ struct UiText {
     glm::vec4 clip{0.0f};     ///< as UiImage::clip (ignored for GUI labels)
 };
 
-enum class GuiScaleMode { StretchToFill, ScaleToFit, ScaleAndCrop };
-
 /// An immediate-mode GUI texture (also a borderless texture button's face); rect in GUI pixels, origin
 /// top-left.
 struct GuiTexture {
@@ -126,7 +125,7 @@ using UiItem = std::variant<UiImage, UiText>;
 using GuiItem = std::variant<GuiTexture, GuiLabel>;
 
 struct DrawList {
-    std::vector<Camera> cameras;
+    std::vector<CameraView> cameras;
     DirectionalLight light;
     glm::vec3 ambient{0.35f};
     glm::vec4 screenClear{0, 0, 0, 1}; ///< what shows where no camera clears

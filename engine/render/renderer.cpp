@@ -105,12 +105,12 @@ void Renderer::render(const DrawList& list) {
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    std::vector<const Camera*> cameras;
-    for (const Camera& c : list.cameras)
+    std::vector<const CameraView*> cameras;
+    for (const CameraView& c : list.cameras)
         if (c.enabled) cameras.push_back(&c);
     std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    for (const Camera* c : cameras)
+                     [](const CameraView* a, const CameraView* b) { return a->depth < b->depth; });
+    for (const CameraView* c : cameras)
         drawCameraView(r.res, list, *c, r.size);
     drawScreenOverlay(r.res, list, r.size);
 

@@ -40,7 +40,7 @@ struct WorldPass {
         glUniform3fv(res.meshProgram.uniform("uAmbient"), 1, glm::value_ptr(list.ambient));
     }
 
-    void drawMesh(const MeshDraw& d, const GlMesh& m, const glm::mat4& viewProj) {
+    void drawMesh(const MeshDraw& d, const GlMesh& m, const glm::mat4& viewProj, bool mirroredView) {
         static const Material kDefault;
         const Material& mat = d.material ? *d.material : kDefault;
         const glm::mat4 mvp = viewProj * d.model;
@@ -57,8 +57,9 @@ struct WorldPass {
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);
-        // A mirroring transform turns the winding around.
-        glFrontFace(glm::determinant(linear) < 0 ? GL_CW : GL_CCW);
+        // A mirroring transform (of the model, or of a camera in a left-handed world) turns the
+        // winding around.
+        glFrontFace((glm::determinant(linear) < 0) != mirroredView ? GL_CW : GL_CCW);
         glBindTexture(GL_TEXTURE_2D, res.textureOf(mat.mainTexture));
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -68,11 +69,12 @@ struct WorldPass {
 
     // Opaque meshes in the order given; then meshes whose colour is see-through, back to front and
     // without writing depth, so that what lies behind them still shows.
-    void drawMeshes(const DrawList& list, const Camera& camera, const glm::mat4& viewProj) {
+    void drawMeshes(const DrawList& list, const CameraView& camera, const glm::mat4& viewProj) {
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         useMeshProgram(list);
         const glm::mat4 view = viewMatrix(camera);
+        const bool mirrored = glm::determinant(glm::mat3(view)) < 0;
         std::vector<std::pair<float, std::size_t>> seeThrough;
         for (std::size_t i = 0; i < list.meshes.size(); ++i) {
             const MeshDraw& d = list.meshes[i];
@@ -81,14 +83,15 @@ struct WorldPass {
                 seeThrough.emplace_back(-(view * d.model[3]).z, i);
                 continue;
             }
-            if (const GlMesh* m = res.meshes.get(d.mesh); m && m->indexCount > 0) drawMesh(d, *m, viewProj);
+            if (const GlMesh* m = res.meshes.get(d.mesh); m && m->indexCount > 0)
+                drawMesh(d, *m, viewProj, mirrored);
         }
         std::stable_sort(seeThrough.begin(), seeThrough.end(),
                          [](const auto& a, const auto& b) { return a.first > b.first; });
         glDepthMask(GL_FALSE);
         for (const auto& [distance, i] : seeThrough)
             if (const GlMesh* m = res.meshes.get(list.meshes[i].mesh); m && m->indexCount > 0)
-                drawMesh(list.meshes[i], *m, viewProj);
+                drawMesh(list.meshes[i], *m, viewProj, mirrored);
         glDepthMask(GL_TRUE);
         glBindVertexArray(0);
         glDisable(GL_CULL_FACE);
@@ -135,7 +138,7 @@ struct WorldPass {
                 corner(q.rect.z, q.rect.w, q.uv.z, q.uv.w), corner(q.rect.x, q.rect.w, q.uv.x, q.uv.w));
     }
 
-    void drawTransparent(const DrawList& list, const Camera& camera, const glm::mat4& viewProj) {
+    void drawTransparent(const DrawList& list, const CameraView& camera, const glm::mat4& viewProj) {
         const glm::mat4 view = viewMatrix(camera);
         auto distanceOf = [&](glm::vec3 p) { return -(view * glm::vec4(p, 1.0f)).z; };
         std::vector<TransparentItem> items;
@@ -168,7 +171,7 @@ struct WorldPass {
         glDepthMask(GL_TRUE);
     }
 
-    void drawBackground(const Camera& camera, const PixelRect& vp) {
+    void drawBackground(const CameraView& camera, const PixelRect& vp) {
         glDisable(GL_DEPTH_TEST);
         glBindSampler(0, res.clampSampler);
         res.batch.begin(glm::ortho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f));
@@ -184,7 +187,7 @@ struct WorldPass {
         res.batch.flush();
     }
 
-    void drawCamera(const DrawList& list, const Camera& camera) {
+    void drawCamera(const DrawList& list, const CameraView& camera) {
         const PixelRect vp = pixelViewport(camera, screen);
         if (vp.width <= 0 || vp.height <= 0) return;
         glViewport(vp.x, vp.y, vp.width, vp.height);
@@ -206,7 +209,7 @@ struct WorldPass {
 
 } // namespace
 
-void drawCameraView(GlResources& res, const DrawList& list, const Camera& camera, glm::ivec2 screen) {
+void drawCameraView(GlResources& res, const DrawList& list, const CameraView& camera, glm::ivec2 screen) {
     WorldPass{res, screen}.drawCamera(list, camera);
 }
 

@@ -9,6 +9,6 @@
 namespace engine {
 
 /// Draws `camera`'s view of the list's world items into the bound frame buffer of `screen` pixels.
-void drawCameraView(GlResources& res, const DrawList& list, const Camera& camera, glm::ivec2 screen);
+void drawCameraView(GlResources& res, const DrawList& list, const CameraView& camera, glm::ivec2 screen);
 
 } // namespace engine

@@ -42,7 +42,7 @@ struct Scene {
     int frame = 0;
 
     Scene() {
-        Camera camera;
+        CameraView camera;
         camera.cameraToWorld = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0.5f, 4));
         camera.background = cameraFrame;
         list.cameras.push_back(camera);

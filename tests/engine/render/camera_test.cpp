@@ -17,15 +17,15 @@ void expectNear(glm::vec3 actual, glm::vec3 expected, float tolerance, const std
     EXPECT_NEAR(actual.z, expected.z, tolerance) << what << ": " << glm::to_string(actual);
 }
 
-Camera perspectiveAt(glm::vec3 position, float yawDegrees) {
-    Camera c;
+CameraView perspectiveAt(glm::vec3 position, float yawDegrees) {
+    CameraView c;
     c.cameraToWorld =
         glm::rotate(glm::translate(glm::mat4(1.0f), position), glm::radians(yawDegrees), {0, 1, 0});
     return c;
 }
 
-Camera orthographic(float size, glm::vec4 viewport = {0, 0, 1, 1}) {
-    Camera c;
+CameraView orthographic(float size, glm::vec4 viewport = {0, 0, 1, 1}) {
+    CameraView c;
     c.projection = Projection::Orthographic;
     c.orthographicSize = size;
     c.viewportRect = viewport;
@@ -36,11 +36,11 @@ Camera orthographic(float size, glm::vec4 viewport = {0, 0, 1, 1}) {
 TEST(CameraConversions, ScreenWorldRoundTripsForEveryKindOfCamera) {
     struct Case {
         const char* name;
-        Camera camera;
+        CameraView camera;
     };
-    Camera narrow = perspectiveAt({1, 2, 3}, 30.0f);
+    CameraView narrow = perspectiveAt({1, 2, 3}, 30.0f);
     narrow.fieldOfView = 25.0f;
-    Camera offsetViewport = perspectiveAt({0, 0, 0}, -90.0f);
+    CameraView offsetViewport = perspectiveAt({0, 0, 0}, -90.0f);
     offsetViewport.viewportRect = {0.5f, 0.25f, 0.5f, 0.5f};
     const Case cases[] = {
         {"perspective at origin", perspectiveAt({0, 0, 0}, 0.0f)},
@@ -60,7 +60,7 @@ TEST(CameraConversions, ScreenWorldRoundTripsForEveryKindOfCamera) {
 }
 
 TEST(CameraConversions, DepthIsDistanceAlongTheViewAxis) {
-    const Camera camera = perspectiveAt({1, 2, 3}, 90.0f); // looking down -X
+    const CameraView camera = perspectiveAt({1, 2, 3}, 90.0f); // looking down -X
     // The centre of the screen at depth 4 lies 4 units straight ahead.
     expectNear(screenToWorldPoint(camera, kScreen, {540, 960, 4}), {-3, 2, 3}, 1e-4f, "centre");
     // Depth 0 of a perspective camera is the camera itself, wherever on the screen.
@@ -71,14 +71,14 @@ TEST(CameraConversions, DepthIsDistanceAlongTheViewAxis) {
 }
 
 TEST(CameraConversions, OrthographicSizeIsHalfTheViewHeight) {
-    const Camera camera = orthographic(2.0f);
+    const CameraView camera = orthographic(2.0f);
     expectNear(screenToWorldPoint(camera, kScreen, {540, 1920, 10}), {0, 2, 0}, 1e-4f, "top edge");
     expectNear(screenToWorldPoint(camera, kScreen, {0, 960, 10}), {-2.0f * 1080 / 1920, 0, 0}, 1e-4f,
                "left edge");
 }
 
 TEST(CameraConversions, RaysStartAtTheCameraAndRunThroughThePoint) {
-    const Camera camera = perspectiveAt({0, 1, 5}, 0.0f);
+    const CameraView camera = perspectiveAt({0, 1, 5}, 0.0f);
     const Ray centre = viewportPointToRay(camera, kScreen, {0.5f, 0.5f});
     expectNear(centre.origin, {0, 1, 5}, 1e-5f, "origin");
     expectNear(centre.direction, {0, 0, -1}, 1e-5f, "direction");
@@ -90,14 +90,14 @@ TEST(CameraConversions, RaysStartAtTheCameraAndRunThroughThePoint) {
     EXPECT_NEAR(back.x, pixel.x, 1e-2f);
     EXPECT_NEAR(back.y, pixel.y, 1e-2f);
 
-    const Camera ortho = orthographic(2.0f);
+    const CameraView ortho = orthographic(2.0f);
     const Ray parallel = screenPointToRay(ortho, kScreen, {540, 1920});
     expectNear(parallel.direction, {0, 0, -1}, 1e-5f, "orthographic direction");
     expectNear(parallel.origin, {0, 2, 10 - ortho.nearClip}, 1e-4f, "orthographic origin on the near plane");
 }
 
 TEST(CameraConversions, PixelViewportRoundsAndClampsTheRect) {
-    Camera c;
+    CameraView c;
     c.viewportRect = {0.5f, 0.25f, 0.5f, 0.5f};
     EXPECT_EQ(pixelViewport(c, {1080, 1920}), (PixelRect{540, 480, 540, 960}));
     c.viewportRect = {0.75f, -0.5f, 0.5f, 1.0f};

@@ -29,8 +29,8 @@ class RendererTest : public ::testing::Test {
         return renderer_->readPixels({0, 0, size_.x, size_.y});
     }
 
-    static Camera cameraAt(glm::vec3 position, glm::vec4 clear = {0, 0, 0, 1}) {
-        Camera c;
+    static CameraView cameraAt(glm::vec3 position, glm::vec4 clear = {0, 0, 0, 1}) {
+        CameraView c;
         c.cameraToWorld = glm::translate(glm::mat4(1.0f), position);
         c.clearColor = clear;
         return c;
@@ -227,7 +227,7 @@ TEST_F(RendererTest, TexturesUploadOnceAndAgainAfterApply) {
 }
 
 TEST_F(RendererTest, MaterialMainTextureAndOffsetChangeWhatMeshesShow) {
-    Camera camera = cameraAt({0, 0, 1});
+    CameraView camera = cameraAt({0, 0, 1});
     camera.projection = Projection::Orthographic;
     camera.orthographicSize = 0.5f;
     // Left half red, right half blue, two texels each so filtering leaves the quarters pure.
@@ -304,8 +304,8 @@ TEST_F(RendererTest, SeeThroughMeshesBlendOverWhatIsBehindThem) {
 // --- cameras -------------------------------------------------------------------------------------
 
 TEST_F(RendererTest, CamerasDrawInDepthOrderIntoTheirViewports) {
-    Camera full = cameraAt({0, 0, 0}, {1, 0, 0, 1});
-    Camera rightHalf = cameraAt({0, 0, 0}, {0, 0, 1, 1});
+    CameraView full = cameraAt({0, 0, 0}, {1, 0, 0, 1});
+    CameraView rightHalf = cameraAt({0, 0, 0}, {0, 0, 1, 1});
     rightHalf.viewportRect = {0.5f, 0, 0.5f, 1};
     DrawList list;
     full.depth = 1;
@@ -331,7 +331,7 @@ TEST_F(RendererTest, CamerasDrawInDepthOrderIntoTheirViewports) {
 }
 
 TEST_F(RendererTest, BackgroundIsBehindTheSceneAndCullingMasksPickLayers) {
-    Camera camera = cameraAt({0, 0, 3}, {1, 0, 0, 1});
+    CameraView camera = cameraAt({0, 0, 3}, {1, 0, 0, 1});
     camera.background = test::solidTexture(8, 6, {0, 255, 0, 255});
     DrawList list;
     list.cameras.push_back(camera);
@@ -351,7 +351,7 @@ TEST_F(RendererTest, BackgroundIsBehindTheSceneAndCullingMasksPickLayers) {
 }
 
 TEST_F(RendererTest, BillboardsAndSpritesLandWhereTheCameraProjectsThem) {
-    Camera camera = cameraAt({0, 0, 0});
+    CameraView camera = cameraAt({0, 0, 0});
     camera.cameraToWorld = glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), {0, 1, 0}); // looking down -X
     DrawList list;
     list.cameras.push_back(camera);

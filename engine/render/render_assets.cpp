@@ -1,0 +1,177 @@
+#include "engine/render/render_assets.h"
+
+#include "engine/core/runtime.h"
+#include "engine/render/gltf_loader.h"
+#include "engine/ui/asset_cache.h"
+#include "engine/ui/ui_assets.h"
+
+#include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+namespace engine {
+namespace {
+
+std::string resolve(const std::string& baseFolder, const std::string& path) {
+    std::filesystem::path p(path);
+    if (p.is_relative() && !baseFolder.empty()) p = std::filesystem::path(baseFolder) / p;
+    return p.lexically_normal().string();
+}
+
+// Appends a part in the model's (right-handed) space, then mirrored in x with the winding turned
+// so that front faces stay front faces.
+void appendPart(Mesh& out, const GltfPart& part) {
+    const glm::mat4& m = part.transform;
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
+    const bool withNormals = !part.mesh->normals.empty() && (out.positions.empty() || !out.normals.empty());
+    const bool withUvs = !part.mesh->uvs.empty() && (out.positions.empty() || !out.uvs.empty());
+    if (!withNormals) out.normals.clear();
+    if (!withUvs) out.uvs.clear();
+    const auto base = static_cast<std::uint32_t>(out.positions.size());
+    for (std::size_t i = 0; i < part.mesh->positions.size(); ++i) {
+        glm::vec3 p = glm::vec3(m * glm::vec4(part.mesh->positions[i], 1.0f));
+        out.positions.push_back({-p.x, p.y, p.z});
+        if (withNormals) {
+            glm::vec3 n = glm::normalize(normalMatrix * part.mesh->normals[i]);
+            out.normals.push_back({-n.x, n.y, n.z});
+        }
+        if (withUvs) out.uvs.push_back(part.mesh->uvs[i]);
+    }
+    const std::vector<std::uint32_t>& idx = part.mesh->indices;
+    for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
+        out.indices.push_back(base + idx[i]);
+        out.indices.push_back(base + idx[i + 2]);
+        out.indices.push_back(base + idx[i + 1]);
+    }
+}
+
+bool readVec(const Json& j, const char* key, float* out, int n, std::string& error) {
+    if (!j.contains(key)) return true;
+    const Json& v = j[key];
+    if (!v.is_array() || static_cast<int>(v.size()) != n) {
+        error =
+            std::string("material key '") + key + "' must be an array of " + std::to_string(n) + " numbers";
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!v[i].is_number()) {
+            error = std::string("material key '") + key + "' must hold numbers";
+            return false;
+        }
+        out[i] = v[i].get<float>();
+    }
+    return true;
+}
+
+bool readBool(const Json& j, const char* key, bool& out, std::string& error) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_boolean()) {
+        error = std::string("material key '") + key + "' must be true or false";
+        return false;
+    }
+    out = j[key].get<bool>();
+    return true;
+}
+
+} // namespace
+
+MeshPtr loadMeshFile(const std::string& path, const std::string& node, std::string& error) {
+    GltfModel model;
+    try {
+        model = loadGltfFile(path);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return nullptr;
+    }
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = std::filesystem::path(path).stem().string();
+    for (const GltfPart& part : model.parts)
+        if (part.mesh && (node.empty() || part.nodeName == node)) appendPart(*mesh, part);
+    if (mesh->positions.empty()) {
+        error = path + ": no triangles" + (node.empty() ? std::string() : " in node '" + node + "'");
+        return nullptr;
+    }
+    return mesh;
+}
+
+MaterialPtr loadMaterial(const Json& description, const std::string& baseFolder, std::string& error) {
+    if (description.is_string()) {
+        const std::string file = resolve(baseFolder, description.get<std::string>());
+        std::ifstream in(file);
+        if (!in) {
+            error = "material file not found: " + file;
+            return nullptr;
+        }
+        Json j = Json::parse(in, nullptr, false);
+        if (j.is_discarded() || !j.is_object()) {
+            error = file + ": not a JSON object";
+            return nullptr;
+        }
+        MaterialPtr m = loadMaterial(j, std::filesystem::path(file).parent_path().string(), error);
+        if (m)
+            m->name = std::filesystem::path(file).stem().string();
+        else
+            error = file + ": " + error;
+        return m;
+    }
+    if (!description.is_object()) {
+        error = "a material is a file name or an object, got " + description.dump().substr(0, 60);
+        return nullptr;
+    }
+    auto m = std::make_shared<Material>();
+    if (description.contains("name") && description["name"].is_string()) m->name = description["name"];
+    if (!readVec(description, "color", &m->color[0], 4, error) ||
+        !readVec(description, "offset", &m->mainTextureOffset[0], 2, error) ||
+        !readVec(description, "scale", &m->mainTextureScale[0], 2, error) ||
+        !readBool(description, "lit", m->lit, error) ||
+        !readBool(description, "doubleSided", m->doubleSided, error))
+        return nullptr;
+    if (description.contains("mainTexture")) {
+        const Json& t = description["mainTexture"];
+        if (!t.is_string()) {
+            error = "material key 'mainTexture' must be a file name";
+            return nullptr;
+        }
+        m->mainTexture = loadTextureFile(resolve(baseFolder, t.get<std::string>()), error);
+        if (!m->mainTexture) return nullptr;
+    }
+    return m;
+}
+
+void installRenderAssetLoaders(Runtime& rt) {
+    Runtime* r = &rt;
+    rt.registerAssetLoader(typeid(Mesh), [r](const Json& j, const std::string& base, std::string& err) {
+        std::string path, node;
+        if (j.is_string())
+            path = j.get<std::string>();
+        else if (j.is_object() && j.contains("path") && j["path"].is_string()) {
+            path = j["path"].get<std::string>();
+            if (j.contains("node") && j["node"].is_string()) node = j["node"].get<std::string>();
+        } else {
+            err =
+                "a mesh is a glTF file name or {\"path\": ..., \"node\": ...}, got " + j.dump().substr(0, 60);
+            return std::shared_ptr<void>();
+        }
+        const std::string file = resolve(base, path);
+        const std::string key = file + "#" + node;
+        AssetCache& cache = assetCache(*r);
+        if (auto hit = cache.find(typeid(Mesh), key)) return hit;
+        MeshPtr mesh = loadMeshFile(file, node, err);
+        if (mesh) cache.put(typeid(Mesh), key, mesh);
+        return std::static_pointer_cast<void>(mesh);
+    });
+    // Renderers naming the same material file share one material, as the header of material.h promises.
+    rt.registerAssetLoader(typeid(Material), [r](const Json& j, const std::string& base, std::string& err) {
+        if (!j.is_string()) return std::static_pointer_cast<void>(loadMaterial(j, base, err));
+        const std::string key = resolve(base, j.get<std::string>());
+        AssetCache& cache = assetCache(*r);
+        if (auto hit = cache.find(typeid(Material), key)) return hit;
+        MaterialPtr m = loadMaterial(j, base, err);
+        if (m) cache.put(typeid(Material), key, m);
+        return std::static_pointer_cast<void>(m);
+    });
+}
+
+} // namespace engine

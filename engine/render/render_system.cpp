@@ -1,0 +1,182 @@
+#include "engine/render/render_system.h"
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/particles/particle_system.h"
+#include "engine/render/camera_component.h"
+#include "engine/render/renderer_components.h"
+#include "engine/render/scene_walk.h"
+#include "engine/render/sdl_input.h"
+#include "engine/render/ui_conversion.h"
+#include "engine/render/window_context.h"
+#include "engine/ui/ui_system.h"
+#include "platform/ar_tracking.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+glm::ivec2 appScreen(Runtime& rt) {
+    return {std::max(1, rt.app().screenWidth), std::max(1, rt.app().screenHeight)};
+}
+
+void addParticles(const ParticleSystem& ps, std::uint32_t layer, DrawList& list) {
+    for (const Particle& p : ps.particles()) {
+        BillboardDraw b;
+        b.position = p.position;
+        b.size = p.size;
+        b.color = p.color;
+        b.layer = layer;
+        list.billboards.push_back(b);
+    }
+}
+
+RenderSystem* currentSystem() {
+    Runtime* rt = Runtime::currentOrNull();
+    RenderSystem* s = rt ? rt->subsystem<RenderSystem>() : nullptr;
+    if (!s) Log::write("ScreenCapture: rendering is not installed, nothing to read");
+    return s;
+}
+
+} // namespace
+
+RenderSystem::RenderSystem(Runtime& rt, const RenderOptions& options) {
+    if (options.size.x > 0 && options.size.y > 0) {
+        rt.app().screenWidth = options.size.x;
+        rt.app().screenHeight = options.size.y;
+    }
+    if (options.surface == RenderSurface::Window) {
+        auto window = WindowContext::create(options.title, appScreen(rt));
+        window_ = window.get();
+        context_ = std::move(window);
+    } else {
+        context_ = createHeadlessContext(appScreen(rt));
+    }
+    renderer_ = std::make_unique<Renderer>(*context_);
+}
+
+RenderSystem::~RenderSystem() {
+    for (CaptureStream* s : streams_) {
+        s->finish();
+        s->readback_.reset();
+        s->system_ = nullptr;
+    }
+    context_->makeCurrent();
+    renderer_.reset();
+}
+
+void RenderSystem::beginFrame(Runtime& rt) {
+    renderedThisFrame_ = false;
+    // A window's size is the screen size; a headless surface follows the screen size it is given.
+    if (window_) {
+        const glm::ivec2 s = context_->size();
+        rt.app().screenWidth = s.x;
+        rt.app().screenHeight = s.y;
+    } else if (context_->size() != appScreen(rt)) {
+        context_->resize(appScreen(rt));
+    }
+}
+
+void RenderSystem::gather(Runtime& rt) {
+    list_.clear();
+    std::size_t arIndex = 0;
+    for (Camera* c : Camera::allCameras(rt)) {
+        CameraView v = c->view();
+        if (c->getComponent<ARCamera>()) {
+            if (arIndex == arBackgrounds_.size())
+                arBackgrounds_.push_back(std::make_shared<Texture2D>(1, 1, PixelFormat::RGB24));
+            TexturePtr& picture = arBackgrounds_[arIndex++];
+            if (cameraPicture(rt, *picture)) {
+                picture->apply();
+                v.background = picture;
+            }
+        }
+        list_.cameras.push_back(std::move(v));
+    }
+    forEachActiveObject(rt, [&](SceneObject& o) {
+        for (const auto& c : o.components()) {
+            if (!c->enabled() || c->isBeingDestroyed()) continue;
+            if (auto* r = dynamic_cast<RendererComponent*>(c.get()))
+                r->draw(list_);
+            else if (auto* p = dynamic_cast<ParticleSystem*>(c.get()))
+                addParticles(*p, 1u << std::clamp(o.layer(), 0, 31), list_);
+        }
+    });
+    if (UiSystem* ui = rt.subsystem<UiSystem>()) {
+        appendUi(ui->drawList(), list_);
+        appendGui(ui->guiDrawList(), list_);
+    }
+}
+
+void RenderSystem::renderNow(Runtime& rt) {
+    context_->makeCurrent();
+    if (!window_ && context_->size() != appScreen(rt)) context_->resize(appScreen(rt));
+    gather(rt);
+    renderer_->render(list_);
+    ++rendered_;
+    renderedThisFrame_ = true;
+    for (CaptureStream* s : streams_)
+        s->readback_->capture();
+}
+
+bool RenderSystem::gui(Runtime& rt) {
+    renderNow(rt);
+    return false;
+}
+
+void RenderSystem::endFrame(Runtime&) {
+    if (!renderedThisFrame_) return;
+    renderer_->present();
+    for (CaptureStream* s : streams_)
+        s->readback_->poll();
+}
+
+bool RenderSystem::pumpEvents(Runtime& rt) {
+    if (!window_) return true;
+    const int height = context_->size().y, width = context_->size().x;
+    return window_->pollEvents([&](const SDL_Event& e) { feedSdlEvent(e, rt.input(), height, width); });
+}
+
+CaptureStream::CaptureStream(RenderSystem& system, glm::ivec2 outputSize, PixelFormat format,
+                             AsyncReadback::Handler handler)
+    : system_(&system),
+      readback_(std::make_unique<AsyncReadback>(system.renderer(), outputSize, format, std::move(handler))) {
+    system.streams_.push_back(this);
+}
+
+CaptureStream::~CaptureStream() {
+    if (!system_) return;
+    finish();
+    auto& list = system_->streams_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+int CaptureStream::finish() {
+    return readback_ ? readback_->finish() : 0;
+}
+
+TexturePtr ScreenCapture::readPixels(PixelRect rect) {
+    RenderSystem* s = currentSystem();
+    return s ? s->renderer().readPixels(rect) : nullptr;
+}
+
+bool ScreenCapture::readPixels(PixelRect rect, Texture2D& target, glm::ivec2 destination) {
+    RenderSystem* s = currentSystem();
+    return s && s->renderer().readPixels(rect, target, destination);
+}
+
+std::unique_ptr<CaptureStream> ScreenCapture::startStream(glm::ivec2 outputSize, PixelFormat format,
+                                                          AsyncReadback::Handler handler) {
+    RenderSystem* s = currentSystem();
+    return s ? std::make_unique<CaptureStream>(*s, outputSize, format, std::move(handler)) : nullptr;
+}
+
+RenderSystem& installRender(Runtime& rt, const RenderOptions& options) {
+    if (RenderSystem* existing = rt.subsystem<RenderSystem>()) return *existing;
+    installRenderComponents(rt);
+    auto system = std::make_unique<RenderSystem>(rt, options);
+    return static_cast<RenderSystem&>(rt.addSubsystem(std::move(system)));
+}
+
+} // namespace engine

@@ -1,0 +1,57 @@
+#include "engine/render/renderer_components.h"
+
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Material& RendererComponent::material() {
+    if (!ownMaterial_)
+        ownMaterial_ = std::make_shared<Material>(sharedMaterial ? *sharedMaterial : Material{});
+    return *ownMaterial_;
+}
+
+std::uint32_t RendererComponent::layerMask() const {
+    return 1u << std::clamp(object().layer(), 0, 31);
+}
+
+void MeshRenderer::draw(DrawList& list) const {
+    if (!mesh) return;
+    list.meshes.push_back({mesh, drawnMaterial(), transform().localToWorldMatrix(), layerMask()});
+}
+
+void SpriteRenderer::draw(DrawList& list) const {
+    if (!sprite || !sprite->texture) return;
+    SpriteDraw d;
+    d.texture = sprite->texture;
+    d.uvRect = sprite->uvRect();
+    d.size = sprite->rect.size() / std::max(pixelsPerUnit, 1e-6f);
+    d.pivot = sprite->pivot;
+    d.color = color;
+    d.model = transform().localToWorldMatrix();
+    d.layer = layerMask();
+    list.sprites.push_back(std::move(d));
+}
+
+void TextMesh::draw(DrawList& list) const {
+    if (text.empty()) return;
+    TextMeshDraw d;
+    d.text = text;
+    d.style = fontStyle == TextFontStyle::Bold ? FontStyle::Bold : FontStyle::Regular;
+    d.characterSize = characterSize;
+    const float x = anchorX(anchor), fromTop = anchorFromTop(anchor);
+    d.align = x < 0.25f   ? HorizontalAlign::Left
+              : x > 0.75f ? HorizontalAlign::Right
+                          : HorizontalAlign::Center;
+    d.anchor = fromTop < 0.25f   ? VerticalAlign::Top
+               : fromTop > 0.75f ? VerticalAlign::Bottom
+                                 : VerticalAlign::Middle;
+    d.color = color;
+    d.model = transform().localToWorldMatrix();
+    d.layer = layerMask();
+    list.textMeshes.push_back(std::move(d));
+}
+
+} // namespace engine
