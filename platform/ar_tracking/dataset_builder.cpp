@@ -20,6 +20,8 @@ constexpr float kLevelScale = 1.3f;
 constexpr int kMinLevelSide = 64;
 constexpr int kFeaturesPerLevel = 260;
 constexpr int kFeaturesPerTiltedLevel = 140;
+constexpr int kLevelPad = 20;     // px of mirrored margin around each level
+constexpr int kEdgeClearance = 8; // px; corners closer to a level's edge are mostly mirror
 
 struct ViewAngle {
     double aboutX, aboutY; // degrees
@@ -79,9 +81,19 @@ Features referenceFeatures(const cv::Mat& reference, int& levels, int& straightC
         double scale = 1;
         int viewLevels = 0;
         for (cv::Mat img = view; std::min(img.cols, img.rows) >= kMinLevelSide; ++viewLevels) {
-            Features f = detector.detect(img);
+            // ORB keeps a patch radius clear of the picture's edges, which on the smallest levels is
+            // most of the picture: a mirrored margin lets their corners be described too. A print
+            // seen from afar meets these levels only, so this is what makes small prints found.
+            cv::Mat padded;
+            cv::copyMakeBorder(img, padded, kLevelPad, kLevelPad, kLevelPad, kLevelPad,
+                               cv::BORDER_REFLECT_101);
+            Features f = detector.detect(padded);
             for (int i = 0; i < int(f.keypoints.size()); ++i) {
                 cv::KeyPoint kp = f.keypoints[size_t(i)];
+                kp.pt -= cv::Point2f(float(kLevelPad), float(kLevelPad));
+                if (kp.pt.x < kEdgeClearance || kp.pt.y < kEdgeClearance ||
+                    kp.pt.x >= img.cols - kEdgeClearance || kp.pt.y >= img.rows - kEdgeClearance)
+                    continue;
                 std::vector<cv::Point2f> p = {kp.pt * float(scale)}, back;
                 cv::perspectiveTransform(p, back, cv::Mat(fromView));
                 if (back[0].x < 0 || back[0].y < 0 || back[0].x >= reference.cols ||

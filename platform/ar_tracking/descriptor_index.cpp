@@ -1,5 +1,7 @@
 #include "platform/ar_tracking/descriptor_index.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace engine::tracking {
@@ -17,11 +19,13 @@ DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets, size_
         total += size_t(t.descriptors.rows);
     // A large dataset keeps an even subset of each target's rows (they are stored view by view and
     // level by level, so every view and size stays represented); search time follows the row count.
-    const size_t stride = total > maxRows ? (total + maxRows - 1) / maxRows : 1;
+    const double keep = total > maxRows ? double(maxRows) / double(total) : 1.0;
     std::vector<cv::Mat> blocks;
     for (size_t t = 0; t < targets.size(); ++t) {
         const cv::Mat& d = targets[t].descriptors;
-        for (int r = 0; r < d.rows; r += int(stride)) {
+        const int kept = int(std::ceil(d.rows * keep));
+        for (int i = 0; i < kept; ++i) {
+            const int r = int(int64_t(i) * d.rows / kept);
             blocks.push_back(d.row(r));
             targetOfRow_.push_back(int(t));
             keypointOfRow_.push_back(r);
@@ -59,20 +63,17 @@ std::vector<FeatureMatch> DescriptorIndex::match(const cv::Mat& queryDescriptors
         if (d1 > maxDistance) continue;
         const int target = targetOfRow_[size_t(best)];
         const cv::Point2f place = placeOfRow_[size_t(best)];
-        // A rival is another spot of the same print: a row of another print close by is left to the
-        // homography to refute, or the prints that share a motif (a logo, a font) would drown each
-        // other out as the dataset grows. When every neighbour found belongs to other prints, the
-        // print's own second nearest lies beyond them. Without any neighbour the hash buckets held
-        // nothing else alike: the match is distinct.
+        // A rival is a neighbour that is not a copy of the same spot of the same print: the dataset
+        // holds each spot as seen at several sizes and slants, and two copies of one spot must not
+        // cancel each other out. Without a rival the hash buckets held nothing else alike: the
+        // match is distinct.
         int rival = -1;
         for (int k = 1; k < kNeighbours && rival < 0; ++k) {
             const int other = indices.at<int>(q, k);
             if (other < 0 || other >= rows) break;
-            if (targetOfRow_[size_t(other)] != target) {
-                if (k == kNeighbours - 1) rival = distances.at<int>(q, k);
+            if (targetOfRow_[size_t(other)] == target &&
+                cv::norm(placeOfRow_[size_t(other)] - place) < kSameSpotPx)
                 continue;
-            }
-            if (cv::norm(placeOfRow_[size_t(other)] - place) < kSameSpotPx) continue;
             rival = distances.at<int>(q, k);
         }
         if (rival >= 0 && d1 >= ratio * rival) continue;

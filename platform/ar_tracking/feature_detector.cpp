@@ -1,5 +1,7 @@
 #include "platform/ar_tracking/feature_detector.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,10 +22,11 @@ Features FeatureDetector::detect(const cv::Mat& gray) const {
     return features;
 }
 
-Features FeatureDetector::detect(const cv::Mat& gray, const cv::Rect& region) const {
+Features FeatureDetector::detect(const cv::Mat& gray, const cv::Rect& region,
+                                 const std::vector<std::vector<cv::Point2f>>& skipped) const {
     const cv::Rect whole(0, 0, gray.cols, gray.rows);
-    const cv::Rect inside = region & whole;
-    if (inside == whole) return detect(gray);
+    const cv::Rect inside = region.empty() ? whole : region & whole;
+    if (inside == whole && skipped.empty()) return detect(gray);
     Features features;
     if (inside.empty()) return features;
     // ORB leaves a margin of a patch radius unused at the picture's edges; the region is widened by
@@ -32,16 +35,22 @@ Features FeatureDetector::detect(const cv::Mat& gray, const cv::Rect& region) co
     const cv::Rect padded = cv::Rect(inside.x - margin, inside.y - margin, inside.width + 2 * margin,
                                      inside.height + 2 * margin) &
                             whole;
-    const double share = double(inside.area()) / whole.area();
-    const int budget = std::max(1, int(std::lround(settings_.maxFeatures * share)));
     const cv::Mat part = gray(padded);
+    cv::Mat mask(part.size(), CV_8U, cv::Scalar(0));
+    mask(cv::Rect(inside.tl() - padded.tl(), inside.size())).setTo(255);
+    for (const auto& quad : skipped) {
+        std::vector<cv::Point> corners;
+        for (const auto& p : quad)
+            corners.emplace_back(cvRound(p.x - padded.x), cvRound(p.y - padded.y));
+        if (corners.size() >= 3) cv::fillConvexPoly(mask, corners, cv::Scalar(0));
+    }
+    const double share = double(cv::countNonZero(mask)) / whole.area();
+    if (share <= 0) return features;
+    const int budget = std::max(1, int(std::lround(settings_.maxFeatures * share)));
     std::vector<cv::KeyPoint> corners;
     orb_->setMaxFeatures(int(budget * settings_.oversample));
-    orb_->detect(part, corners);
+    orb_->detect(part, corners, mask);
     orb_->setMaxFeatures(int(settings_.maxFeatures * settings_.oversample));
-    const cv::Rect2f kept(float(inside.x - padded.x), float(inside.y - padded.y), float(inside.width),
-                          float(inside.height));
-    std::erase_if(corners, [&](const cv::KeyPoint& kp) { return !kept.contains(kp.pt); });
     const int columns =
         std::max(1, int(std::lround(settings_.gridColumns * double(inside.width) / gray.cols)));
     const int rows = std::max(1, int(std::lround(settings_.gridRows * double(inside.height) / gray.rows)));

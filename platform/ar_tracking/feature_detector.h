@@ -30,9 +30,11 @@ class FeatureDetector {
 
     /// Detects and describes features of an 8-bit grey picture.
     Features detect(const cv::Mat& gray) const;
-    /// The same within `region` of the picture (positions stay in picture pixels), with the budget
-    /// and spreading grid cut down to the region's share of the picture. Not for concurrent calls.
-    Features detect(const cv::Mat& gray, const cv::Rect& region) const;
+    /// The same within `region` of the picture and outside the `skipped` quads (positions stay in
+    /// picture pixels), with the budget and spreading grid cut down to the part's share of the
+    /// picture. Not for concurrent calls.
+    Features detect(const cv::Mat& gray, const cv::Rect& region,
+                    const std::vector<std::vector<cv::Point2f>>& skipped = {}) const;
 
     const FeatureSettings& settings() const { return settings_; }
 

@@ -12,9 +12,10 @@ TargetDetector::TargetDetector(const std::vector<TargetRecord>& targets, const D
     : targets_(targets), settings_(settings), features_(settings.features), index_(targets) {}
 
 std::vector<Detection> TargetDetector::detect(const cv::Mat& gray, const std::vector<bool>& wanted,
-                                              const cv::Rect& region) const {
+                                              const cv::Rect& region,
+                                              const std::vector<std::vector<cv::Point2f>>& skipped) const {
     std::vector<Detection> found;
-    const Features frame = region.empty() ? features_.detect(gray) : features_.detect(gray, region);
+    const Features frame = features_.detect(gray, region, skipped);
     if (frame.keypoints.empty()) return found;
     const auto matches = index_.match(frame.descriptors, settings_.ratio, settings_.maxDistance);
 

@@ -34,10 +34,11 @@ class TargetDetector {
     /// The targets must outlive the detector.
     TargetDetector(const std::vector<TargetRecord>& targets, const DetectorSettings& settings);
 
-    /// Detections among the targets whose entry in `wanted` is true, most inliers first. With a
-    /// `region`, only features inside it are used (an empty region means the whole frame).
+    /// Detections among the targets whose entry in `wanted` is true, most inliers first. Only
+    /// features inside `region` (empty: the whole frame) and outside the `skipped` quads are used.
     std::vector<Detection> detect(const cv::Mat& gray, const std::vector<bool>& wanted,
-                                  const cv::Rect& region = {}) const;
+                                  const cv::Rect& region = {},
+                                  const std::vector<std::vector<cv::Point2f>>& skipped = {}) const;
 
   private:
     const std::vector<TargetRecord>& targets_;

@@ -124,7 +124,8 @@ cv::Rect TrackingCore::nextSearchBand(cv::Size frame) {
     const int bands = std::max(1, settings_.searchBands);
     const int band = nextBand_++ % bands;
     if (bands == 1) return {};
-    // Neighbouring bands overlap by half a band, so a print up to that tall lies wholly in one of them.
+    // Neighbouring bands overlap by half a step, so a print up to that tall lies wholly in one of them
+    // and a taller one mostly in one.
     const double step = double(frame.height) / bands;
     const int top = int(std::floor(std::max(0.0, (band - 0.25) * step)));
     const int bottom = int(std::ceil(std::min(double(frame.height), (band + 1.25) * step)));
@@ -133,13 +134,15 @@ cv::Rect TrackingCore::nextSearchBand(cv::Size frame) {
 
 void TrackingCore::searchNewTargets(const cv::Mat& gray, const cv::Rect& region) {
     std::vector<bool> wanted(live_.size());
+    std::vector<std::vector<cv::Point2f>> followed; // a new print can't show through a followed one
     int seenCount = 0;
     for (size_t t = 0; t < live_.size(); ++t) {
         wanted[t] = !live_[t].seen;
         seenCount += live_[t].seen;
+        if (live_[t].seen) followed.push_back(projectPoints(live_[t].homography, targets_[t].corners()));
     }
     // Detections are re-aligned side by side; the best ones fill the free places.
-    auto detections = detector_.detect(gray, wanted, region);
+    auto detections = detector_.detect(gray, wanted, region, followed);
     const size_t room = size_t(std::max(0, settings_.maxTargets - seenCount));
     if (detections.size() > 2 * room) detections.resize(2 * room);
     std::vector<uchar> accepted(detections.size(), 0);

@@ -24,7 +24,7 @@ struct TrackerSettings {
     int redetectEvery = 5; ///< frames between searches for new targets while others are followed
     /// While targets are followed, each scheduled search covers one of this many overlapping
     /// horizontal bands of the frame in turn, so no single frame pays for a whole-frame search.
-    int searchBands = 3;
+    int searchBands = 4;
     int maxTargets = 4;            ///< targets followed at once
     int minTrackedPoints = 10;     ///< points that must agree for a target to count as seen
     int flowPointsPerTarget = 64;  ///< points followed from frame to frame per target

@@ -130,6 +130,8 @@ void BM_TrackingFrame(benchmark::State& state) {
     std::vector<double> all = followMs;
     all.insert(all.end(), searchMs.begin(), searchMs.end());
     reportPercentiles(state, all);
+    std::sort(searchMs.begin(), searchMs.end());
+    if (!searchMs.empty()) state.counters["search_median_ms"] = searchMs[searchMs.size() / 2];
     // Frames that only follow the targets, without the scheduled search for new ones.
     std::sort(followMs.begin(), followMs.end());
     if (!followMs.empty()) {
@@ -398,6 +400,7 @@ BENCHMARK(BM_RecognitionByTilt)
 
 BENCHMARK(BM_RecognitionBySize)
     ->ArgName("width_pct")
+    ->Arg(10)
     ->Arg(15)
     ->Arg(20)
     ->Arg(25)
