@@ -188,6 +188,60 @@ TEST(Recognition, ASmallPrintIsFound) {
               2.0);
 }
 
+TEST(Recognition, APrintAFifthOfTheFrameWideIsFound) {
+    // The print meets only the smallest reference levels, whose corners lie near their edges.
+    const cv::Mat print = testing::makePrint(12);
+    const std::vector<TargetRecord> targets = {buildTarget(print, "smaller", 20, "print 12")};
+    for (const cv::Point2d shift : {cv::Point2d(-0.2, -0.15), cv::Point2d(0.15, 0.2)}) {
+        const auto truth = testing::viewOf(kCamera, print.size(), 0.20, PrintView{10, 30, 0, 0.2, shift});
+        cv::Mat frame = testing::makeBackground({640, 480}, 1);
+        testing::drawPrint(frame, print, truth.homography);
+        TrackingCore core(targets, kCamera);
+        ASSERT_EQ(framesUntilFound(core, testing::toGray(frame), 4), 1) << shift;
+        EXPECT_LT(
+            testing::maxCornerError(projectPoints(core.homography(0), targets[0].corners()), truth.corners),
+            2.5)
+            << shift;
+    }
+}
+
+TEST(MultipleTargets, APrintComingIntoViewWhileAnotherIsFollowedIsFoundBandByBand) {
+    std::vector<TargetRecord> targets;
+    std::vector<cv::Mat> prints;
+    for (int i = 0; i < 3; ++i) {
+        prints.push_back(testing::makePrint(200 + uint64_t(i)));
+        targets.push_back(buildTarget(prints.back(), "print" + std::to_string(i), 15, "print"));
+    }
+    const cv::Mat background = testing::makeBackground({640, 480}, 2);
+    const auto first = testing::viewOf(kCamera, {640, 480}, 0.15, PrintView{10, 0, 0, 0.4, {-0.22, -0.2}});
+    // The newcomer lies low in the frame: only the last bands reach it.
+    const auto second = testing::viewOf(kCamera, {640, 480}, 0.15, PrintView{15, 0, 0, 0.3, {0.25, 0.3}});
+    cv::Mat alone = background.clone();
+    testing::drawPrint(alone, prints[0], first.homography);
+    cv::Mat both = alone.clone();
+    testing::drawPrint(both, prints[1], second.homography);
+
+    TrackerSettings settings;
+    TrackingCore core(targets, kCamera, settings);
+    const int arrives = 4;
+    int foundAt = -1, searches = 0;
+    for (int f = 0; f < 40 && foundAt < 0; ++f) {
+        const auto report = core.process(testing::toGray(f < arrives ? alone : both), f / 30.0);
+        searches += f > 0 && report.detectionRan;
+        for (const auto& e : report.events)
+            if (e.type == TrackingEventType::Found && e.target == 1) foundAt = f;
+        ASSERT_TRUE(core.seen(0)) << "frame " << f;
+    }
+    ASSERT_GE(foundAt, arrives);
+    // Every band is searched once within searchBands scheduled searches; then it must be seen
+    // twice in a row to count as found.
+    EXPECT_LE(foundAt, arrives + settings.redetectEvery * settings.searchBands + settings.foundFrames);
+    EXPECT_LT(
+        testing::maxCornerError(projectPoints(core.homography(1), targets[1].corners()), second.corners),
+        2.5);
+    EXPECT_GT(searches, 0);
+}
+
 TEST(Recognition, AnUnknownPictureFindsNothing) {
     const std::vector<TargetRecord> targets = {buildTarget(testing::makePrint(5), "p5", 20, "print 5")};
     TrackingCore core(targets, kCamera);
