@@ -5,7 +5,9 @@
 #include "app/player/url_opener.h"
 #include "app/settings/deployment_settings.h"
 
+#include "engine/audio/sdl_audio_output.h"
 #include "engine/core/log.h"
+#include "engine/render/render_system.h"
 #include "platform/image_targets/camera_tracking.h"
 
 #include <CLI/CLI.hpp>
@@ -19,7 +21,9 @@
 
 namespace {
 std::atomic<bool> gStop{false};
-void onSignal(int) { gStop = true; }
+void onSignal(int) {
+    gStop = true;
+}
 
 bool parseSize(const std::string& s, int& w, int& h) {
     auto x = s.find('x');
@@ -49,9 +53,11 @@ int main(int argc, char** argv) {
     bool headless = false, window = false;
     cli.add_option("--data", data, "the app's data folder (scenes/, StreamingAssets/)");
     cli.add_option("--persistent", persistent, "persistent data folder (default: ~/.local/share/vestro)");
-    cli.add_option("--settings", settingsFile, "deployment settings (TOML); see app/settings/vestro.example.toml");
+    cli.add_option("--settings", settingsFile,
+                   "deployment settings (TOML); see app/settings/vestro.example.toml");
     cli.add_option("--size", size, "screen size WxH");
-    cli.add_option("--platform", platform, "platform the app believes it runs on: android, iphone, macos, other");
+    cli.add_option("--platform", platform,
+                   "platform the app believes it runs on: android, iphone, macos, other");
     cli.add_option("--scene", startScene, "scene to start with");
     cli.add_option("--camera", camera,
                    "recognise prints in this camera: v4l2:/dev/video0, video:FILE, images:FOLDER, image:FILE "
@@ -59,7 +65,8 @@ int main(int argc, char** argv) {
     cli.add_option("--camera-intrinsics", intrinsics, "the camera: WxH@FOV or WxH:fx,fy,cx,cy");
     cli.add_option("--frames", frames, "stop after this many frames");
     cli.add_option("--seconds", seconds, "stop after this many seconds");
-    cli.add_flag("--headless", headless, "no window (the default when there is no display)");
+    cli.add_flag("--headless", headless,
+                 "render offscreen, no window (the default when there is no display)");
     cli.add_flag("--window", window, "open a window");
     CLI11_PARSE(cli, argc, argv);
 
@@ -90,7 +97,8 @@ int main(int argc, char** argv) {
 
     vestro::Host host;
     engine::Runtime& rt = host.runtime();
-    for (auto& line : deployment.settings->summary()) engine::Log::write(line);
+    for (auto& line : deployment.settings->summary())
+        engine::Log::write(line);
     const auto& ds = *deployment.settings;
     host.setDeployment({ds.catalogueUrl, ds.signedUrlService, ds.probeUrl, ds.probeMarker, ds.locationUrl,
                         ds.accessKey, ds.locationKey});
@@ -113,6 +121,23 @@ int main(int argc, char** argv) {
     }
     rt.setSceneFolder((fs::path(data) / "scenes").string());
 
+    // A window needs a display; without one the player renders offscreen unless told otherwise.
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    const bool inWindow = window || (!headless && display);
+    engine::registerRenderTypes(rt.types());
+    engine::RenderSystem* render = nullptr;
+    try {
+        render = &engine::installRender(
+            rt,
+            {inWindow ? engine::RenderSurface::Window : engine::RenderSurface::Headless, {w, h}, "Vestro"});
+    } catch (const std::exception& e) {
+        std::cerr << "rendering: " << e.what() << "\n";
+        return 1;
+    }
+    engine::Log::write("vestro: rendering " + std::string(inWindow ? "in a window" : "headless") + " at " +
+                       std::to_string(rt.app().screenWidth) + "x" + std::to_string(rt.app().screenHeight));
+    if (inWindow) engine::installSdlAudioOutput(rt);
+
     try {
         rt.loadSceneNow(startScene);
     } catch (const engine::SceneLoadError& e) {
@@ -126,14 +151,16 @@ int main(int argc, char** argv) {
     const auto frameBudget = std::chrono::microseconds(16667);
     for (int n = 0; !gStop && !rt.app().quitRequested; ++n) {
         if (frames > 0 && n >= frames) break;
-        if (seconds > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds)
+        if (seconds > 0 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds)
             break;
         auto t0 = std::chrono::steady_clock::now();
+        if (!render->pumpEvents(rt)) break; // the window was closed
         rt.frame();
         auto spent = std::chrono::steady_clock::now() - t0;
         if (spent < frameBudget) std::this_thread::sleep_for(frameBudget - spent);
     }
-    engine::Log::write("vestro: stopped after " + std::to_string(rt.clock().frameCount()) + " frames in scene '" +
-                       rt.scene().name() + "'");
+    engine::Log::write("vestro: stopped after " + std::to_string(rt.clock().frameCount()) +
+                       " frames in scene '" + rt.scene().name() + "'");
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_file.h"
+#include "engine/image/image_codec.h"
+#include "engine/render/render_system.h"
 #include "platform/ar_tracking.h"
 #include "platform/virtual_input.h"
 
@@ -315,6 +317,20 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
             rt.input().keyRelease(*k);
             step(1);
         } else throw ScriptError("unknown key action '" + a[1] + "'");
+    } else if (cmd == "capture") {
+        need(a, 2, "capture FILE.png");
+        // Rendering starts with the first capture, so scripts that never look stay fast.
+        engine::RenderSystem& render = engine::installRender(rt);
+        render.renderNow(rt);
+        const glm::ivec2 size = render.renderer().frameSize();
+        engine::TexturePtr shot = render.renderer().readPixels({0, 0, size.x, size.y});
+        std::vector<std::uint8_t> png = shot ? engine::encodePng(*shot) : std::vector<std::uint8_t>{};
+        const std::string file = resolvePath(text(a[1]));
+        std::ofstream out(file, std::ios::binary);
+        if (png.empty() || !out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size())))
+            throw ScriptError("could not write the capture to '" + file + "'");
+        engine::Log::write("capture: " + file + " (" + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                           ")");
     } else if (cmd == "axis") {
         need(a, 3, "axis NAME VALUE");
         engine::VirtualInput::setAxis(text(a[1]), number(a[2]));

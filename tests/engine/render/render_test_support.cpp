@@ -111,4 +111,18 @@ std::string compareWithGolden(const Texture2D& frame, const std::string& name, i
            actualPath;
 }
 
+std::string base64(const std::vector<std::uint8_t>& data) {
+    static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < data.size(); i += 3) {
+        const std::uint32_t n = std::uint32_t(data[i]) << 16 | (i + 1 < data.size() ? data[i + 1] << 8 : 0) |
+                                (i + 2 < data.size() ? data[i + 2] : 0);
+        out += abc[n >> 18 & 63];
+        out += abc[n >> 12 & 63];
+        out += i + 1 < data.size() ? abc[n >> 6 & 63] : '=';
+        out += i + 2 < data.size() ? abc[n & 63] : '=';
+    }
+    return out;
+}
+
 } // namespace engine::test

@@ -14,7 +14,9 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine::test {
 
@@ -36,6 +38,9 @@ int countNear(const Texture2D& t, glm::ivec3 color, int tolerance = 3);
 /// Compares an RGB24 frame with golden `name`; returns an empty string on a match, else what differs.
 /// A mismatching frame is written next to the test binary as <name>.actual.png for review.
 std::string compareWithGolden(const Texture2D& frame, const std::string& name, int tolerance = 6);
+
+/// Base64 of bytes, for data URIs in hand-written glTF files.
+std::string base64(const std::vector<std::uint8_t>& data);
 
 /// Writes an RGB24/RGBA32 texture as PNG (rows flipped to top-down). Returns false on failure.
 bool writePng(const Texture2D& t, const std::string& path);
