@@ -40,7 +40,7 @@ struct TrackingChange {
 
 /// Where recognition results come from. Polled once per frame on the main thread.
 class TrackingBackend {
-public:
+  public:
     virtual ~TrackingBackend() = default;
     /// Found/lost changes since the last poll, in order.
     virtual std::vector<TrackingChange> poll() = 0;
@@ -52,20 +52,20 @@ public:
 
 /// The double: found and lost happen when a test or script says so.
 class ScriptedTracking : public TrackingBackend {
-public:
+  public:
     void found(const std::string& target, std::optional<TargetPose> pose = std::nullopt);
     void lost(const std::string& target);
     std::vector<TrackingChange> poll() override;
     std::optional<TargetPose> pose(const std::string& target) const override;
 
-private:
+  private:
     std::vector<TrackingChange> pending_;
     std::vector<std::pair<std::string, std::optional<TargetPose>>> poses_;
 };
 
 /// The image-target controller of one print.
 class ImageTarget : public Component {
-public:
+  public:
     /// Dataset target name; empty = the object's name when the component is created.
     std::string targetName;
 
@@ -77,7 +77,7 @@ public:
     void onCreate() override;
     void onDestroy() override;
 
-private:
+  private:
     friend class TrackingSubsystem;
     bool tracked_ = false;
 };

@@ -17,21 +17,39 @@
 
 namespace engine {
 
-inline Runtime& runtime() { return Runtime::current(); }
-inline Clock& time() { return Runtime::current().clock(); }
-inline Input& input() { return Runtime::current().input(); }
-inline Application& application() { return Runtime::current().app(); }
-inline Random& random() { return Runtime::current().random(); }
-inline int screenWidth() { return Runtime::current().app().screenWidth; }
-inline int screenHeight() { return Runtime::current().app().screenHeight; }
+inline Runtime& runtime() {
+    return Runtime::current();
+}
+inline Clock& time() {
+    return Runtime::current().clock();
+}
+inline Input& input() {
+    return Runtime::current().input();
+}
+inline Application& application() {
+    return Runtime::current().app();
+}
+inline Random& random() {
+    return Runtime::current().random();
+}
+inline int screenWidth() {
+    return Runtime::current().app().screenWidth;
+}
+inline int screenHeight() {
+    return Runtime::current().app().screenHeight;
+}
 
 /// An active object by name or path in the active or persistent scene, or nullptr.
-inline SceneObject* find(std::string_view nameOrPath) { return Runtime::current().find(nameOrPath); }
+inline SceneObject* find(std::string_view nameOrPath) {
+    return Runtime::current().find(nameOrPath);
+}
 /// Also finds inactive objects.
 inline SceneObject* findIncludingInactive(std::string_view nameOrPath) {
     return Runtime::current().find(nameOrPath, true);
 }
-inline SceneObject* findWithTag(std::string_view tag) { return Runtime::current().findWithTag(tag); }
+inline SceneObject* findWithTag(std::string_view tag) {
+    return Runtime::current().findWithTag(tag);
+}
 inline std::vector<SceneObject*> findAllWithTag(std::string_view tag) {
     return Runtime::current().scene().findAllWithTag(tag);
 }
@@ -44,7 +62,11 @@ inline SceneObject& instantiate(const Transform& original, Transform* parent = n
     return Runtime::current().instantiate(original.object(), parent ? &parent->object() : nullptr);
 }
 /// The object leaves at the end of the frame (or after delaySeconds of scaled time).
-inline void destroy(SceneObject& o, float delaySeconds = 0) { Runtime::current().destroy(o, delaySeconds); }
-inline void destroy(Component& c) { Runtime::current().destroy(c); }
+inline void destroy(SceneObject& o, float delaySeconds = 0) {
+    Runtime::current().destroy(o, delaySeconds);
+}
+inline void destroy(Component& c) {
+    Runtime::current().destroy(c);
+}
 
 } // namespace engine

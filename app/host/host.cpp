@@ -1,5 +1,6 @@
 #include "app/host/host.h"
 
+#include "catalogue/catalogue_types.h"
 #include "content/content_types.h"
 #include "engine/animation/animation_system.h"
 #include "engine/audio/audio_system.h"
@@ -9,7 +10,6 @@
 #include "engine/physics/physics_system.h"
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_subsystem.h"
-#include "catalogue/catalogue_types.h"
 #include "hub/hub_types.h"
 #include "interaction/interaction_types.h"
 #include "localization/localization_types.h"
@@ -64,7 +64,8 @@ void Host::setDeployment(const engine::Deployment& d) {
 void Host::setPersistentFolder(const std::string& folder) {
     runtime_->app().persistentDataPath = folder;
     std::filesystem::create_directories(folder);
-    auto next = std::make_unique<engine::SettingsStore>((std::filesystem::path(folder) / "settings.db").string());
+    auto next =
+        std::make_unique<engine::SettingsStore>((std::filesystem::path(folder) / "settings.db").string());
     engine::SettingsStore::setCurrent(next.get());
     settings_ = std::move(next);
 }

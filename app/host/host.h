@@ -17,7 +17,7 @@ namespace vestro {
 void registerAllTypes(engine::TypeRegistry& r);
 
 class Host {
-public:
+  public:
     Host();
     ~Host();
     Host(const Host&) = delete;
@@ -32,7 +32,7 @@ public:
     /// Sets the persistent data folder and (re)opens the stored settings in it ("settings.db").
     void setPersistentFolder(const std::string& folder);
 
-private:
+  private:
     std::unique_ptr<engine::SettingsStore> settings_;
     std::unique_ptr<engine::Runtime> runtime_;
 };

@@ -54,7 +54,8 @@ bool isSafeEntryName(const std::string& name) {
     return true;
 }
 
-std::vector<EntryInfo> listEntries(const std::string& archive, const BundleLimits& limits, std::string& error) {
+std::vector<EntryInfo> listEntries(const std::string& archive, const BundleLimits& limits,
+                                   std::string& error) {
     std::vector<EntryInfo> out;
     auto z = openArchive(archive, error);
     if (!z) return out;
@@ -66,7 +67,8 @@ std::vector<EntryInfo> listEntries(const std::string& archive, const BundleLimit
     std::uint64_t total = 0;
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
-        if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+        if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_NAME)) {
             error = archive + ": entry " + std::to_string(i) + " can't be read";
             return {};
         }
@@ -89,7 +91,8 @@ std::vector<EntryInfo> listEntries(const std::string& archive, const BundleLimit
     return out;
 }
 
-bool unpack(const std::string& archive, const std::string& folder, const BundleLimits& limits, std::string& error) {
+bool unpack(const std::string& archive, const std::string& folder, const BundleLimits& limits,
+            std::string& error) {
     auto entries = listEntries(archive, limits, error);
     if (!error.empty()) return false;
     auto z = openArchive(archive, error);
@@ -116,7 +119,8 @@ bool unpack(const std::string& archive, const std::string& folder, const BundleL
             written += static_cast<std::uint64_t>(got);
             if (written > limits.maxUnpackedBytes) {
                 zip_fclose(f);
-                error = archive + ": unpacks to more than " + std::to_string(limits.maxUnpackedBytes) + " bytes";
+                error =
+                    archive + ": unpacks to more than " + std::to_string(limits.maxUnpackedBytes) + " bytes";
                 return false;
             }
             out.write(buf, got);

@@ -19,10 +19,12 @@ struct EntryInfo {
 };
 
 /// Lists the entries, refusing unsafe names, links and archives over the limits. Empty error = ok.
-std::vector<EntryInfo> listEntries(const std::string& archive, const BundleLimits& limits, std::string& error);
+std::vector<EntryInfo> listEntries(const std::string& archive, const BundleLimits& limits,
+                                   std::string& error);
 
 /// Unpacks every entry into folder (which must exist). Returns false with error set.
-bool unpack(const std::string& archive, const std::string& folder, const BundleLimits& limits, std::string& error);
+bool unpack(const std::string& archive, const std::string& folder, const BundleLimits& limits,
+            std::string& error);
 
 /// Packs every file below folder into a new archive; progress(done, total) after each file.
 bool pack(const std::string& folder, const std::string& archive, std::string& error,

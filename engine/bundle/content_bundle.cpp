@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 bool sameNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 std::string newUnpackFolder() {
@@ -54,7 +54,9 @@ std::string localPath(const std::string& url) {
 }
 } // namespace
 
-ContentBundle::~ContentBundle() { release(); }
+ContentBundle::~ContentBundle() {
+    release();
+}
 
 std::shared_ptr<ContentBundle> ContentBundle::load(Runtime& rt, const std::string& path, std::string& error,
                                                    const BundleLimits& limits) {
@@ -80,7 +82,8 @@ std::shared_ptr<ContentBundle> ContentBundle::load(Runtime& rt, const std::strin
         error = path + ": manifest.json is not valid JSON: " + e.what();
         return nullptr;
     }
-    if (!manifest.is_object() || manifest.value("format", "") != "vestro-bundle" || !manifest.contains("templates")) {
+    if (!manifest.is_object() || manifest.value("format", "") != "vestro-bundle" ||
+        !manifest.contains("templates")) {
         error = path + ": not a content bundle (manifest without format \"vestro-bundle\" and templates)";
         return nullptr;
     }
@@ -115,7 +118,8 @@ SceneObject* ContentBundle::templateNamed(std::string_view name) const {
 std::vector<std::string> ContentBundle::templateNames() const {
     std::vector<std::string> out;
     if (holder_)
-        for (int i = 0; i < holder_->childCount(); ++i) out.push_back(holder_->child(i)->name());
+        for (int i = 0; i < holder_->childCount(); ++i)
+            out.push_back(holder_->child(i)->name());
     return out;
 }
 

@@ -30,7 +30,7 @@ struct BundleLimits {
 };
 
 class ContentBundle {
-public:
+  public:
     ~ContentBundle();
     ContentBundle(const ContentBundle&) = delete;
     ContentBundle& operator=(const ContentBundle&) = delete;
@@ -48,7 +48,7 @@ public:
     void release();
     bool isReleased() const { return holder_ == nullptr; }
 
-private:
+  private:
     ContentBundle() = default;
     std::string path_;
     std::string folder_; // where the archive was unpacked
@@ -58,14 +58,14 @@ private:
 /// The engine's content-bundle request: loads a bundle from a local file URL ("file:///…" or a
 /// plain path). Local bundles load at once, so the request is done when it is created. Awaitable.
 class BundleRequest {
-public:
+  public:
     static BundleRequest load(const std::string& url, const BundleLimits& limits = {});
     bool isDone() const { return true; }
     bool failed() const { return bundle_ == nullptr; }
     const std::string& error() const { return error_; }
     std::shared_ptr<ContentBundle> bundle() const { return bundle_; }
 
-private:
+  private:
     std::shared_ptr<ContentBundle> bundle_;
     std::string error_;
 };

@@ -17,10 +17,10 @@ const char* platformName(Platform p);
 
 struct Application {
     Platform platform = Platform::Other;
-    std::string persistentDataPath; ///< writable, per installation
-    std::string dataPath;           ///< application data folder (read-only)
+    std::string persistentDataPath;  ///< writable, per installation
+    std::string dataPath;            ///< application data folder (read-only)
     std::string streamingAssetsPath; ///< raw files shipped with the package (read-only)
-    std::string version = "0.1";    ///< the build's version text
+    std::string version = "0.1";     ///< the build's version text
 
     int screenWidth = 1080;
     int screenHeight = 1920;

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Clock {
-public:
+  public:
     static constexpr float kFixedDeltaTime = 0.02f;
     static constexpr float kMaxDeltaTime = 1.0f / 3.0f;
 
@@ -39,7 +39,7 @@ public:
     /// Starts a new frame: measures or takes dt, advances the times. Called by the runtime.
     void beginFrame();
 
-private:
+  private:
     using SteadyClock = std::chrono::steady_clock;
     SteadyClock::time_point start_ = SteadyClock::now();
     SteadyClock::time_point last_ = start_;

@@ -14,25 +14,37 @@ Component::~Component() {
         if (t && t->scheduler) t->scheduler->cancel(t);
 }
 
-Transform& Component::transform() const { return owner_->transform(); }
-const std::string& Component::name() const { return owner_->name(); }
-const std::string& Component::tag() const { return owner_->tag(); }
-Runtime& Component::runtime() const { return *owner_->runtime(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+const std::string& Component::name() const {
+    return owner_->name();
+}
+const std::string& Component::tag() const {
+    return owner_->tag();
+}
+Runtime& Component::runtime() const {
+    return *owner_->runtime();
+}
 
 std::string Component::typeName() const {
     if (type_) return type_->name;
     return typeid(*this).name();
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInScene(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInScene();
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     Runtime* rt = owner_ ? owner_->runtime() : nullptr;
     if (!rt || !owner_->activeInScene() || !created_ || destroying_) return;
-    if (on) rt->deliverEnable(*this);
-    else rt->deliverDisable(*this);
+    if (on)
+        rt->deliverEnable(*this);
+    else
+        rt->deliverDisable(*this);
 }
 
 TaskHandle Component::startTask(Task task) {

@@ -27,7 +27,7 @@ class Collider;
 struct Collision;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override;
 
@@ -82,7 +82,7 @@ public:
     enum Hook : std::uint32_t { FixedStepHook = 1, FrameHook = 2, LateFrameHook = 4, GuiHook = 8 };
     template <class T> static constexpr std::uint32_t hooksOf();
 
-private:
+  private:
     friend class SceneObject;
     friend class Runtime;
     SceneObject* owner_ = nullptr;
@@ -104,16 +104,20 @@ template <class T> constexpr std::uint32_t Component::hooksOf() {
     using Base = void (Component::*)();
     if constexpr (requires { &T::onFixedStep; }) {
         if constexpr (!std::is_same_v<decltype(&T::onFixedStep), Base>) h |= FixedStepHook;
-    } else h |= FixedStepHook;
+    } else
+        h |= FixedStepHook;
     if constexpr (requires { &T::onFrame; }) {
         if constexpr (!std::is_same_v<decltype(&T::onFrame), Base>) h |= FrameHook;
-    } else h |= FrameHook;
+    } else
+        h |= FrameHook;
     if constexpr (requires { &T::onLateFrame; }) {
         if constexpr (!std::is_same_v<decltype(&T::onLateFrame), Base>) h |= LateFrameHook;
-    } else h |= LateFrameHook;
+    } else
+        h |= LateFrameHook;
     if constexpr (requires { &T::onGui; }) {
         if constexpr (!std::is_same_v<decltype(&T::onGui), Base>) h |= GuiHook;
-    } else h |= GuiHook;
+    } else
+        h |= GuiHook;
     return h;
 }
 

@@ -10,7 +10,7 @@
 namespace engine {
 
 template <class... Args> class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
     using Id = int;
 
@@ -26,10 +26,16 @@ public:
         entries_.back().owner = owner;
         return id;
     }
-    void remove(Id id) { erase([id](const Entry& e) { return e.id == id; }); }
+    void remove(Id id) {
+        erase([id](const Entry& e) { return e.id == id; });
+    }
     /// Removes every handler added with this owner.
-    void remove(const void* owner) { erase([owner](const Entry& e) { return e.owner == owner; }); }
-    void clear() { erase([](const Entry&) { return true; }); }
+    void remove(const void* owner) {
+        erase([owner](const Entry& e) { return e.owner == owner; });
+    }
+    void clear() {
+        erase([](const Entry&) { return true; });
+    }
 
     bool empty() const {
         return std::none_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.live; });
@@ -51,7 +57,7 @@ public:
     }
     void operator()(Args... args) { raise(args...); }
 
-private:
+  private:
     struct Entry {
         Id id;
         const void* owner;
@@ -64,8 +70,9 @@ private:
         if (raising_ == 0) compact();
     }
     void compact() {
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.live; }),
-                       entries_.end());
+        entries_.erase(
+            std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.live; }),
+            entries_.end());
     }
     std::vector<Entry> entries_;
     Id nextId_ = 1;

@@ -8,12 +8,13 @@ namespace engine {
 
 std::optional<Key> keyFromName(std::string_view name) {
     static const std::pair<const char*, Key> names[] = {
-        {"escape", Key::Escape}, {"r", Key::R},        {"s", Key::S},          {"space", Key::Space},
-        {"return", Key::Return}, {"left", Key::Left}, {"right", Key::Right}, {"up", Key::Up},
-        {"down", Key::Down},
+        {"escape", Key::Escape}, {"r", Key::R},           {"s", Key::S},
+        {"space", Key::Space},   {"return", Key::Return}, {"left", Key::Left},
+        {"right", Key::Right},   {"up", Key::Up},         {"down", Key::Down},
     };
     std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     for (auto& [n, k] : names)
         if (lower == n) return k;
     return std::nullopt;
@@ -53,15 +54,22 @@ void Input::pointerPress(glm::vec2 pos) {
     mousePendingDown_ = true;
 }
 
-void Input::pointerRelease() { mousePendingUp_ = true; }
+void Input::pointerRelease() {
+    mousePendingUp_ = true;
+}
 
-void Input::keyPress(Key k) { keys_[idx(k)].pendingDown = true; }
-void Input::keyRelease(Key k) { keys_[idx(k)].pendingUp = true; }
+void Input::keyPress(Key k) {
+    keys_[idx(k)].pendingDown = true;
+}
+void Input::keyRelease(Key k) {
+    keys_[idx(k)].pendingUp = true;
+}
 
 void Input::clear() {
     fingers_.clear();
     touches_.clear();
-    for (auto& k : keys_) k = {};
+    for (auto& k : keys_)
+        k = {};
     mouseHeld_ = mousePendingDown_ = mousePendingUp_ = false;
     pointerDown_ = pointerHeld_ = pointerUp_ = false;
 }

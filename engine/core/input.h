@@ -27,7 +27,7 @@ enum class Key { Escape, R, S, Space, Return, Left, Right, Up, Down, Count };
 std::optional<Key> keyFromName(std::string_view name);
 
 class Input {
-public:
+  public:
     // --- what components read ---
     int touchCount() const { return static_cast<int>(touches_.size()); }
     /// Touches of this frame, in the order their fingers went down. i must be < touchCount().
@@ -61,14 +61,14 @@ public:
     /// Builds this frame's state from the events fed since the last call. Called by the runtime.
     void beginFrame();
 
-private:
+  private:
     static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
     struct Finger {
         int id;
         glm::vec2 pos;
         glm::vec2 lastPos;
-        bool began = false;    // went down since the last frame
-        bool ended = false;    // lifted since the last frame
+        bool began = false; // went down since the last frame
+        bool ended = false; // lifted since the last frame
         bool cancelled = false;
         bool reported = false; // already delivered in a frame
     };

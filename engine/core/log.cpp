@@ -34,7 +34,8 @@ void Log::write(std::string_view line) {
         s.file << line << '\n';
         s.file.flush();
     }
-    for (auto& [id, sink] : s.sinks) sink(line);
+    for (auto& [id, sink] : s.sinks)
+        sink(line);
 }
 
 int Log::addSink(Sink sink) {
@@ -73,7 +74,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Log::removeSink(id_); }
+LogCapture::~LogCapture() {
+    Log::removeSink(id_);
+}
 
 std::vector<std::string> LogCapture::lines() const {
     std::lock_guard lock(mutex_);

@@ -11,7 +11,7 @@
 namespace engine {
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(std::string_view line)>;
 
     /// Writes one line to every sink (a trailing newline is not needed and is not added to the text).
@@ -24,13 +24,14 @@ public:
     /// Turns the default stdout sink on or off (tests and tools that print their own output turn it off).
     static void setStdout(bool on);
 
-    /// Appends every line to a file as well; an empty path stops it. Returns false if the file can't be opened.
+    /// Appends every line to a file as well; an empty path stops it. Returns false if the file can't be
+    /// opened.
     static bool setFile(const std::string& path);
 };
 
 /// Collects the log lines written while it lives (test capture sink).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -41,7 +42,7 @@ public:
     bool hasLine(std::string_view line) const;  ///< some line equals the text
     void clear();
 
-private:
+  private:
     int id_;
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;

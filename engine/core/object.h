@@ -9,7 +9,7 @@
 namespace engine {
 
 class Object {
-public:
+  public:
     Object() : token_(std::make_shared<char>(0)) {}
     virtual ~Object() = default;
     Object(const Object&) = delete;
@@ -18,12 +18,12 @@ public:
     /// The lifetime token handles watch. It expires when the object is destroyed.
     std::weak_ptr<void> token() const { return token_; }
 
-private:
+  private:
     std::shared_ptr<char> token_;
 };
 
 template <class T> class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : ptr_(target) {
@@ -31,8 +31,7 @@ public:
     }
     Ref(T& target) : Ref(&target) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     /// The target, or nullptr once it is destroyed.
     T* get() const { return token_.expired() ? nullptr : ptr_; }
@@ -46,7 +45,7 @@ public:
     bool operator==(const T* other) const { return get() == other; }
     void reset() { *this = Ref(); }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<void> token_;
 };

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint32_t seed = 1) : gen_(seed) {}
     void seed(std::uint32_t s) { gen_.seed(s); }
 
@@ -22,7 +22,7 @@ public:
     /// A float in [0, 1], both ends included.
     float value() { return static_cast<float>(next() & 0xFFFFFF) / static_cast<float>(0xFFFFFF); }
 
-private:
+  private:
     std::uint64_t next() { return gen_(); }
     std::mt19937_64 gen_;
 };

@@ -42,9 +42,13 @@ void RectTransform::setSizeDelta(glm::vec2 s) {
     relayout();
 }
 
-glm::vec2 RectTransform::size() const { return parentSize() * (anchorMax_ - anchorMin_) + sizeDelta_; }
+glm::vec2 RectTransform::size() const {
+    return parentSize() * (anchorMax_ - anchorMin_) + sizeDelta_;
+}
 
-void RectTransform::setSize(glm::vec2 s) { setSizeDelta(s - parentSize() * (anchorMax_ - anchorMin_)); }
+void RectTransform::setSize(glm::vec2 s) {
+    setSizeDelta(s - parentSize() * (anchorMax_ - anchorMin_));
+}
 
 void RectTransform::setRootSize(glm::vec2 s) {
     anchorMin_ = anchorMax_ = glm::vec2(0);

@@ -20,7 +20,7 @@ struct Rect {
 };
 
 class RectTransform : public Transform {
-public:
+  public:
     using Transform::Transform;
     bool isRect() const override { return true; }
 
@@ -51,11 +51,11 @@ public:
     /// A top-level rectangle (a canvas) has no parent rectangle; its size is given directly.
     void setRootSize(glm::vec2 s);
 
-protected:
+  protected:
     void poseChanged() override;
     void reparentedKeepingLocal() override { relayout(); }
 
-private:
+  private:
     glm::vec2 anchorReference() const;
     glm::vec2 parentSize() const;
     glm::vec2 parentMin() const;

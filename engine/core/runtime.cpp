@@ -18,8 +18,8 @@ Task destroyLater(Runtime* rt, Ref<SceneObject> target, float delay) {
 }
 
 constexpr int kFixed = 0, kFrame = 1, kLate = 2, kGui = 3;
-constexpr std::uint32_t kSlotHook[4] = {Component::FixedStepHook, Component::FrameHook, Component::LateFrameHook,
-                                        Component::GuiHook};
+constexpr std::uint32_t kSlotHook[4] = {Component::FixedStepHook, Component::FrameHook,
+                                        Component::LateFrameHook, Component::GuiHook};
 } // namespace
 
 Runtime::Runtime() {
@@ -34,11 +34,13 @@ Runtime::~Runtime() {
     tearingDown_ = true;
     for (Scene* s : {scene_.get(), persistent_.get()}) {
         if (!s) continue;
-        for (SceneObject* o : s->rootObjects()) destroyNow(*o);
+        for (SceneObject* o : s->rootObjects())
+            destroyNow(*o);
     }
     scene_.reset();
     persistent_.reset();
-    for (auto& fn : teardown_) fn();
+    for (auto& fn : teardown_)
+        fn();
     pendingSubsystems_.clear();
     subsystems_.clear();
     services_.clear();
@@ -50,7 +52,9 @@ Runtime& Runtime::current() {
     return *gCurrent;
 }
 
-Runtime* Runtime::currentOrNull() { return gCurrent; }
+Runtime* Runtime::currentOrNull() {
+    return gCurrent;
+}
 
 Subsystem& Runtime::addSubsystem(std::unique_ptr<Subsystem> s) {
     Subsystem& ref = *s;
@@ -71,14 +75,16 @@ std::string Runtime::sceneFile(const std::string& nameOrFile) const {
 
 Scene& Runtime::loadSceneNow(const std::string& nameOrFile) {
     std::string file = sceneFile(nameOrFile);
-    if (file.empty()) throw SceneLoadError("no scene named '" + nameOrFile + "'" +
-                                           (sceneFolder_.empty() ? "" : " in " + sceneFolder_));
+    if (file.empty())
+        throw SceneLoadError("no scene named '" + nameOrFile + "'" +
+                             (sceneFolder_.empty() ? "" : " in " + sceneFolder_));
     return activateScene(SceneFile::load(*this, file));
 }
 
 Scene& Runtime::activateScene(std::unique_ptr<Scene> next) {
     if (scene_) {
-        for (SceneObject* o : scene_->rootObjects()) destroyNow(*o);
+        for (SceneObject* o : scene_->rootObjects())
+            destroyNow(*o);
     }
     scene_ = std::move(next);
     scene_->goLive();
@@ -127,8 +133,8 @@ SceneObject* Runtime::findWithTag(std::string_view tag) const {
     return persistent_->findWithTag(tag);
 }
 
-std::shared_ptr<void> Runtime::loadAsset(std::type_index type, const Json& description, const std::string& baseFolder,
-                                         std::string& error) const {
+std::shared_ptr<void> Runtime::loadAsset(std::type_index type, const Json& description,
+                                         const std::string& baseFolder, std::string& error) const {
     auto it = assetLoaders_.find(type);
     if (it == assetLoaders_.end()) {
         error = std::string("no loader for assets of type ") + type.name();
@@ -192,7 +198,8 @@ SceneObject& Runtime::instantiate(const SceneObject& original, SceneObject* pare
     std::vector<std::pair<const Component*, Component*>> pairs;
     auto copy = cloneTree(original, map, pairs);
     for (auto& [src, dst] : pairs)
-        for (auto& f : dst->typeInfo()->fields) f.copy(*src, *dst, map);
+        for (auto& f : dst->typeInfo()->fields)
+            f.copy(*src, *dst, map);
     SceneObject* target = parent ? parent : &scene_->root();
     SceneObject* raw = copy.get();
     target->attachChild(std::move(copy));
@@ -211,7 +218,8 @@ void Runtime::destroy(SceneObject& object, float delaySeconds) {
     }
     object.visit([](SceneObject& o) {
         o.destroying_ = true;
-        for (auto& c : o.components_) c->stopAllTasks();
+        for (auto& c : o.components_)
+            c->stopAllTasks();
     });
     destroyQueue_.emplace_back(object);
 }
@@ -227,7 +235,8 @@ void Runtime::destroyNow(SceneObject& o) {
     o.visit([this](SceneObject& x) {
         x.destroying_ = true;
         std::vector<Component*> comps;
-        for (auto& c : x.components_) comps.push_back(c.get());
+        for (auto& c : x.components_)
+            comps.push_back(c.get());
         for (Component* c : comps) {
             c->stopAllTasks();
             deliverDisable(*c);
@@ -276,7 +285,8 @@ void Runtime::deliverCreate(Component& c) {
 }
 
 void Runtime::deliverEnable(Component& c) {
-    if (!c.created_ || !c.enabled_ || c.enabledDelivered_ || c.destroying_ || !c.owner_->activeInScene()) return;
+    if (!c.created_ || !c.enabled_ || c.enabledDelivered_ || c.destroying_ || !c.owner_->activeInScene())
+        return;
     c.enabledDelivered_ = true;
     guarded(c, "onEnable", [&c] { c.onEnable(); });
     if (!c.started_ && !c.startPending_) {
@@ -357,7 +367,9 @@ void Runtime::compact(int slot) {
     holes_[slot] = false;
 }
 
-void Runtime::guiPass() { runList(kGui, &Component::onGui, "onGui"); }
+void Runtime::guiPass() {
+    runList(kGui, &Component::onGui, "onGui");
+}
 
 // --- the frame ---
 
@@ -366,7 +378,8 @@ void Runtime::frame() {
     // 1. time and input
     clock_.beginFrame();
     input_.beginFrame();
-    for (auto& s : subsystems_) s->beginFrame(*this);
+    for (auto& s : subsystems_)
+        s->beginFrame(*this);
     // 2. starts
     runStarts();
     // 3. fixed steps
@@ -375,8 +388,10 @@ void Runtime::frame() {
     int steps = 0;
     while (fixedAccumulator_ + 1e-6 >= fdt && steps < 8) {
         runList(kFixed, &Component::onFixedStep, "onFixedStep");
-        for (auto& s : subsystems_) s->fixedStep(*this, static_cast<float>(fdt));
-        for (auto& s : subsystems_) s->afterFixedStep(*this);
+        for (auto& s : subsystems_)
+            s->fixedStep(*this, static_cast<float>(fdt));
+        for (auto& s : subsystems_)
+            s->afterFixedStep(*this);
         tasks_.runFixedStep();
         fixedAccumulator_ -= fdt;
         ++steps;
@@ -385,21 +400,27 @@ void Runtime::frame() {
     // 4. frame tick, tasks, animation, late tick
     runList(kFrame, &Component::onFrame, "onFrame");
     tasks_.runDue();
-    for (auto& s : subsystems_) s->animate(*this);
+    for (auto& s : subsystems_)
+        s->animate(*this);
     runList(kLate, &Component::onLateFrame, "onLateFrame");
-    for (auto& s : subsystems_) s->lateFrame(*this);
+    for (auto& s : subsystems_)
+        s->lateFrame(*this);
     // 5. rendering, UI, immediate-mode GUI
-    for (auto& s : subsystems_) s->render(*this);
+    for (auto& s : subsystems_)
+        s->render(*this);
     bool guiRun = false;
-    for (auto& s : subsystems_) guiRun = s->gui(*this) || guiRun;
+    for (auto& s : subsystems_)
+        guiRun = s->gui(*this) || guiRun;
     if (!guiRun) guiPass();
     // 6. end of frame
     tasks_.runEndOfFrame();
-    for (auto& s : subsystems_) s->endFrame(*this);
+    for (auto& s : subsystems_)
+        s->endFrame(*this);
     // 7. removals and scene change
     processDestroyed();
     inFrame_ = false;
-    for (auto& s : pendingSubsystems_) subsystems_.push_back(std::move(s));
+    for (auto& s : pendingSubsystems_)
+        subsystems_.push_back(std::move(s));
     pendingSubsystems_.clear();
     if (!backgroundLoads_.empty()) finishBackgroundLoads();
     if (!pendingScene_.empty()) {

@@ -36,7 +36,7 @@
 namespace engine {
 
 class Runtime {
-public:
+  public:
     Runtime();
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -89,7 +89,8 @@ public:
     // --- frame ---
     void frame();
     void frames(int n) {
-        for (int i = 0; i < n; ++i) frame();
+        for (int i = 0; i < n; ++i)
+            frame();
     }
     /// Runs the onGui hooks once (a GUI subsystem may run several passes per frame).
     void guiPass();
@@ -115,18 +116,20 @@ public:
     }
 
     // --- assets ---
-    using AssetLoader = std::function<std::shared_ptr<void>(const Json& description, const std::string& baseFolder,
-                                                            std::string& error)>;
+    using AssetLoader = std::function<std::shared_ptr<void>(
+        const Json& description, const std::string& baseFolder, std::string& error)>;
     /// Installs how assets of one type are loaded from files (textures, clips, controllers ...).
-    void registerAssetLoader(std::type_index type, AssetLoader loader) { assetLoaders_[type] = std::move(loader); }
+    void registerAssetLoader(std::type_index type, AssetLoader loader) {
+        assetLoaders_[type] = std::move(loader);
+    }
     /// Loads an asset, or returns null with error set.
-    std::shared_ptr<void> loadAsset(std::type_index type, const Json& description, const std::string& baseFolder,
-                                    std::string& error) const;
+    std::shared_ptr<void> loadAsset(std::type_index type, const Json& description,
+                                    const std::string& baseFolder, std::string& error) const;
 
     /// Calls a hook of a component, logging (not propagating) what it throws.
     template <class F> void guarded(Component& c, const char* hook, F&& f);
 
-private:
+  private:
     friend class SceneObject;
     friend class Component;
     friend class Scene;
@@ -177,7 +180,8 @@ template <class F> void Runtime::guarded(Component& c, const char* hook, F&& f) 
     try {
         f();
     } catch (const std::exception& e) {
-        Log::write(std::string("Exception in ") + hook + " of " + c.typeName() + " on '" + c.name() + "': " + e.what());
+        Log::write(std::string("Exception in ") + hook + " of " + c.typeName() + " on '" + c.name() +
+                   "': " + e.what());
     } catch (...) {
         Log::write(std::string("Exception in ") + hook + " of " + c.typeName() + " on '" + c.name() + "'");
     }

@@ -5,7 +5,9 @@
 namespace engine {
 
 namespace {
-std::unique_ptr<SceneObject> makeHiddenRoot() { return std::make_unique<SceneObject>("", false); }
+std::unique_ptr<SceneObject> makeHiddenRoot() {
+    return std::make_unique<SceneObject>("", false);
+}
 
 bool visible(const SceneObject& o, bool includeInactive) {
     return !o.isBeingDestroyed() && (includeInactive || o.activeInScene());
@@ -60,13 +62,15 @@ SceneObject& Scene::createObject(std::string name, SceneObject* parent, bool rec
 
 std::vector<SceneObject*> Scene::rootObjects() const {
     std::vector<SceneObject*> out;
-    for (int i = 0; i < root_->childCount(); ++i) out.push_back(root_->child(i));
+    for (int i = 0; i < root_->childCount(); ++i)
+        out.push_back(root_->child(i));
     return out;
 }
 
 SceneObject* Scene::find(std::string_view nameOrPath, bool includeInactive) const {
     if (nameOrPath.find('/') != std::string_view::npos) {
-        while (!nameOrPath.empty() && nameOrPath.front() == '/') nameOrPath.remove_prefix(1);
+        while (!nameOrPath.empty() && nameOrPath.front() == '/')
+            nameOrPath.remove_prefix(1);
         SceneObject* o = root_->findChild(nameOrPath);
         return o && visible(*o, includeInactive) ? o : nullptr;
     }
@@ -96,6 +100,8 @@ void Scene::goLive() {
     root_->refreshActive();
 }
 
-bool Scene::isLive() const { return root_->live_; }
+bool Scene::isLive() const {
+    return root_->live_;
+}
 
 } // namespace engine

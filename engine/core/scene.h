@@ -13,7 +13,7 @@ namespace engine {
 class Runtime;
 
 class Scene {
-public:
+  public:
     Scene(Runtime& runtime, std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -47,7 +47,7 @@ public:
     void goLive();
     bool isLive() const;
 
-private:
+  private:
     friend class Runtime;
     Runtime& runtime_;
     std::string name_;

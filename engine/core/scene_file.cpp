@@ -12,8 +12,8 @@ namespace engine {
 
 namespace {
 
-const std::set<std::string> kObjectKeys = {"name",  "tag",  "layer",      "active",  "position",
-                                           "rotation", "scale", "rect", "components", "children", "parent"};
+const std::set<std::string> kObjectKeys = {"name",  "tag",  "layer",      "active",   "position", "rotation",
+                                           "scale", "rect", "components", "children", "parent"};
 const std::set<std::string> kRectKeys = {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "size"};
 
 template <class T> T readAs(const Json& j, LoadContext& ctx, const char* key) {
@@ -30,8 +30,10 @@ void readRect(SceneObject& o, const Json& r, LoadContext& ctx) {
     for (auto& [k, v] : r.items())
         if (!kRectKeys.count(k)) ctx.fail("unknown rect key '" + k + "'");
     RectTransform& rt = o.makeRect();
-    glm::vec2 amin = r.contains("anchorMin") ? readAs<glm::vec2>(r["anchorMin"], ctx, "anchorMin") : rt.anchorMin();
-    glm::vec2 amax = r.contains("anchorMax") ? readAs<glm::vec2>(r["anchorMax"], ctx, "anchorMax") : rt.anchorMax();
+    glm::vec2 amin =
+        r.contains("anchorMin") ? readAs<glm::vec2>(r["anchorMin"], ctx, "anchorMin") : rt.anchorMin();
+    glm::vec2 amax =
+        r.contains("anchorMax") ? readAs<glm::vec2>(r["anchorMax"], ctx, "anchorMax") : rt.anchorMax();
     rt.setAnchors(amin, amax);
     if (r.contains("pivot")) rt.setPivot(readAs<glm::vec2>(r["pivot"], ctx, "pivot"));
     if (r.contains("size")) rt.setSizeDelta(readAs<glm::vec2>(r["size"], ctx, "size"));
@@ -69,18 +71,21 @@ struct SceneFileBuilder {
         if (j.contains("layer")) o.setLayer(readAs<int>(j["layer"], ctx, "layer"));
         if (j.contains("active")) o.activeSelf_ = readAs<bool>(j["active"], ctx, "active");
         if (j.contains("rect")) readRect(o, j["rect"], ctx);
-        if (j.contains("position")) o.transform().setLocalPosition(readAs<glm::vec3>(j["position"], ctx, "position"));
+        if (j.contains("position"))
+            o.transform().setLocalPosition(readAs<glm::vec3>(j["position"], ctx, "position"));
         if (j.contains("rotation"))
             o.transform().setLocalEulerAngles(readAs<glm::vec3>(j["rotation"], ctx, "rotation"));
         if (j.contains("scale")) o.transform().setLocalScale(readAs<glm::vec3>(j["scale"], ctx, "scale"));
 
         if (j.contains("components")) {
             if (!j["components"].is_array()) ctx.fail("\"components\" must be an array");
-            for (auto& cj : j["components"]) buildComponent(cj, o);
+            for (auto& cj : j["components"])
+                buildComponent(cj, o);
         }
         if (j.contains("children")) {
             if (!j["children"].is_array()) ctx.fail("\"children\" must be an array");
-            for (auto& ch : j["children"]) build(ch, o);
+            for (auto& ch : j["children"])
+                build(ch, o);
         }
         ctx.objectPath = saved;
         return o;
@@ -160,7 +165,8 @@ std::unique_ptr<Scene> SceneFile::fromJson(Runtime& rt, const Json& doc, const s
     b.ctx.deferred = &deferred;
     b.ctx.resolvePath = [s](const std::string& p) -> SceneObject* {
         std::string_view v(p);
-        while (!v.empty() && v.front() == '/') v.remove_prefix(1);
+        while (!v.empty() && v.front() == '/')
+            v.remove_prefix(1);
         if (auto* o = s->root().findChild(v)) return o;
         return s->templates().findChild(v);
     };
@@ -169,7 +175,8 @@ std::unique_ptr<Scene> SceneFile::fromJson(Runtime& rt, const Json& doc, const s
         if (!doc.contains(key)) continue;
         if (!doc[key].is_array()) throw SceneLoadError(label + ": \"" + key + "\" must be an array");
         SceneObject& holder = std::string(key) == "templates" ? scene->templates() : scene->root();
-        for (auto& oj : doc[key]) b.build(oj, holder);
+        for (auto& oj : doc[key])
+            b.build(oj, holder);
     }
     // Parts: more templates and objects from files of their own, each top object under a "parent" path.
     if (doc.contains("parts")) {
@@ -180,15 +187,18 @@ std::unique_ptr<Scene> SceneFile::fromJson(Runtime& rt, const Json& doc, const s
             Json part = parseFile(partFile);
             if (!part.is_object()) throw SceneLoadError(partFile + ": a scene part must be a JSON object");
             for (auto& [k, v] : part.items())
-                if (k != "objects" && k != "templates") throw SceneLoadError(partFile + ": unknown key '" + k + "'");
+                if (k != "objects" && k != "templates")
+                    throw SceneLoadError(partFile + ": unknown key '" + k + "'");
             b.ctx.file = partFile;
-            for (auto& tj : part.value("templates", Json::array())) b.build(tj, scene->templates());
+            for (auto& tj : part.value("templates", Json::array()))
+                b.build(tj, scene->templates());
             for (auto& oj : part.value("objects", Json::array())) {
                 SceneObject* parent = &scene->root();
                 if (oj.is_object() && oj.contains("parent")) {
                     if (!oj["parent"].is_string()) b.ctx.fail("\"parent\" must be an object path");
                     parent = scene->root().findChild(oj["parent"].get<std::string>());
-                    if (!parent) b.ctx.fail("no parent object at path '" + oj["parent"].get<std::string>() + "'");
+                    if (!parent)
+                        b.ctx.fail("no parent object at path '" + oj["parent"].get<std::string>() + "'");
                 }
                 b.allowParent = true;
                 b.build(oj, *parent);
@@ -196,7 +206,8 @@ std::unique_ptr<Scene> SceneFile::fromJson(Runtime& rt, const Json& doc, const s
         }
         b.ctx.file = label;
     }
-    for (auto& step : deferred) step();
+    for (auto& step : deferred)
+        step();
     return scene;
 }
 
@@ -212,18 +223,22 @@ void SceneFile::buildObjects(Runtime& rt, SceneObject& parent, const Json& objec
     auto prevResolve = ctx.resolvePath;
     ctx.resolvePath = [&holder, &parent, fallback, prevResolve](const std::string& p) -> SceneObject* {
         std::string_view v(p);
-        while (!v.empty() && v.front() == '/') v.remove_prefix(1);
+        while (!v.empty() && v.front() == '/')
+            v.remove_prefix(1);
         if (auto* o = holder.findChild(v)) return o;
         SceneObject* top = &parent;
-        while (top->parent_ && !top->hiddenRoot_) top = top->parent_;
+        while (top->parent_ && !top->hiddenRoot_)
+            top = top->parent_;
         if (auto* o = top->findChild(v)) return o;
         if (fallback)
             if (auto* o = fallback->findChild(v)) return o;
         return prevResolve ? prevResolve(p) : nullptr;
     };
     SceneFileBuilder b{rt, ctx};
-    for (auto& oj : objects) b.build(oj, holder);
-    for (auto& step : deferred) step();
+    for (auto& oj : objects)
+        b.build(oj, holder);
+    for (auto& step : deferred)
+        step();
     while (holder.childCount() > 0) {
         auto child = holder.children_.front().get()->detach();
         SceneObject* raw = child.get();
@@ -248,7 +263,8 @@ void SceneFile::setField(Runtime& rt, Component& c, const std::string& field, co
     ctx.resolvePath = [&rt](const std::string& p) { return rt.find(p, true); };
     ctx.resolveTemplate = [&rt](const std::string& n) { return rt.scene().findTemplate(n); };
     f->read(c, value, ctx);
-    for (auto& step : deferred) step();
+    for (auto& step : deferred)
+        step();
 }
 
 Value valueFromJson(Runtime& rt, const Json& j, SceneObject* pathRoot) {
@@ -281,9 +297,11 @@ Value parseValueText(Runtime& rt, const std::string& text) {
     }
 }
 
-Value callOperation(SceneObject& target, const std::string& typeDotOperation, const std::vector<Value>& args) {
+Value callOperation(SceneObject& target, const std::string& typeDotOperation,
+                    const std::vector<Value>& args) {
     auto dot = typeDotOperation.rfind('.');
-    if (dot == std::string::npos) throw OperationError("'" + typeDotOperation + "' is not of the form type.operation");
+    if (dot == std::string::npos)
+        throw OperationError("'" + typeDotOperation + "' is not of the form type.operation");
     std::string type = typeDotOperation.substr(0, dot), op = typeDotOperation.substr(dot + 1);
     for (auto& c : target.components()) {
         if (c->isBeingDestroyed()) continue;
@@ -291,8 +309,9 @@ Value callOperation(SceneObject& target, const std::string& typeDotOperation, co
         if (!info || !info->is(type)) continue;
         const OperationInfo* o = info->operation(op, static_cast<int>(args.size()));
         if (!o) {
-            if (info->operation(op)) throw OperationError(type + "." + op + " does not take " +
-                                                          std::to_string(args.size()) + " argument(s)");
+            if (info->operation(op))
+                throw OperationError(type + "." + op + " does not take " + std::to_string(args.size()) +
+                                     " argument(s)");
             throw OperationError(type + " has no operation '" + op + "'");
         }
         return o->call(*c, args);

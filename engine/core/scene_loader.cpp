@@ -29,7 +29,8 @@ void SceneLoadOperation::work() {
     constexpr std::size_t kChunk = 64 * 1024;
     for (std::size_t at = 0; at < size; at += kChunk) {
         in.read(text.data() + at, static_cast<std::streamsize>(std::min(kChunk, size - at)));
-        progress_.store(0.6f * static_cast<float>(at + kChunk > size ? size : at + kChunk) / static_cast<float>(size));
+        progress_.store(0.6f * static_cast<float>(at + kChunk > size ? size : at + kChunk) /
+                        static_cast<float>(size));
     }
     try {
         doc_ = nlohmann::json::parse(text);

@@ -15,7 +15,7 @@
 namespace engine {
 
 class SceneLoadOperation {
-public:
+  public:
     explicit SceneLoadOperation(std::string file);
     ~SceneLoadOperation();
     SceneLoadOperation(const SceneLoadOperation&) = delete;
@@ -30,7 +30,7 @@ public:
     /// Why the load failed ("" otherwise).
     std::string error() const;
 
-private:
+  private:
     friend class Runtime;
     void work();
     bool parsed() const { return parsed_.load(); }

@@ -9,8 +9,10 @@
 namespace engine {
 
 SceneObject::SceneObject(std::string name, bool rect) : name_(std::move(name)) {
-    if (rect) transform_ = std::make_unique<RectTransform>(*this);
-    else transform_ = std::make_unique<Transform>(*this);
+    if (rect)
+        transform_ = std::make_unique<RectTransform>(*this);
+    else
+        transform_ = std::make_unique<Transform>(*this);
 }
 
 SceneObject::~SceneObject() {
@@ -19,9 +21,13 @@ SceneObject::~SceneObject() {
     components_.clear();
 }
 
-Runtime* SceneObject::runtime() const { return runtime_; }
+Runtime* SceneObject::runtime() const {
+    return runtime_;
+}
 
-SceneObject* SceneObject::parent() const { return parent_ && !parent_->hiddenRoot_ ? parent_ : nullptr; }
+SceneObject* SceneObject::parent() const {
+    return parent_ && !parent_->hiddenRoot_ ? parent_ : nullptr;
+}
 
 SceneObject* SceneObject::child(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
@@ -54,14 +60,17 @@ bool SceneObject::isChildOf(const SceneObject& other) const {
 
 std::string SceneObject::path() const {
     std::string p = name_;
-    for (const SceneObject* o = parent(); o; o = o->parent()) p = o->name_ + "/" + p;
+    for (const SceneObject* o = parent(); o; o = o->parent())
+        p = o->name_ + "/" + p;
     return p;
 }
 
 void SceneObject::attachChild(std::unique_ptr<SceneObject> c, int index) {
     c->parent_ = this;
-    if (index < 0 || index > childCount()) children_.push_back(std::move(c));
-    else children_.insert(children_.begin() + index, std::move(c));
+    if (index < 0 || index > childCount())
+        children_.push_back(std::move(c));
+    else
+        children_.insert(children_.begin() + index, std::move(c));
 }
 
 std::unique_ptr<SceneObject> SceneObject::detach() {
@@ -90,10 +99,12 @@ void SceneObject::setParent(SceneObject* p) {
     }
     SceneObject* target = p;
     if (!target) {
-        if (scene_) target = &scene_->root();
+        if (scene_)
+            target = &scene_->root();
         else {
             target = parent_;
-            while (target && !target->hiddenRoot_) target = target->parent_;
+            while (target && !target->hiddenRoot_)
+                target = target->parent_;
         }
     }
     if (!target || target == parent_) return;
@@ -140,8 +151,10 @@ RectTransform& SceneObject::makeRect() {
 void SceneObject::keepAcrossScenes() {
     if (!runtime_) return;
     SceneObject* top = this;
-    while (top->parent()) top = top->parent();
-    if (top != this) Log::write("'" + name_ + "' is kept across scenes together with its top object '" + top->name_ + "'");
+    while (top->parent())
+        top = top->parent();
+    if (top != this)
+        Log::write("'" + name_ + "' is kept across scenes together with its top object '" + top->name_ + "'");
     top->setParent(&runtime_->persistentScene().root());
 }
 
@@ -190,7 +203,8 @@ void SceneObject::refreshActive() {
     if (!hiddenRoot_ && runtime_) {
         // Snapshot: hooks may add components to this object.
         std::vector<Component*> comps;
-        for (auto& c : components_) comps.push_back(c.get());
+        for (auto& c : components_)
+            comps.push_back(c.get());
         for (Component* c : comps) {
             if (c->destroying_ || activeInScene_ != now) continue;
             if (now) {
@@ -203,7 +217,8 @@ void SceneObject::refreshActive() {
         }
     }
     std::vector<SceneObject*> kids;
-    for (auto& c : children_) kids.push_back(c.get());
+    for (auto& c : children_)
+        kids.push_back(c.get());
     for (SceneObject* k : kids)
         if (k->parent_ == this) k->refreshActive();
 }

@@ -20,7 +20,7 @@ class Scene;
 class Runtime;
 
 class SceneObject : public Object {
-public:
+  public:
     /// A free-standing object; rect = true gives it a RectTransform (UI layers).
     explicit SceneObject(std::string name = "New Object", bool rect = false);
     ~SceneObject() override;
@@ -91,7 +91,7 @@ public:
     /// Visits this object and every descendant, depth first, parents before children.
     template <class F> void visit(F&& f);
 
-private:
+  private:
     friend class Scene;
     friend class Runtime;
     friend class Component;
@@ -156,8 +156,10 @@ template <class T> std::vector<T*> SceneObject::getComponentsInChildren(bool inc
     std::vector<T*> out;
     auto walk = [&](auto& self, const SceneObject& o) -> void {
         if (!includeInactive && !o.activeInScene_) return;
-        for (auto* t : o.getComponents<T>()) out.push_back(t);
-        for (auto& ch : o.children_) self(self, *ch);
+        for (auto* t : o.getComponents<T>())
+            out.push_back(t);
+        for (auto& ch : o.children_)
+            self(self, *ch);
     };
     walk(walk, *this);
     return out;
@@ -171,9 +173,12 @@ template <class T> T* SceneObject::getComponentInParent() const {
 
 template <class F> void SceneObject::visit(F&& f) {
     f(*this);
-    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->visit(f);
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        children_[i]->visit(f);
 }
 
-template <class T> T* Component::getComponent() const { return owner_->getComponent<T>(); }
+template <class T> T* Component::getComponent() const {
+    return owner_->getComponent<T>();
+}
 
 } // namespace engine

@@ -7,7 +7,7 @@ namespace engine {
 class Runtime;
 
 class Subsystem {
-public:
+  public:
     virtual ~Subsystem() = default;
     /// After input, before anything else: deliver what arrived (requests, tracking results, UI events).
     virtual void beginFrame(Runtime&) {}

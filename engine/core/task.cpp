@@ -18,11 +18,14 @@ void logTaskError(const TaskState& s, std::exception_ptr e) {
         what = ex.what();
     } catch (...) {
     }
-    Log::write("Task of " + (s.ownerName.empty() ? std::string("the runtime") : s.ownerName) + " failed: " + what);
+    Log::write("Task of " + (s.ownerName.empty() ? std::string("the runtime") : s.ownerName) +
+               " failed: " + what);
 }
 } // namespace
 
-TaskState* detail::currentTask() { return tlsCurrent; }
+TaskState* detail::currentTask() {
+    return tlsCurrent;
+}
 
 std::coroutine_handle<> Task::FinalAwaiter::await_suspend(Handle h) noexcept {
     auto& p = h.promise();
@@ -82,7 +85,9 @@ std::shared_ptr<TaskState> TaskScheduler::start(Task task, Component* owner, std
     return state;
 }
 
-std::shared_ptr<TaskState> TaskScheduler::share(TaskState* s) { return s->self.lock(); }
+std::shared_ptr<TaskState> TaskScheduler::share(TaskState* s) {
+    return s->self.lock();
+}
 
 void TaskScheduler::resume(const Waiter& w) {
     TaskState& s = *w.state;
@@ -112,16 +117,24 @@ void TaskScheduler::cancel(const std::shared_ptr<TaskState>& state) {
 
 void TaskScheduler::waitSeconds(TaskState* s, std::coroutine_handle<> h, double secs, bool realTime) {
     auto sp = share(s);
-    if (realTime) real_.push({clock_.unscaledTime() + secs, seq_++, {sp, h}});
-    else scaled_.push({clock_.time() + secs, seq_++, {sp, h}});
+    if (realTime)
+        real_.push({clock_.unscaledTime() + secs, seq_++, {sp, h}});
+    else
+        scaled_.push({clock_.time() + secs, seq_++, {sp, h}});
 }
 
 void TaskScheduler::waitPhase(TaskState* s, std::coroutine_handle<> h, WaitPhase::Kind kind) {
     Waiter w{share(s), h};
     switch (kind) {
-    case WaitPhase::NextFrame: nextFrame_.push_back(std::move(w)); break;
-    case WaitPhase::EndOfFrame: endOfFrame_.push_back(std::move(w)); break;
-    case WaitPhase::FixedStep: fixedStep_.push_back(std::move(w)); break;
+    case WaitPhase::NextFrame:
+        nextFrame_.push_back(std::move(w));
+        break;
+    case WaitPhase::EndOfFrame:
+        endOfFrame_.push_back(std::move(w));
+        break;
+    case WaitPhase::FixedStep:
+        fixedStep_.push_back(std::move(w));
+        break;
     }
 }
 
@@ -141,7 +154,8 @@ void TaskScheduler::runTimers(TimerQueue& q, double now) {
 void TaskScheduler::runList(std::vector<Waiter>& list) {
     std::vector<Waiter> ready;
     ready.swap(list);
-    for (auto& w : ready) resume(w);
+    for (auto& w : ready)
+        resume(w);
 }
 
 void TaskScheduler::runDue() {
@@ -154,13 +168,20 @@ void TaskScheduler::runDue() {
     std::vector<Waiter> ready;
     for (auto& p : polled) {
         if (p.waiter.state->finished || p.waiter.state->cancelled) continue;
-        if (p.pred()) ready.push_back(std::move(p.waiter));
-        else polled_.push_back(std::move(p));
+        if (p.pred())
+            ready.push_back(std::move(p.waiter));
+        else
+            polled_.push_back(std::move(p));
     }
-    for (auto& w : ready) resume(w);
+    for (auto& w : ready)
+        resume(w);
 }
 
-void TaskScheduler::runEndOfFrame() { runList(endOfFrame_); }
-void TaskScheduler::runFixedStep() { runList(fixedStep_); }
+void TaskScheduler::runEndOfFrame() {
+    runList(endOfFrame_);
+}
+void TaskScheduler::runFixedStep() {
+    runList(fixedStep_);
+}
 
 } // namespace engine

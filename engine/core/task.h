@@ -48,7 +48,7 @@ TaskState* currentTask();
 } // namespace detail
 
 class [[nodiscard]] Task {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -81,7 +81,8 @@ public:
             if constexpr (requires { a.await_ready(); }) {
                 return std::forward<A>(a);
             } else {
-                static_assert(requires { a.isDone(); }, "co_await needs an awaiter or an object with isDone()");
+                static_assert(
+                    requires { a.isDone(); }, "co_await needs an awaiter or an object with isDone()");
                 return PollAwaiter<A>{std::forward<A>(a)};
             }
         }
@@ -113,21 +114,21 @@ public:
     /// Gives up ownership of the coroutine (the scheduler takes it).
     Handle release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     explicit Task(Handle h) : h_(h) {}
     Handle h_;
 };
 
 /// A started task: stop it, or ask whether it still runs. Awaitable (isDone()).
 class TaskHandle {
-public:
+  public:
     TaskHandle() = default;
     explicit TaskHandle(std::weak_ptr<TaskState> s) : state_(std::move(s)) {}
     bool isRunning() const;
     bool isDone() const { return !isRunning(); }
     void stop();
 
-private:
+  private:
     std::weak_ptr<TaskState> state_;
 };
 
@@ -140,9 +141,13 @@ struct WaitSeconds {
     void await_resume() const noexcept {}
 };
 /// Resumes once `s` seconds of scaled time have passed (at the earliest in the next frame).
-inline WaitSeconds seconds(double s) { return {s, false}; }
+inline WaitSeconds seconds(double s) {
+    return {s, false};
+}
 /// Resumes once `s` seconds of wall time have passed, whatever the time scale.
-inline WaitSeconds realSeconds(double s) { return {s, true}; }
+inline WaitSeconds realSeconds(double s) {
+    return {s, true};
+}
 
 struct WaitPhase {
     enum Kind { NextFrame, EndOfFrame, FixedStep } kind;
@@ -151,11 +156,17 @@ struct WaitPhase {
     void await_resume() const noexcept {}
 };
 /// Resumes in the next frame, after the frame tick.
-inline WaitPhase nextFrame() { return {WaitPhase::NextFrame}; }
+inline WaitPhase nextFrame() {
+    return {WaitPhase::NextFrame};
+}
 /// Resumes at the end of this frame, after rendering (screen read-back is valid there).
-inline WaitPhase endOfFrame() { return {WaitPhase::EndOfFrame}; }
+inline WaitPhase endOfFrame() {
+    return {WaitPhase::EndOfFrame};
+}
 /// Resumes after the next fixed step.
-inline WaitPhase fixedStep() { return {WaitPhase::FixedStep}; }
+inline WaitPhase fixedStep() {
+    return {WaitPhase::FixedStep};
+}
 
 struct WaitUntil {
     std::function<bool()> pred;
@@ -164,11 +175,13 @@ struct WaitUntil {
     void await_resume() const noexcept {}
 };
 /// Resumes once pred() is true (checked once per frame; no wait if it is true already).
-inline WaitUntil until(std::function<bool()> pred) { return {std::move(pred)}; }
+inline WaitUntil until(std::function<bool()> pred) {
+    return {std::move(pred)};
+}
 
 /// Runs tasks: the queues of waiting tasks and the resumption passes of the frame.
 class TaskScheduler {
-public:
+  public:
     explicit TaskScheduler(Clock& clock) : clock_(clock) {}
     ~TaskScheduler();
     TaskScheduler(const TaskScheduler&) = delete;
@@ -192,7 +205,7 @@ public:
     void waitPhase(TaskState* s, std::coroutine_handle<> h, WaitPhase::Kind kind);
     void waitUntil(TaskState* s, std::coroutine_handle<> h, std::function<bool()> pred);
 
-private:
+  private:
     struct Waiter {
         std::shared_ptr<TaskState> state;
         std::coroutine_handle<> handle;

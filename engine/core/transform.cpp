@@ -14,7 +14,9 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-int Transform::childCount() const { return owner_->childCount(); }
+int Transform::childCount() const {
+    return owner_->childCount();
+}
 
 Transform* Transform::child(int index) const {
     SceneObject* c = owner_->child(index);
@@ -38,8 +40,12 @@ void Transform::setLocalScale(glm::vec3 s) {
     scale_ = s;
     poseChanged();
 }
-glm::vec3 Transform::localEulerAngles() const { return toEuler(rot_); }
-void Transform::setLocalEulerAngles(glm::vec3 degrees) { setLocalRotation(fromEuler(degrees)); }
+glm::vec3 Transform::localEulerAngles() const {
+    return toEuler(rot_);
+}
+void Transform::setLocalEulerAngles(glm::vec3 degrees) {
+    setLocalRotation(fromEuler(degrees));
+}
 
 void Transform::resetLocalPose() {
     pos_ = glm::vec3(0);
@@ -55,11 +61,14 @@ glm::mat4 Transform::localMatrix() const {
 
 glm::mat4 Transform::localToWorldMatrix() const {
     glm::mat4 m = localMatrix();
-    for (const Transform* p = parent(); p; p = p->parent()) m = p->localMatrix() * m;
+    for (const Transform* p = parent(); p; p = p->parent())
+        m = p->localMatrix() * m;
     return m;
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+glm::mat4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
 glm::vec3 Transform::position() const {
     const Transform* p = parent();
@@ -73,7 +82,8 @@ void Transform::setPosition(glm::vec3 world) {
 
 glm::quat Transform::rotation() const {
     glm::quat q = rot_;
-    for (const Transform* p = parent(); p; p = p->parent()) q = p->rot_ * q;
+    for (const Transform* p = parent(); p; p = p->parent())
+        q = p->rot_ * q;
     return q;
 }
 
@@ -82,26 +92,35 @@ void Transform::setRotation(glm::quat world) {
     setLocalRotation(p ? glm::inverse(p->rotation()) * world : world);
 }
 
-glm::vec3 Transform::eulerAngles() const { return toEuler(rotation()); }
-void Transform::setEulerAngles(glm::vec3 degrees) { setRotation(fromEuler(degrees)); }
+glm::vec3 Transform::eulerAngles() const {
+    return toEuler(rotation());
+}
+void Transform::setEulerAngles(glm::vec3 degrees) {
+    setRotation(fromEuler(degrees));
+}
 
 glm::vec3 Transform::lossyScale() const {
     glm::vec3 s = scale_;
-    for (const Transform* p = parent(); p; p = p->parent()) s *= p->scale_;
+    for (const Transform* p = parent(); p; p = p->parent())
+        s *= p->scale_;
     return s;
 }
 
 void Transform::rotate(glm::vec3 eulerDegrees, Space space) {
     glm::quat q = fromEuler(eulerDegrees);
-    if (space == Space::Self) setLocalRotation(rot_ * q);
-    else setRotation(q * rotation());
+    if (space == Space::Self)
+        setLocalRotation(rot_ * q);
+    else
+        setRotation(q * rotation());
 }
 
 void Transform::rotate(glm::vec3 axis, float degrees, Space space) {
     if (glm::length(axis) == 0) return;
     glm::quat q = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
-    if (space == Space::Self) setLocalRotation(rot_ * q);
-    else setRotation(q * rotation());
+    if (space == Space::Self)
+        setLocalRotation(rot_ * q);
+    else
+        setRotation(q * rotation());
 }
 
 void Transform::rotateAround(glm::vec3 point, glm::vec3 axis, float degrees) {
@@ -112,8 +131,10 @@ void Transform::rotateAround(glm::vec3 point, glm::vec3 axis, float degrees) {
 }
 
 void Transform::translate(glm::vec3 delta, Space space) {
-    if (space == Space::Self) setPosition(position() + rotation() * delta);
-    else setPosition(position() + delta);
+    if (space == Space::Self)
+        setPosition(position() + rotation() * delta);
+    else
+        setPosition(position() + delta);
 }
 
 void Transform::lookAt(glm::vec3 target, glm::vec3 worldUp) {
@@ -125,12 +146,18 @@ void Transform::lookAt(glm::vec3 target, glm::vec3 worldUp) {
     setRotation(glm::quatLookAtLH(dir, up));
 }
 
-glm::vec3 Transform::transformPoint(glm::vec3 p) const { return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1)); }
+glm::vec3 Transform::transformPoint(glm::vec3 p) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1));
+}
 glm::vec3 Transform::inverseTransformPoint(glm::vec3 p) const {
     return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1));
 }
-glm::vec3 Transform::transformDirection(glm::vec3 d) const { return rotation() * d; }
-glm::vec3 Transform::inverseTransformDirection(glm::vec3 d) const { return glm::inverse(rotation()) * d; }
+glm::vec3 Transform::transformDirection(glm::vec3 d) const {
+    return rotation() * d;
+}
+glm::vec3 Transform::inverseTransformDirection(glm::vec3 d) const {
+    return glm::inverse(rotation()) * d;
+}
 
 void Transform::setParent(Transform* newParent, bool keepWorldPose) {
     glm::vec3 wp = position();
@@ -148,8 +175,12 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
     }
 }
 
-int Transform::siblingIndex() const { return owner_->siblingIndex(); }
-void Transform::setSiblingIndex(int index) { owner_->setSiblingIndex(index); }
+int Transform::siblingIndex() const {
+    return owner_->siblingIndex();
+}
+void Transform::setSiblingIndex(int index) {
+    owner_->setSiblingIndex(index);
+}
 
 glm::quat Transform::fromEuler(glm::vec3 d) {
     glm::vec3 r = glm::radians(d);

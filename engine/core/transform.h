@@ -16,7 +16,7 @@ class SceneObject;
 enum class Space { Self, World };
 
 class Transform : public Object {
-public:
+  public:
     explicit Transform(SceneObject& owner) : owner_(&owner) {}
     ~Transform() override = default;
 
@@ -84,13 +84,13 @@ public:
     static glm::quat fromEuler(glm::vec3 degrees);
     static glm::vec3 toEuler(glm::quat q);
 
-protected:
+  protected:
     /// Called after the local pose changed through any setter.
     virtual void poseChanged() {}
     /// Called after a re-parent that kept the local pose.
     virtual void reparentedKeepingLocal() { poseChanged(); }
 
-private:
+  private:
     SceneObject* owner_;
     glm::vec3 pos_{0};
     glm::quat rot_{1, 0, 0, 0};

@@ -16,7 +16,9 @@ std::string LoadContext::where() const {
     return w;
 }
 
-void LoadContext::fail(const std::string& msg) const { throw SceneLoadError(where() + ": " + msg); }
+void LoadContext::fail(const std::string& msg) const {
+    throw SceneLoadError(where() + ": " + msg);
+}
 
 void FieldTraits<glm::quat>::read(const Json& j, glm::quat& q, LoadContext& ctx) {
     glm::vec3 e;
@@ -24,7 +26,9 @@ void FieldTraits<glm::quat>::read(const Json& j, glm::quat& q, LoadContext& ctx)
     q = Transform::fromEuler(e);
 }
 
-Json FieldTraits<glm::quat>::write(const glm::quat& q) { return VecTraits<3, glm::vec3>::write(Transform::toEuler(q)); }
+Json FieldTraits<glm::quat>::write(const glm::quat& q) {
+    return VecTraits<3, glm::vec3>::write(Transform::toEuler(q));
+}
 
 std::string describe(const Value& v) {
     struct V {
@@ -33,22 +37,30 @@ std::string describe(const Value& v) {
         std::string operator()(std::int64_t n) const { return std::to_string(n); }
         std::string operator()(double d) const { return Json(d).dump(); }
         std::string operator()(const std::string& s) const { return Json(s).dump(); }
-        std::string operator()(const Ref<SceneObject>& o) const { return o ? "@" + o->path() : "(destroyed object)"; }
+        std::string operator()(const Ref<SceneObject>& o) const {
+            return o ? "@" + o->path() : "(destroyed object)";
+        }
     };
     return std::visit(V{}, v);
 }
 
 namespace detail {
 
-std::string pathForDisplay(const SceneObject* o) { return o ? o->path() : std::string("(none)"); }
+std::string pathForDisplay(const SceneObject* o) {
+    return o ? o->path() : std::string("(none)");
+}
 
 void readRef(const Json& j, LoadContext& ctx, std::function<void(SceneObject*)> assign) {
     if (j.is_null()) return;
     std::string path, tmpl;
-    if (j.is_string()) path = j.get<std::string>();
-    else if (j.is_object() && j.contains("template") && j["template"].is_string()) tmpl = j["template"].get<std::string>();
-    else if (j.is_object() && j.contains("ref") && j["ref"].is_string()) path = j["ref"].get<std::string>();
-    else ctx.fail("expected an object path, {\"template\": name} or null, got " + j.dump());
+    if (j.is_string())
+        path = j.get<std::string>();
+    else if (j.is_object() && j.contains("template") && j["template"].is_string())
+        tmpl = j["template"].get<std::string>();
+    else if (j.is_object() && j.contains("ref") && j["ref"].is_string())
+        path = j["ref"].get<std::string>();
+    else
+        ctx.fail("expected an object path, {\"template\": name} or null, got " + j.dump());
     if (!ctx.deferred) ctx.fail("references can't be resolved here");
     LoadContext where = ctx; // keep the place for a later message
     ctx.deferred->push_back([where, path, tmpl, assign = std::move(assign)] {
@@ -102,7 +114,8 @@ bool TypeInfo::is(std::string_view typeName) const {
 
 TypeInfo& TypeRegistry::entry(const std::string& name, std::type_index type) {
     if (auto it = byName_.find(name); it != byName_.end()) {
-        if (it->second->type != type) throw std::logic_error("component type name '" + name + "' registered twice");
+        if (it->second->type != type)
+            throw std::logic_error("component type name '" + name + "' registered twice");
         return *it->second;
     }
     auto info = std::make_unique<TypeInfo>();
@@ -125,11 +138,14 @@ const TypeInfo* TypeRegistry::find(std::type_index type) const {
     return it == byType_.end() ? nullptr : it->second;
 }
 
-const TypeInfo* TypeRegistry::typeOf(const Component& c) const { return find(std::type_index(typeid(c))); }
+const TypeInfo* TypeRegistry::typeOf(const Component& c) const {
+    return find(std::type_index(typeid(c)));
+}
 
 std::vector<const TypeInfo*> TypeRegistry::all() const {
     std::vector<const TypeInfo*> out;
-    for (auto& t : types_) out.push_back(t.get());
+    for (auto& t : types_)
+        out.push_back(t.get());
     return out;
 }
 

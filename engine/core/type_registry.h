@@ -100,16 +100,28 @@ template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type 
 /// What a reference to an object turns into for a field of type Ref<T>.
 template <class T> T* pick(SceneObject* o) {
     if (!o) return nullptr;
-    if constexpr (std::is_same_v<T, SceneObject>) return o;
-    else if constexpr (std::is_same_v<T, Transform>) return &o->transform();
-    else if constexpr (std::is_same_v<T, RectTransform>) return o->rectTransform();
-    else return o->getComponent<T>();
+    if constexpr (std::is_same_v<T, SceneObject>)
+        return o;
+    else if constexpr (std::is_same_v<T, Transform>)
+        return &o->transform();
+    else if constexpr (std::is_same_v<T, RectTransform>)
+        return o->rectTransform();
+    else
+        return o->getComponent<T>();
 }
-inline SceneObject* ownerOf(const SceneObject* o) { return const_cast<SceneObject*>(o); }
-inline SceneObject* ownerOf(const Transform* t) { return &t->object(); }
-inline SceneObject* ownerOf(const Component* c) { return &c->object(); }
+inline SceneObject* ownerOf(const SceneObject* o) {
+    return const_cast<SceneObject*>(o);
+}
+inline SceneObject* ownerOf(const Transform* t) {
+    return &t->object();
+}
+inline SceneObject* ownerOf(const Component* c) {
+    return &c->object();
+}
 std::string pathForDisplay(const SceneObject* o);
-inline int componentIndexOf(const Component* c) { return c->object().componentIndex(*c); }
+inline int componentIndexOf(const Component* c) {
+    return c->object().componentIndex(*c);
+}
 inline Component* componentAt(SceneObject* o, int index) {
     if (index < 0 || index >= static_cast<int>(o->components().size())) return nullptr;
     return o->components()[static_cast<std::size_t>(index)].get();
@@ -125,7 +137,8 @@ template <> struct FieldTraits<bool> {
     static Json write(const bool& v) { return v; }
 };
 
-template <class T> struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static void read(const Json& j, T& v, LoadContext& ctx) {
         if (!j.is_number()) ctx.fail("expected a number, got " + j.dump());
         if constexpr (std::is_integral_v<T>) {
@@ -173,7 +186,8 @@ template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 
 template <int N, class V> struct VecTraits {
     static void read(const Json& j, V& v, LoadContext& ctx) {
-        if (!j.is_array() || j.size() != N) ctx.fail("expected an array of " + std::to_string(N) + " numbers");
+        if (!j.is_array() || j.size() != N)
+            ctx.fail("expected an array of " + std::to_string(N) + " numbers");
         for (int i = 0; i < N; ++i) {
             if (!j[i].is_number()) ctx.fail("expected numbers, got " + j.dump());
             v[i] = j[i].template get<float>();
@@ -181,7 +195,8 @@ template <int N, class V> struct VecTraits {
     }
     static Json write(const V& v) {
         Json a = Json::array();
-        for (int i = 0; i < N; ++i) a.push_back(v[i]);
+        for (int i = 0; i < N; ++i)
+            a.push_back(v[i]);
         return a;
     }
 };
@@ -209,7 +224,8 @@ template <class T> struct FieldTraits<std::vector<T>> {
     }
     static Json write(const std::vector<T>& v) {
         Json a = Json::array();
-        for (auto& e : v) a.push_back(FieldTraits<T>::write(e));
+        for (auto& e : v)
+            a.push_back(FieldTraits<T>::write(e));
         return a;
     }
     static void copy(const std::vector<T>& src, std::vector<T>& dst, const RemapContext& m);
@@ -227,7 +243,8 @@ template <class T, std::size_t N> struct FieldTraits<std::array<T, N>> {
     }
     static Json write(const std::array<T, N>& v) {
         Json a = Json::array();
-        for (auto& e : v) a.push_back(FieldTraits<T>::write(e));
+        for (auto& e : v)
+            a.push_back(FieldTraits<T>::write(e));
         return a;
     }
     static void copy(const std::array<T, N>& src, std::array<T, N>& dst, const RemapContext& m);
@@ -260,10 +277,14 @@ template <class T> struct FieldTraits<Ref<T>> {
         }
     }
     static std::string typeLabel() {
-        if constexpr (std::is_same_v<T, SceneObject>) return "object";
-        else if constexpr (std::is_same_v<T, Transform>) return "transform";
-        else if constexpr (std::is_same_v<T, RectTransform>) return "rect transform";
-        else return std::string("component of type ") + typeid(T).name();
+        if constexpr (std::is_same_v<T, SceneObject>)
+            return "object";
+        else if constexpr (std::is_same_v<T, Transform>)
+            return "transform";
+        else if constexpr (std::is_same_v<T, RectTransform>)
+            return "rect transform";
+        else
+            return std::string("component of type ") + typeid(T).name();
     }
 };
 
@@ -281,27 +302,34 @@ template <class A> struct FieldTraits<std::shared_ptr<A>> {
         v = std::static_pointer_cast<A>(p);
     }
     static Json write(const std::shared_ptr<A>& v) {
-        if constexpr (requires { v->name; }) return v ? Json(v->name) : Json(nullptr);
-        else return v ? Json("(asset)") : Json(nullptr);
+        if constexpr (requires { v->name; })
+            return v ? Json(v->name) : Json(nullptr);
+        else
+            return v ? Json("(asset)") : Json(nullptr);
     }
 };
 
 namespace detail {
 template <class T> void copyField(const T& src, T& dst, const RemapContext& m) {
-    if constexpr (requires { FieldTraits<T>::copy(src, dst, m); }) FieldTraits<T>::copy(src, dst, m);
-    else dst = src;
+    if constexpr (requires { FieldTraits<T>::copy(src, dst, m); })
+        FieldTraits<T>::copy(src, dst, m);
+    else
+        dst = src;
 }
 } // namespace detail
 
 template <class T>
-void FieldTraits<std::vector<T>>::copy(const std::vector<T>& src, std::vector<T>& dst, const RemapContext& m) {
+void FieldTraits<std::vector<T>>::copy(const std::vector<T>& src, std::vector<T>& dst,
+                                       const RemapContext& m) {
     dst.resize(src.size());
-    for (std::size_t i = 0; i < src.size(); ++i) detail::copyField(src[i], dst[i], m);
+    for (std::size_t i = 0; i < src.size(); ++i)
+        detail::copyField(src[i], dst[i], m);
 }
 template <class T, std::size_t N>
 void FieldTraits<std::array<T, N>>::copy(const std::array<T, N>& src, std::array<T, N>& dst,
                                          const RemapContext& m) {
-    for (std::size_t i = 0; i < N; ++i) detail::copyField(src[i], dst[i], m);
+    for (std::size_t i = 0; i < N; ++i)
+        detail::copyField(src[i], dst[i], m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -345,7 +373,7 @@ SceneObject* objectOf(const Value& v);
 class TypeRegistry;
 
 template <class T> class TypeBuilder {
-public:
+  public:
     TypeBuilder(TypeRegistry& r, TypeInfo& info) : registry_(r), info_(info) {}
 
     template <class M> TypeBuilder& field(std::string name, M T::*member) {
@@ -354,7 +382,9 @@ public:
         f.read = [member](Component& c, const Json& j, LoadContext& ctx) {
             FieldTraits<M>::read(j, static_cast<T&>(c).*member, ctx);
         };
-        f.write = [member](const Component& c) { return FieldTraits<M>::write(static_cast<const T&>(c).*member); };
+        f.write = [member](const Component& c) {
+            return FieldTraits<M>::write(static_cast<const T&>(c).*member);
+        };
         f.copy = [member](const Component& src, Component& dst, const RemapContext& m) {
             detail::copyField(static_cast<const T&>(src).*member, static_cast<T&>(dst).*member, m);
         };
@@ -375,7 +405,7 @@ public:
     /// Takes over the fields and operations of a registered base type.
     template <class B> TypeBuilder& base();
 
-private:
+  private:
     template <class R, class... A, class F> TypeBuilder& addOperation(std::string name, F call) {
         OperationInfo op;
         op.name = std::move(name);
@@ -400,14 +430,20 @@ private:
             call(obj, detail::ArgCast<std::decay_t<A>>::get(std::get<I>(stored))...);
             return {};
         } else if constexpr (std::is_same_v<R, Task>) {
-            return detail::startTaskResult(obj, call(obj, detail::ArgCast<std::decay_t<A>>::get(std::get<I>(stored))...));
+            return detail::startTaskResult(
+                obj, call(obj, detail::ArgCast<std::decay_t<A>>::get(std::get<I>(stored))...));
         } else {
             R r = call(obj, detail::ArgCast<std::decay_t<A>>::get(std::get<I>(stored))...);
-            if constexpr (std::is_same_v<std::decay_t<R>, bool>) return r;
-            else if constexpr (std::is_integral_v<std::decay_t<R>>) return static_cast<std::int64_t>(r);
-            else if constexpr (std::is_floating_point_v<std::decay_t<R>>) return static_cast<double>(r);
-            else if constexpr (std::is_convertible_v<R, std::string>) return std::string(r);
-            else return {};
+            if constexpr (std::is_same_v<std::decay_t<R>, bool>)
+                return r;
+            else if constexpr (std::is_integral_v<std::decay_t<R>>)
+                return static_cast<std::int64_t>(r);
+            else if constexpr (std::is_floating_point_v<std::decay_t<R>>)
+                return static_cast<double>(r);
+            else if constexpr (std::is_convertible_v<R, std::string>)
+                return std::string(r);
+            else
+                return {};
         }
     }
     static void replaceOrAdd(std::vector<FieldInfo>& v, FieldInfo f) {
@@ -423,7 +459,7 @@ private:
 };
 
 class TypeRegistry {
-public:
+  public:
     /// Registers (or re-opens) a component type under a name used in files.
     template <class T> TypeBuilder<T> type(std::string name) {
         static_assert(std::is_base_of_v<Component, T>, "only components are registered");
@@ -440,7 +476,7 @@ public:
     const TypeInfo* typeOf(const Component& c) const;
     std::vector<const TypeInfo*> all() const;
 
-private:
+  private:
     template <class T> static std::uint32_t hooksFor() { return Component::hooksOf<T>(); }
     TypeInfo& entry(const std::string& name, std::type_index type);
     std::vector<std::unique_ptr<TypeInfo>> types_;
@@ -452,16 +488,20 @@ template <class T> template <class B> TypeBuilder<T>& TypeBuilder<T>::base() {
     static_assert(std::is_base_of_v<B, T>);
     const TypeInfo* b = registry_.find(typeid(B));
     if (!b) throw std::logic_error("base type of " + info_.name + " must be registered first");
-    for (auto& f : b->fields) replaceOrAdd(info_.fields, f);
-    for (auto& o : b->operations) info_.operations.push_back(o);
+    for (auto& f : b->fields)
+        replaceOrAdd(info_.fields, f);
+    for (auto& o : b->operations)
+        info_.operations.push_back(o);
     info_.bases.push_back(b->name);
-    for (auto& n : b->bases) info_.bases.push_back(n);
+    for (auto& n : b->bases)
+        info_.bases.push_back(n);
     return *this;
 }
 
 // --- argument conversion ---
 namespace detail {
-[[noreturn]] void badArg(const std::string& label, std::size_t index, const std::string& want, const Value& got);
+[[noreturn]] void badArg(const std::string& label, std::size_t index, const std::string& want,
+                         const Value& got);
 
 template <class P> struct ArgCast {
     using Stored = P;

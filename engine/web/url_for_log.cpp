@@ -9,9 +9,10 @@ namespace engine {
 namespace {
 bool secretName(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    static const std::array<const char*, 8> words = {"key", "signature", "credential", "token",
-                                                     "secret", "password", "auth", "session"};
-    return std::any_of(words.begin(), words.end(), [&](const char* w) { return name.find(w) != std::string::npos; });
+    static const std::array<const char*, 8> words = {"key",    "signature", "credential", "token",
+                                                     "secret", "password",  "auth",       "session"};
+    return std::any_of(words.begin(), words.end(),
+                       [&](const char* w) { return name.find(w) != std::string::npos; });
 }
 } // namespace
 
@@ -24,7 +25,8 @@ std::string urlForLog(const std::string& url) {
         auto amp = url.find('&', at);
         std::string part = url.substr(at, amp == std::string::npos ? std::string::npos : amp - at);
         auto eq = part.find('=');
-        if (eq != std::string::npos && secretName(part.substr(0, eq))) part = part.substr(0, eq + 1) + "(hidden)";
+        if (eq != std::string::npos && secretName(part.substr(0, eq)))
+            part = part.substr(0, eq + 1) + "(hidden)";
         out += part;
         if (amp == std::string::npos) break;
         out += '&';

@@ -8,14 +8,14 @@ namespace engine {
 
 namespace {
 class WebSubsystem : public Subsystem {
-public:
+  public:
     WebSubsystem() { WebClient::setCurrent(&client_); }
     ~WebSubsystem() override {
         if (WebClient::current() == &client_) WebClient::setCurrent(nullptr);
     }
     void beginFrame(Runtime&) override { client_.poll(); }
 
-private:
+  private:
     WebClient client_;
 };
 } // namespace

@@ -5,14 +5,15 @@
 #include "platform/ar_tracking/camera_feed.h"
 #include "platform/ar_tracking/tracker.h"
 
+#include <cstring>
 #include <filesystem>
 #include <glm/gtc/quaternion.hpp>
-#include <cstring>
 #include <opencv2/imgproc.hpp>
 
 namespace engine {
 
-std::unique_ptr<CameraTracking> CameraTracking::open(const CameraTrackingOptions& options, std::string& error) {
+std::unique_ptr<CameraTracking> CameraTracking::open(const CameraTrackingOptions& options,
+                                                     std::string& error) {
     try {
         (void)tracking::CameraIntrinsics::parse(options.intrinsics);
     } catch (const std::exception& e) {
@@ -45,7 +46,8 @@ void CameraTracking::tryStart() {
         auto source = tracking::openFrameSource(options_.camera);
         tracker_ = std::make_unique<tracking::Tracker>(std::move(dataset), camera);
         feed_ = std::make_unique<tracking::CameraFeed>(std::move(source), *tracker_);
-        Log::write("Tracking " + std::to_string(tracker_->targetNames().size()) + " targets from " + options_.camera);
+        Log::write("Tracking " + std::to_string(tracker_->targetNames().size()) + " targets from " +
+                   options_.camera);
     } catch (const std::exception& e) {
         Log::write(std::string("Tracking can't start: ") + e.what());
         feed_.reset();
@@ -59,8 +61,9 @@ std::vector<TrackingChange> CameraTracking::poll() {
     std::vector<TrackingChange> out;
     if (!tracker_) return out;
     for (auto& e : tracker_->poll())
-        out.push_back({e.type == tracking::TrackingEventType::Found ? TrackingChange::Found : TrackingChange::Lost,
-                       e.target});
+        out.push_back(
+            {e.type == tracking::TrackingEventType::Found ? TrackingChange::Found : TrackingChange::Lost,
+             e.target});
     return out;
 }
 
@@ -86,8 +89,10 @@ bool CameraTracking::cameraPicture(Texture2D& into) const {
     auto frame = feed_->latestFrame();
     if (!frame || frame->image.empty()) return false;
     cv::Mat rgb;
-    if (frame->image.channels() == 1) cv::cvtColor(frame->image, rgb, cv::COLOR_GRAY2RGB);
-    else cv::cvtColor(frame->image, rgb, cv::COLOR_BGR2RGB);
+    if (frame->image.channels() == 1)
+        cv::cvtColor(frame->image, rgb, cv::COLOR_GRAY2RGB);
+    else
+        cv::cvtColor(frame->image, rgb, cv::COLOR_BGR2RGB);
     if (into.width() != rgb.cols || into.height() != rgb.rows || into.format() != PixelFormat::RGB24)
         into.reinitialize(rgb.cols, rgb.rows, PixelFormat::RGB24);
     for (int y = 0; y < rgb.rows; ++y) // camera rows come top-down; textures keep them bottom-up

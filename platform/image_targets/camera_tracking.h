@@ -23,13 +23,14 @@ struct Frame;
 namespace engine {
 
 struct CameraTrackingOptions {
-    std::string datasetFolder;            ///< holds VestroPlus.dat (persistent data + "/Trackset")
-    std::string camera = "v4l2:/dev/video0"; ///< frame source setting, see platform/ar_tracking/frame_source.h
+    std::string datasetFolder; ///< holds VestroPlus.dat (persistent data + "/Trackset")
+    std::string camera =
+        "v4l2:/dev/video0";                ///< frame source setting, see platform/ar_tracking/frame_source.h
     std::string intrinsics = "640x480@60"; ///< "WxH:fx,fy,cx,cy" or "WxH@FOV"
 };
 
 class CameraTracking : public TrackingBackend {
-public:
+  public:
     /// Checks the settings (camera and intrinsics); the dataset may come later. Null + error on failure.
     static std::unique_ptr<CameraTracking> open(const CameraTrackingOptions& options, std::string& error);
     ~CameraTracking() override;
@@ -46,7 +47,7 @@ public:
     /// are x along the print's right edge, y out of the printed side, z towards its top edge.
     static TargetPose fromGlCamera(const glm::mat4& glCameraFromTarget);
 
-private:
+  private:
     CameraTracking() = default;
     void tryStart();
 

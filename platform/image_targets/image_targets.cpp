@@ -8,7 +8,7 @@
 namespace engine {
 
 class TrackingSubsystem : public Subsystem {
-public:
+  public:
     explicit TrackingSubsystem(std::unique_ptr<TrackingBackend> b) : backend(std::move(b)) {}
 
     void beginFrame(Runtime& rt) override {
@@ -21,9 +21,8 @@ public:
                 bool found = change.kind == TrackingChange::Found;
                 if (t->tracked_ == found) continue;
                 t->tracked_ = found;
-                rt.guarded(*t, found ? "targetFound" : "targetLost", [&] {
-                    found ? t->targetFound.raise() : t->targetLost.raise();
-                });
+                rt.guarded(*t, found ? "targetFound" : "targetLost",
+                           [&] { found ? t->targetFound.raise() : t->targetLost.raise(); });
             }
         }
         followPoses(rt);
@@ -36,7 +35,7 @@ public:
 
     std::unique_ptr<TrackingBackend> backend;
 
-private:
+  private:
     void followPoses(Runtime& rt) {
         ARCamera* cam = nullptr;
         auto cams = rt.scene().findComponents<ARCamera>();
@@ -69,7 +68,9 @@ void ScriptedTracking::lost(const std::string& target) {
     std::erase_if(poses_, [&](auto& e) { return e.first == target; });
 }
 
-std::vector<TrackingChange> ScriptedTracking::poll() { return std::exchange(pending_, {}); }
+std::vector<TrackingChange> ScriptedTracking::poll() {
+    return std::exchange(pending_, {});
+}
 
 std::optional<TargetPose> ScriptedTracking::pose(const std::string& target) const {
     for (auto& [n, p] : poses_)
@@ -91,7 +92,8 @@ TrackingSubsystem& installTracking(Runtime& rt, std::unique_ptr<TrackingBackend>
         s->backend = std::move(backend);
         return *s;
     }
-    return static_cast<TrackingSubsystem&>(rt.addSubsystem(std::make_unique<TrackingSubsystem>(std::move(backend))));
+    return static_cast<TrackingSubsystem&>(
+        rt.addSubsystem(std::make_unique<TrackingSubsystem>(std::move(backend))));
 }
 
 bool cameraPicture(Runtime& rt, Texture2D& into) {

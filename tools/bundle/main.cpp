@@ -18,10 +18,12 @@ namespace {
 void printTree(const engine::SceneObject& o, int depth) {
     std::cout << std::string(static_cast<std::size_t>(depth) * 2, ' ') << o.name();
     std::string types;
-    for (auto& c : o.components()) types += (types.empty() ? "" : ", ") + c->typeName();
+    for (auto& c : o.components())
+        types += (types.empty() ? "" : ", ") + c->typeName();
     if (!types.empty()) std::cout << "  [" << types << "]";
     std::cout << "\n";
-    for (int i = 0; i < o.childCount(); ++i) printTree(*o.child(i), depth + 1);
+    for (int i = 0; i < o.childCount(); ++i)
+        printTree(*o.child(i), depth + 1);
 }
 
 void progressBar(std::size_t done, std::size_t total) {
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "templates:\n";
-    for (auto& name : bundle->templateNames()) printTree(*bundle->templateNamed(name), 1);
+    for (auto& name : bundle->templateNames())
+        printTree(*bundle->templateNamed(name), 1);
     return 0;
 }

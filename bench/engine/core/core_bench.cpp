@@ -17,14 +17,16 @@ struct Spinner : Component {
 void BM_PlainVirtualLoop(benchmark::State& state) {
     Runtime rt;
     std::vector<Component*> comps;
-    for (int i = 0; i < state.range(0); ++i) comps.push_back(&rt.scene().createObject("o").addComponent<Spinner>());
+    for (int i = 0; i < state.range(0); ++i)
+        comps.push_back(&rt.scene().createObject("o").addComponent<Spinner>());
     for (auto _ : state) {
-        for (Component* c : comps) c->onFrame();
+        for (Component* c : comps)
+            c->onFrame();
         benchmark::ClobberMemory();
     }
     state.counters["ns/component"] =
-        benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
-                                                                      benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainVirtualLoop)->Arg(10000);
 
@@ -32,12 +34,14 @@ BENCHMARK(BM_PlainVirtualLoop)->Arg(10000);
 void BM_FrameTick(benchmark::State& state) {
     Runtime rt;
     rt.clock().useFixedFrameTime(0.001f); // below the fixed step: most frames run no fixed step
-    for (int i = 0; i < state.range(0); ++i) rt.scene().createObject("o").addComponent<Spinner>();
+    for (int i = 0; i < state.range(0); ++i)
+        rt.scene().createObject("o").addComponent<Spinner>();
     rt.frame();
-    for (auto _ : state) rt.frame();
+    for (auto _ : state)
+        rt.frame();
     state.counters["ns/component"] =
-        benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
-                                                                      benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameTick)->Arg(10000);
 
@@ -50,9 +54,11 @@ void BM_FrameWithSleepingTasks(benchmark::State& state) {
     Runtime rt;
     rt.clock().useFixedFrameTime(0.001f);
     auto& s = rt.scene().createObject("s").addComponent<Sleeper>();
-    for (int i = 0; i < state.range(0); ++i) s.startTask(s.sleep());
+    for (int i = 0; i < state.range(0); ++i)
+        s.startTask(s.sleep());
     rt.frame();
-    for (auto _ : state) rt.frame();
+    for (auto _ : state)
+        rt.frame();
     state.counters["tasks"] = static_cast<double>(rt.tasks().liveCount());
 }
 BENCHMARK(BM_FrameWithSleepingTasks)->Arg(100)->Arg(10000);

@@ -42,10 +42,13 @@ TEST(HostTest, TaskAwaitsALocalFileWithoutSpendingAFrame) {
 
 TEST(HostTest, HttpAnswerArrivesThroughTheFrameLoop) {
     httplib::Server server;
-    server.Get("/probe", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+    server.Get("/probe", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("hello", "text/plain");
+    });
     int port = server.bind_to_any_port("127.0.0.1");
     std::thread t([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     {
         vestro::Host host; // goes first, closing its connections, so the server stops at once

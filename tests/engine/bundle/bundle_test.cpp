@@ -25,9 +25,8 @@ struct Bundles : ::testing::Test {
     fs::path dir;
     void SetUp() override {
         rt.types().type<Spin>("Spin").field("speed", &Spin::speed).field("wheel", &Spin::wheel);
-        dir = fs::temp_directory_path() /
-              ("vestro_bundle_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("vestro_bundle_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "src");
     }
@@ -85,7 +84,8 @@ TEST_F(Bundles, LoadsFromEscapedAndUnescapedFileUrls) {
     fs::copy_file(file, dir / "with space%" / "b.bundle");
     std::string path = (dir / "with space%" / "b.bundle").string();
     std::string escaped;
-    for (char c : path) escaped += c == ' ' ? std::string("%20") : c == '%' ? std::string("%25") : std::string(1, c);
+    for (char c : path)
+        escaped += c == ' ' ? std::string("%20") : c == '%' ? std::string("%25") : std::string(1, c);
     for (const std::string& url : {"file://" + escaped, "file:" + path, path}) {
         auto req = BundleRequest::load(url);
         EXPECT_FALSE(req.failed()) << url << ": " << req.error();
@@ -101,9 +101,11 @@ TEST_F(Bundles, RefusesWhatIsNotASafeBundle) {
         {{{"manifest.json", "{nope"}}, "manifest.json is not valid JSON"},
         {{{"manifest.json", R"({"templates": []})"}}, "not a content bundle"},
         {{{"manifest.json", R"({"format": "vestro-bundle", "version": 7, "templates": []})"}}, "version 7"},
-        {{{"manifest.json", R"({"format": "vestro-bundle", "version": 1, "templates": [{"name": "A", "components": [{"type": "Script", "code": "rm -rf"}]}]})"}},
+        {{{"manifest.json",
+           R"({"format": "vestro-bundle", "version": 1, "templates": [{"name": "A", "components": [{"type": "Script", "code": "rm -rf"}]}]})"}},
          "unknown component type 'Script'"},
-        {{{"manifest.json", R"({"format": "vestro-bundle", "version": 1, "templates": [{"name": "A", "components": [{"type": "Spin", "colour": 1}]}]})"}},
+        {{{"manifest.json",
+           R"({"format": "vestro-bundle", "version": 1, "templates": [{"name": "A", "components": [{"type": "Spin", "colour": 1}]}]})"}},
          "field 'colour': unknown field"},
         {{{"manifest.json", "{}"}, {"../escape.txt", "x"}}, "would leave the archive's folder"},
         {{{"manifest.json", "{}"}, {"/etc/owned", "x"}}, "would leave the archive's folder"},

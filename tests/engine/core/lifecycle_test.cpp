@@ -50,12 +50,12 @@ TEST_F(Lifecycle, ActivationTable) {
         std::function<void()> act;
         Seq expected;
     } steps[] = {
-        {[] {}, {}},                                                  // inactive parent: nothing runs
-        {[&] { parent.setActive(true); }, {"C:create", "C:enable"}},  // first activation creates
+        {[] {}, {}},                                                 // inactive parent: nothing runs
+        {[&] { parent.setActive(true); }, {"C:create", "C:enable"}}, // first activation creates
         {[&] { rec.setEnabled(false); }, {"C:disable"}},
-        {[&] { parent.setActive(false); }, {}},                        // already disabled
-        {[&] { rec.setEnabled(true); }, {}},                           // enabled, but object inactive
-        {[&] { parent.setActive(true); }, {"C:enable"}},              // created only once
+        {[&] { parent.setActive(false); }, {}},          // already disabled
+        {[&] { rec.setEnabled(true); }, {}},             // enabled, but object inactive
+        {[&] { parent.setActive(true); }, {"C:enable"}}, // created only once
         {[&] { child.setActive(false); }, {"C:disable"}},
         {[&] { child.setActive(false); }, {}},
     };
@@ -114,11 +114,13 @@ TEST_F(Lifecycle, HandlesTestFalseOnceTheObjectHasLeft) {
 TEST_F(Lifecycle, DestroyingDuringAPassIsSafe) {
     struct Killer : Component {
         void onFrame() override {
-            for (auto* o : runtime().scene().rootObjects()) runtime().destroy(*o);
+            for (auto* o : runtime().scene().rootObjects())
+                runtime().destroy(*o);
             runtime().scene().createObject("Spawned").addComponent<Recorder>();
         }
     };
-    for (int i = 0; i < 5; ++i) rt.scene().createObject("R" + std::to_string(i)).addComponent<Recorder>();
+    for (int i = 0; i < 5; ++i)
+        rt.scene().createObject("R" + std::to_string(i)).addComponent<Recorder>();
     rt.scene().createObject("K").addComponent<Killer>();
     rt.frames(2);
     ASSERT_EQ(rt.scene().rootObjects().size(), 1u);
@@ -188,7 +190,8 @@ TEST_F(Lifecycle, ComponentsBelowIncludeInactiveOnRequest) {
 
 TEST_F(Lifecycle, SiblingIndex) {
     auto& p = rt.scene().createObject("P");
-    for (const char* n : {"a", "b", "c"}) rt.scene().createObject(n, &p);
+    for (const char* n : {"a", "b", "c"})
+        rt.scene().createObject(n, &p);
     p.child(2)->setSiblingIndex(0);
     EXPECT_EQ(p.child(0)->name(), "c");
     EXPECT_EQ(p.child(1)->name(), "a");

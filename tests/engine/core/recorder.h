@@ -14,7 +14,7 @@ inline std::vector<std::string>& journal() {
 }
 
 class Recorder : public engine::Component {
-public:
+  public:
     void note(const char* what) { journal().push_back(name() + ":" + what); }
     void onCreate() override { note("create"); }
     void onEnable() override { note("enable"); }

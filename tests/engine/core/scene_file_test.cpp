@@ -75,7 +75,9 @@ struct SceneFiles : ::testing::Test {
         registerPanel(rt.types());
         rt.clock().useFixedFrameTime(0.02f);
     }
-    Scene& load(const std::string& text) { return rt.activateScene(SceneFile::fromJson(rt, Json::parse(text), "t.json")); }
+    Scene& load(const std::string& text) {
+        return rt.activateScene(SceneFile::fromJson(rt, Json::parse(text), "t.json"));
+    }
     std::string loadError(const std::string& text) {
         try {
             SceneFile::fromJson(rt, Json::parse(text), "bad.scene.json");
@@ -120,15 +122,23 @@ TEST_F(SceneFiles, ErrorsNameFileObjectComponentAndField) {
         const char* scene;
         const char* expected;
     } cases[] = {
-        {R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})", "bad.scene.json: object 'A', component 'Nope': unknown component type 'Nope'"},
-        {R"({"objects":[{"name":"A","components":[{"type":"Panel","colour":1}]}]})", "object 'A', component 'Panel', field 'colour': unknown field"},
-        {R"({"objects":[{"name":"A","children":[{"name":"B","components":[{"type":"Panel","count":"four"}]}]}]})", "object 'A/B', component 'Panel', field 'count': expected a number"},
-        {R"({"objects":[{"name":"A","components":[{"type":"Panel","count":1.5}]}]})", "field 'count': expected an integer"},
-        {R"({"objects":[{"name":"A","components":[{"type":"Panel","screens":["X/Y"]}]}]})", "field 'screens[0]': no object at path 'X/Y'"},
-        {R"({"objects":[{"name":"A","components":[{"type":"Panel","spawnTemplate":{"template":"T"}}]}]})", "no object template named 'T'"},
-        {R"({"objects":[{"name":"A","components":[{"type":"Panel","recorder":"A"}]}]})", "the object 'A' has no component"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})",
+         "bad.scene.json: object 'A', component 'Nope': unknown component type 'Nope'"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Panel","colour":1}]}]})",
+         "object 'A', component 'Panel', field 'colour': unknown field"},
+        {R"({"objects":[{"name":"A","children":[{"name":"B","components":[{"type":"Panel","count":"four"}]}]}]})",
+         "object 'A/B', component 'Panel', field 'count': expected a number"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Panel","count":1.5}]}]})",
+         "field 'count': expected an integer"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Panel","screens":["X/Y"]}]}]})",
+         "field 'screens[0]': no object at path 'X/Y'"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Panel","spawnTemplate":{"template":"T"}}]}]})",
+         "no object template named 'T'"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Panel","recorder":"A"}]}]})",
+         "the object 'A' has no component"},
         {R"({"objects":[{"name":"A","offset":[1,2]}]})", "object 'A': unknown key 'offset'"},
-        {R"({"objects":[{"name":"A","position":[1,2]}]})", "field 'position': expected an array of 3 numbers"},
+        {R"({"objects":[{"name":"A","position":[1,2]}]})",
+         "field 'position': expected an array of 3 numbers"},
         {R"({"objects":{}})", "\"objects\" must be an array"},
         {R"({"objects":[], "script":"rm -rf /"})", "unknown key 'script'"},
     };
@@ -147,7 +157,8 @@ TEST_F(SceneFiles, MalformedJsonFileIsAClearError) {
         SceneFile::load(rt, file);
         ADD_FAILURE() << "no error";
     } catch (const SceneLoadError& e) {
-        EXPECT_NE(std::string(e.what()).find("broken.scene.json: not valid JSON"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("broken.scene.json: not valid JSON"), std::string::npos)
+            << e.what();
     }
     rt.setSceneFolder(dir.string());
     EXPECT_THROW(rt.loadSceneNow("missing"), SceneLoadError);
@@ -201,7 +212,8 @@ TEST_F(SceneFiles, BackgroundLoadReportsProgressAndKeepsPersistentObjects) {
     std::filesystem::create_directories(dir);
     // A big enough scene that reading it is visible as progress.
     Json doc = {{"name", "big"}, {"objects", Json::array()}};
-    for (int i = 0; i < 2000; ++i) doc["objects"].push_back({{"name", "o" + std::to_string(i)}});
+    for (int i = 0; i < 2000; ++i)
+        doc["objects"].push_back({{"name", "o" + std::to_string(i)}});
     doc["objects"].push_back({{"name", "Hub"}, {"components", {{{"type", "Panel"}, {"title", "loaded"}}}}});
     std::ofstream(dir / "big.scene.json") << doc.dump(1);
     rt.setSceneFolder(dir.string());
@@ -261,7 +273,8 @@ TEST_F(SceneFiles, PartsAddObjectsUnderNamedParentsAndShareReferences) {
         ADD_FAILURE() << "no error";
     } catch (const SceneLoadError& e) {
         EXPECT_NE(std::string(e.what()).find("bad.part.json"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("no parent object at path 'Nowhere'"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("no parent object at path 'Nowhere'"), std::string::npos)
+            << e.what();
     }
     std::filesystem::remove_all(dir);
 }

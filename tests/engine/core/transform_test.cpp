@@ -13,8 +13,8 @@ void expectNear(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
 }
 
 TEST(TransformTest, EulerRoundTrips) {
-    const glm::vec3 cases[] = {{0, 0, 0},     {90, 0, 0},  {0, 90, 0},   {0, 0, 90},   {270, 0, 0},
-                               {30, 45, 60},  {10, 200, 300}, {80, 10, 350}, {45, 180, 0}, {359, 1, 2}};
+    const glm::vec3 cases[] = {{0, 0, 0},    {90, 0, 0},     {0, 90, 0},    {0, 0, 90},   {270, 0, 0},
+                               {30, 45, 60}, {10, 200, 300}, {80, 10, 350}, {45, 180, 0}, {359, 1, 2}};
     for (auto e : cases) {
         glm::quat q = Transform::fromEuler(e);
         glm::vec3 back = Transform::toEuler(q);
@@ -81,8 +81,8 @@ TEST(TransformTest, PointsAndDirectionsRoundTrip) {
     expectNear(b.transform().inverseTransformPoint(b.transform().transformPoint(p)), p);
     expectNear(b.transform().inverseTransformDirection(b.transform().transformDirection(p)), p);
     a.transform().rotate({0, 0, 1}, 90);
-    expectNear(a.transform().localEulerAngles(), Transform::toEuler(Transform::fromEuler({20, 40, 60}) *
-                                                                    Transform::fromEuler({0, 0, 90})));
+    expectNear(a.transform().localEulerAngles(),
+               Transform::toEuler(Transform::fromEuler({20, 40, 60}) * Transform::fromEuler({0, 0, 90})));
 }
 
 TEST(TransformTest, RefusesToParentUnderOwnDescendant) {
@@ -123,7 +123,8 @@ TEST(RectTransformTest, AnchorsSizeAndCorners) {
     expectNear(t->worldCorners()[1], {50, 910, 0});
     t->setLocalPosition({0, 0, 0});
     // Panel is now 460 x 880 around its centre; the tile's anchor sits at its top-left (-230, 440).
-    EXPECT_EQ(t->anchoredPosition(), glm::vec2(230, -440)) << "a local position set directly moves the anchored position";
+    EXPECT_EQ(t->anchoredPosition(), glm::vec2(230, -440))
+        << "a local position set directly moves the anchored position";
 }
 
 } // namespace
