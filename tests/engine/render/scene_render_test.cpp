@@ -137,6 +137,8 @@ TEST_F(SceneRenderTest, GltfMeshShowsWhereItsToolPutItWithItsMaterial) {
     EXPECT_TRUE(near(rgbAt(*shot, 18, 32), kGrey));
     EXPECT_TRUE(near(rgbAt(*shot, 46, 52), kGrey));
     EXPECT_EQ(system_->drawList().meshes.size(), 1u);
+    // Content finds renderers by the registered base name.
+    EXPECT_TRUE(rt.find("Quad")->getComponent<MeshRenderer>()->typeInfo()->is("Renderer"));
 
     // From behind, the one-sided quad is culled.
     Transform& cam = rt.find("Cam")->transform();
@@ -217,6 +219,34 @@ TEST_F(SceneRenderTest, UiImageAtHalfFillThroughTheUiDrawList) {
     EXPECT_TRUE(near(rgbAt(*shot, 34, 16), kGrey)); // past the half
     EXPECT_TRUE(near(rgbAt(*shot, 10, 26), kGrey)); // above the bar
     EXPECT_EQ(countNear(*shot, kBlue), 24 * 16);
+}
+
+TEST_F(SceneRenderTest, SpriteRendererShowsItsSpriteAtItsPixelsPerUnit) {
+    load(
+        R"({"name": "Sprite", "components": [{"type": "SpriteRenderer", "sprite": "red.png", "pixelsPerUnit": 4,
+             "color": [1, 1, 1, 1]}]})");
+    TexturePtr shot = frame();
+    // 4 pixels at 4 per unit: one world unit, about 18 pixels across at this distance, centred.
+    EXPECT_TRUE(near(rgbAt(*shot, 32, 32), kRed));
+    EXPECT_TRUE(near(rgbAt(*shot, 32, 44), kGrey));
+    const int red = countNear(*shot, kRed);
+    EXPECT_GT(red, 16 * 16);
+    EXPECT_LT(red, 20 * 20);
+}
+
+TEST_F(SceneRenderTest, UiLabelIsDrawnInsideItsRectangle) {
+    load(R"({"name": "Canvas", "rect": {}, "components": [{"type": "Canvas"}], "children": [
+              {"name": "Label", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                         "anchoredPosition": [2, 40], "size": [60, 20]},
+               "components": [{"type": "Text", "text": "HI", "fontSize": 16, "color": [1, 1, 1, 1]}]}]})");
+    TexturePtr shot = frame();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (near(rgbAt(*shot, x, y), kWhite, 60))
+                (x >= 2 && x < 62 && y >= 40 && y < 60 ? inside : outside)++;
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
 }
 
 struct GuiPainter : Component {
