@@ -16,7 +16,7 @@ struct FeatureSettings {
     int gridColumns = 8; ///< spreading grid over the picture
     int gridRows = 6;
     int fastThreshold = 16;
-    float oversample = 2.5f; ///< corners detected per kept feature before spreading
+    float oversample = 1.5f; ///< corners detected per kept feature before spreading
 };
 
 struct Features {
