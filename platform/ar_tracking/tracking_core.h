@@ -21,10 +21,10 @@ namespace engine::tracking {
 struct TrackerSettings {
     int foundFrames = 2;   ///< consecutive frames a target must be seen before it counts as found
     int lostFrames = 3;    ///< consecutive frames a found target must be missed before it counts as lost
-    int redetectEvery = 5; ///< frames between searches for new targets while others are followed
+    int redetectEvery = 4; ///< frames between searches for new targets while others are followed
     /// While targets are followed, each scheduled search covers one of this many overlapping
     /// horizontal bands of the frame in turn, so no single frame pays for a whole-frame search.
-    int searchBands = 4;
+    int searchBands = 6;
     int maxTargets = 4;            ///< targets followed at once
     int minTrackedPoints = 10;     ///< points that must agree for a target to count as seen
     int flowPointsPerTarget = 64;  ///< points followed from frame to frame per target
