@@ -81,6 +81,16 @@ TEST_F(PlayersTest, PlayerRendersHeadlessAtTheGivenSize) {
     EXPECT_NE(output_.find("rendering headless at 540x960"), std::string::npos) << output_;
     EXPECT_NE(output_.find("stopped after 5 frames"), std::string::npos) << output_;
 
+    // A window without a display falls back to SDL's offscreen driver; events are pumped, sound is
+    // played through whatever audio driver there is.
+    ASSERT_EQ(run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + player +
+                  " --window --size 270x480 --frames 3 --settings " + settings + " --persistent " +
+                  (dir_ / "persistent").string()),
+              0)
+        << output_;
+    EXPECT_NE(output_.find("rendering in a window at 270x480"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("stopped after 3 frames"), std::string::npos) << output_;
+
     EXPECT_EQ(run(player + " --headless --window"), 2);
     EXPECT_NE(output_.find("exclude each other"), std::string::npos) << output_;
 }
