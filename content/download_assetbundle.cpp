@@ -28,7 +28,7 @@ void downloadAssetbundle::onStart() {
     if (auto* parent = object().parent())
         trackers = parent->getComponent<DefaultTrackableEventHandlerVestro>();
     if (!MD) MD = content::findHub("downloadAssetbundle");
-    if (auto* percent = object().child(0)) textt = percent->getComponent<engine::Text>();
+    if (auto* percent = object().child(0)) textt = percent->getComponent<engine::TextMesh>();
     startTask(downloadAssetBundleUnlocked(object().name()));
 }
 

@@ -10,6 +10,7 @@
 
 #include "content/default_trackable_event_handler_vestro.h"
 #include "engine/bundle/content_bundle.h"
+#include "engine/render/renderer_components.h"
 #include "engine/ui/text.h"
 #include "engine/web/web_request.h"
 #include "hub/maindata.h"
@@ -63,7 +64,7 @@ class downloadAssetbundle : public engine::Component {
     std::optional<engine::WebRequest> loadAssetWWW; ///< the running download
     engine::Ref<maindata> MD;
     engine::Ref<DefaultTrackableEventHandlerVestro> trackers; ///< the target's handler
-    engine::Ref<engine::Text> textt;                          ///< percentage on the print (child 0)
+    engine::Ref<engine::TextMesh> textt;                          ///< percentage on the print (child 0)
     engine::Ref<engine::Text> uiText;                         ///< the row of the download list (child 1)
     float timeCount = 0;
 

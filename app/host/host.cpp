@@ -8,6 +8,7 @@
 #include "engine/media/video_player.h"
 #include "engine/particles/particle_system.h"
 #include "engine/physics/physics_system.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_subsystem.h"
 #include "hub/hub_types.h"
@@ -27,6 +28,7 @@ void registerAllTypes(engine::TypeRegistry& r) {
     engine::registerAnimationTypes(r);
     engine::registerParticleTypes(r);
     engine::registerPhysicsTypes(r);
+    engine::registerRenderTypes(r);
     engine::registerMediaTypes(r);
     engine::registerTrackingTypes(r);
     registerHubTypes(r);
@@ -46,6 +48,8 @@ Host::Host() : settings_(std::make_unique<engine::SettingsStore>()) {
     engine::installAnimation(*runtime_);
     engine::installMedia(*runtime_);
     engine::installPhysics(*runtime_);
+    // Render components and their assets load everywhere; drawing itself is opt-in (players, capture).
+    engine::installRenderComponents(*runtime_);
     // Recognition starts scripted; the desktop player swaps in the camera tracker.
     engine::installTracking(*runtime_, std::make_unique<engine::ScriptedTracking>());
     runtime_->onTeardown([] { engine::VirtualInput::reset(); });

@@ -2,6 +2,7 @@
 
 #include "content/content_types.h"
 #include "content/download_assetbundle.h"
+#include "engine/render/render_system.h"
 #include "engine/bundle/bundle_archive.h"
 #include "engine/core/scene_file.h"
 #include "engine/ui/ui_system.h"
@@ -124,7 +125,7 @@ std::string sceneJson(const std::vector<std::string>& targets) {
          {{{"name", "AssetBundleLoader"},
            {"components", {{{"type", "downloadAssetbundle"}}}},
            {"children",
-            {{{"name", "Percent"}, {"components", {{{"type", "Text"}}}}},
+            {{{"name", "Percent"}, {"components", {{{"type", "TextMesh"}}}}},
              {{"name", "Row"}, {"active", false}, {"components", {{{"type", "Text"}}}}}}}}}}};
     return doc.dump();
 }
@@ -140,6 +141,7 @@ App::App(const backend::test::TempDir& home, const Backend& server, std::vector<
     rt_->app().persistentDataPath = (home.path() / "persistent").string();
     rt_->app().dataPath = (home.path() / "app").string();
     engine::registerUiTypes(rt_->types());
+    engine::registerRenderTypes(rt_->types());
     engine::registerTrackingTypes(rt_->types());
     registerHubTypes(rt_->types());
     registerContentTypes(rt_->types());
