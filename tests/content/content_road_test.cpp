@@ -250,7 +250,7 @@ TEST_F(SlowContentRoad, ProgressRowAndPercentFollowTheDownloadAndTheTargetsVisib
     app.found(kSiren);
     auto& target = app.target(kSiren);
     ASSERT_TRUE(app.runUntil([&] { return target.childCount() == 3; }));
-    auto* percent = target.child(2)->child(0)->getComponent<engine::Text>();
+    auto* percent = target.child(2)->child(0)->getComponent<engine::TextMesh>();
     auto& list = app.hub().uidownloadlist->object();
     ASSERT_TRUE(app.runUntil([&] { return list.childCount() == 1; }))
         << "the row moves into the download list";
