@@ -7,6 +7,7 @@
 #include "platform/ar_tracking.h"
 #include "platform/virtual_input.h"
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-#include <chrono>
 
 namespace vestro {
 
@@ -119,7 +119,8 @@ std::string restAfter(const std::string& line, std::size_t n) {
         if (pos == std::string::npos) return "";
         if (line[pos] == '"') {
             auto end = pos + 1;
-            while (end < line.size() && (line[end] != '"' || line[end - 1] == '\\')) ++end;
+            while (end < line.size() && (line[end] != '"' || line[end - 1] == '\\'))
+                ++end;
             pos = end + 1;
         } else {
             pos = line.find_first_of(" \t", pos);
@@ -136,16 +137,19 @@ std::vector<std::string> splitScriptLine(const std::string& line) {
     std::vector<std::string> out;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
         if (i >= line.size() || line[i] == '#') break;
         std::size_t start = i;
         if (line[i] == '"') {
             ++i;
-            while (i < line.size() && (line[i] != '"' || line[i - 1] == '\\')) ++i;
+            while (i < line.size() && (line[i] != '"' || line[i - 1] == '\\'))
+                ++i;
             if (i >= line.size()) throw ScriptError("unterminated quoted text");
             ++i;
         } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                ++i;
         }
         out.push_back(line.substr(start, i - start));
     }
@@ -160,7 +164,8 @@ ScenarioResult ScenarioRunner::runFile(const std::string& path) {
     return run(ss.str(), path, fs::path(path).parent_path().string());
 }
 
-ScenarioResult ScenarioRunner::run(const std::string& text, const std::string& label, const std::string& folder) {
+ScenarioResult ScenarioRunner::run(const std::string& text, const std::string& label,
+                                   const std::string& folder) {
     folder_ = folder;
     int sink = engine::Log::addSink([this](std::string_view l) { log_.emplace_back(l); });
     ScenarioResult result;
@@ -199,8 +204,8 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
         if (!o) throw ScriptError("no object '" + text(name) + "'");
         return *o;
     };
-    auto component = [&](const std::string& objName, const std::string& typeDotField, std::string& member)
-        -> engine::Component& {
+    auto component = [&](const std::string& objName, const std::string& typeDotField,
+                         std::string& member) -> engine::Component& {
         auto dot = typeDotField.rfind('.');
         if (dot == std::string::npos) throw ScriptError("write type.field, not '" + typeDotField + "'");
         std::string type = typeDotField.substr(0, dot);
@@ -212,7 +217,8 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
     };
     auto step = [&](int n) {
         rt.clock().useFixedFrameTime(dt_);
-        for (int i = 0; i < n; ++i) rt.frame();
+        for (int i = 0; i < n; ++i)
+            rt.frame();
     };
 
     if (cmd == "screen") {
@@ -227,10 +233,14 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
     } else if (cmd == "folder") {
         need(a, 3, "folder persistent|data|streaming PATH");
         std::string p = resolvePath(a[2]);
-        if (a[1] == "persistent") host_.setPersistentFolder(p);
-        else if (a[1] == "data") rt.app().dataPath = p;
-        else if (a[1] == "streaming") rt.app().streamingAssetsPath = p;
-        else throw ScriptError("unknown folder '" + a[1] + "'");
+        if (a[1] == "persistent")
+            host_.setPersistentFolder(p);
+        else if (a[1] == "data")
+            rt.app().dataPath = p;
+        else if (a[1] == "streaming")
+            rt.app().streamingAssetsPath = p;
+        else
+            throw ScriptError("unknown folder '" + a[1] + "'");
     } else if (cmd == "version") {
         need(a, 2, "version TEXT");
         rt.app().version = text(a[1]);
@@ -240,14 +250,20 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
     } else if (cmd == "setting") {
         need(a, 2, "setting string|int|float|delete|clear ...");
         auto& s = host_.settings();
-        if (a[1] == "clear") s.removeAll();
-        else if (a[1] == "delete") need(a, 3, "setting delete KEY"), s.remove(text(a[2]));
+        if (a[1] == "clear")
+            s.removeAll();
+        else if (a[1] == "delete")
+            need(a, 3, "setting delete KEY"), s.remove(text(a[2]));
         else {
             need(a, 4, "setting string|int|float KEY VALUE");
-            if (a[1] == "string") s.setString(text(a[2]), text(a[3]));
-            else if (a[1] == "int") s.setInt(text(a[2]), integer(a[3]));
-            else if (a[1] == "float") s.setFloat(text(a[2]), number(a[3]));
-            else throw ScriptError("unknown setting kind '" + a[1] + "'");
+            if (a[1] == "string")
+                s.setString(text(a[2]), text(a[3]));
+            else if (a[1] == "int")
+                s.setInt(text(a[2]), integer(a[3]));
+            else if (a[1] == "float")
+                s.setFloat(text(a[2]), number(a[3]));
+            else
+                throw ScriptError("unknown setting kind '" + a[1] + "'");
         }
     } else if (cmd == "scene") {
         need(a, 2, "scene NAME|FILE");
@@ -268,7 +284,9 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
         need(a, 3, cmd == "wait-scene" ? "wait-scene NAME SECONDS" : "wait-exists OBJECT SECONDS");
         std::string what = text(a[1]);
         auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(number(a[2]));
-        auto met = [&] { return cmd == "wait-scene" ? rt.scene().name() == what : rt.find(what, true) != nullptr; };
+        auto met = [&] {
+            return cmd == "wait-scene" ? rt.scene().name() == what : rt.find(what, true) != nullptr;
+        };
         while (!met()) {
             if (std::chrono::steady_clock::now() > until)
                 throw ScriptError(cmd == "wait-scene" ? "scene '" + what + "' did not open in time"
@@ -286,9 +304,12 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
             need(a, 5, "touch begin|move ID X Y");
             glm::vec2 p{number(a[3]), number(a[4])};
             a[1] == "begin" ? rt.input().touchBegin(id, p) : rt.input().touchMove(id, p);
-        } else if (a[1] == "end") rt.input().touchEnd(id);
-        else if (a[1] == "cancel") rt.input().touchCancel(id);
-        else throw ScriptError("unknown touch action '" + a[1] + "'");
+        } else if (a[1] == "end")
+            rt.input().touchEnd(id);
+        else if (a[1] == "cancel")
+            rt.input().touchCancel(id);
+        else
+            throw ScriptError("unknown touch action '" + a[1] + "'");
     } else if (cmd == "tap") {
         need(a, 3, "tap X Y");
         rt.input().touchBegin(0, {number(a[1]), number(a[2])});
@@ -297,26 +318,33 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
         step(1);
     } else if (cmd == "pointer") {
         need(a, 2, "pointer down X Y | pointer up | pointer move X Y");
-        if (a[1] == "up") rt.input().pointerRelease();
+        if (a[1] == "up")
+            rt.input().pointerRelease();
         else {
             need(a, 4, "pointer down|move X Y");
             glm::vec2 p{number(a[2]), number(a[3])};
-            if (a[1] == "down") rt.input().pointerPress(p);
-            else if (a[1] == "move") rt.input().pointerMove(p);
-            else throw ScriptError("unknown pointer action '" + a[1] + "'");
+            if (a[1] == "down")
+                rt.input().pointerPress(p);
+            else if (a[1] == "move")
+                rt.input().pointerMove(p);
+            else
+                throw ScriptError("unknown pointer action '" + a[1] + "'");
         }
     } else if (cmd == "key") {
         need(a, 3, "key down|up|press NAME");
         auto k = engine::keyFromName(a[2]);
         if (!k) throw ScriptError("unknown key '" + a[2] + "'");
-        if (a[1] == "down") rt.input().keyPress(*k);
-        else if (a[1] == "up") rt.input().keyRelease(*k);
+        if (a[1] == "down")
+            rt.input().keyPress(*k);
+        else if (a[1] == "up")
+            rt.input().keyRelease(*k);
         else if (a[1] == "press") {
             rt.input().keyPress(*k);
             step(1);
             rt.input().keyRelease(*k);
             step(1);
-        } else throw ScriptError("unknown key action '" + a[1] + "'");
+        } else
+            throw ScriptError("unknown key action '" + a[1] + "'");
     } else if (cmd == "capture") {
         need(a, 2, "capture FILE.png");
         // Rendering starts with the first capture, so scripts that never look stay fast.
@@ -336,25 +364,37 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
         engine::VirtualInput::setAxis(text(a[1]), number(a[2]));
     } else if (cmd == "deploy") {
         need(a, 3, "deploy KEY VALUE");
-        engine::Deployment d = rt.service<engine::Deployment>() ? *rt.service<engine::Deployment>() : engine::Deployment{};
+        engine::Deployment d =
+            rt.service<engine::Deployment>() ? *rt.service<engine::Deployment>() : engine::Deployment{};
         std::string v = text(a[2]);
         const std::string& k = a[1];
-        if (k == "catalogue_url") d.catalogueUrl = v;
-        else if (k == "signed_url_service") d.signedUrlService = v;
-        else if (k == "probe_url") d.probeUrl = v;
-        else if (k == "probe_marker") d.probeMarker = v;
-        else if (k == "location_url") d.locationUrl = v;
-        else if (k == "access_key") d.accessKey = v;
-        else if (k == "location_key") d.locationKey = v;
-        else throw ScriptError("unknown deployment key '" + k + "'");
+        if (k == "catalogue_url")
+            d.catalogueUrl = v;
+        else if (k == "signed_url_service")
+            d.signedUrlService = v;
+        else if (k == "probe_url")
+            d.probeUrl = v;
+        else if (k == "probe_marker")
+            d.probeMarker = v;
+        else if (k == "location_url")
+            d.locationUrl = v;
+        else if (k == "access_key")
+            d.accessKey = v;
+        else if (k == "location_key")
+            d.locationKey = v;
+        else
+            throw ScriptError("unknown deployment key '" + k + "'");
         host_.setDeployment(d);
     } else if (cmd == "track") {
         need(a, 3, "track found|lost TARGET");
         auto* script = engine::scriptedTracking(rt);
         if (!script) throw ScriptError("tracking is not scripted in this run");
-        if (a[1] == "found") script->found(text(a[2]));
-        else if (a[1] == "lost") script->lost(text(a[2]));
-        else throw ScriptError("unknown tracking change '" + a[1] + "'");
+        if (a[1] == "found")
+            script->found(text(a[2]));
+        else if (a[1] == "lost")
+            script->lost(text(a[2]));
+        else
+            throw ScriptError("unknown tracking change '" + a[1] + "'");
     } else if (cmd == "call") {
         need(a, 3, "call OBJECT TYPE.OPERATION [ARGS...]");
         std::vector<engine::Value> args;
@@ -362,7 +402,8 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
             // A quoted word is a text, unless it names an object ("@Canvas/Main Menu").
             bool quoted = a[i].size() >= 2 && a[i].front() == '"';
             std::string w = text(a[i]);
-            args.push_back(quoted && (w.empty() || w[0] != '@') ? engine::Value(w) : engine::parseValueText(rt, w));
+            args.push_back(quoted && (w.empty() || w[0] != '@') ? engine::Value(w)
+                                                                : engine::parseValueText(rt, w));
         }
         engine::callOperation(object(a[1]), a[2], args);
     } else if (cmd == "set") {
@@ -373,6 +414,13 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
     } else if (cmd == "activate") {
         need(a, 3, "activate OBJECT true|false");
         object(a[1]).setActive(boolean(a[2]));
+    } else if (cmd == "get") {
+        need(a, 3, "get OBJECT TYPE.FIELD");
+        std::string field;
+        auto& c = component(a[1], a[2], field);
+        const engine::FieldInfo* f = c.typeInfo()->field(field);
+        if (!f) throw ScriptError("'" + c.typeName() + "' has no field '" + field + "'");
+        engine::Log::write(text(a[1]) + " " + a[2] + " = " + f->write(c).dump());
     } else if (cmd == "expect") {
         need(a, 4, "expect OBJECT TYPE.FIELD JSON");
         std::string field;
@@ -386,8 +434,9 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
         engine::SceneObject* o = rt.find(text(a[1]), true);
         bool want = boolean(a[2]);
         bool got = o && o->activeInScene();
-        if (got != want) throw ScriptError(std::string("expected ") + (want ? "active" : "inactive") +
-                                           (o ? "" : " (no such object)"));
+        if (got != want)
+            throw ScriptError(std::string("expected ") + (want ? "active" : "inactive") +
+                              (o ? "" : " (no such object)"));
     } else if (cmd == "expect-exists") {
         need(a, 3, "expect-exists OBJECT true|false");
         bool got = rt.find(text(a[1]), true) != nullptr;
@@ -395,20 +444,24 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
     } else if (cmd == "expect-children") {
         need(a, 3, "expect-children OBJECT N");
         int got = object(a[1]).childCount();
-        if (got != integer(a[2])) throw ScriptError("expected " + a[2] + " children, got " + std::to_string(got));
+        if (got != integer(a[2]))
+            throw ScriptError("expected " + a[2] + " children, got " + std::to_string(got));
     } else if (cmd == "expect-child-names") {
         need(a, 2, "expect-child-names OBJECT NAMES...");
         auto& o = object(a[1]);
         std::string got, want;
-        for (int i = 0; i < o.childCount(); ++i) got += (i ? " " : "") + o.child(i)->name();
-        for (std::size_t i = 2; i < a.size(); ++i) want += (i > 2 ? " " : "") + text(a[i]);
+        for (int i = 0; i < o.childCount(); ++i)
+            got += (i ? " " : "") + o.child(i)->name();
+        for (std::size_t i = 2; i < a.size(); ++i)
+            want += (i > 2 ? " " : "") + text(a[i]);
         if (got != want) throw ScriptError("expected children [" + want + "], got [" + got + "]");
     } else if (cmd == "expect-log" || cmd == "expect-log-match" || cmd == "expect-no-log-match") {
         need(a, 2, "expect-log \"LINE\" | expect-log-match REGEX | expect-no-log-match REGEX");
         std::string want = text(restAfter(line, 1));
         bool found = false;
         if (cmd == "expect-log") {
-            for (auto& l : log_) found = found || l == want;
+            for (auto& l : log_)
+                found = found || l == want;
         } else {
             std::regex re;
             try {
@@ -416,7 +469,8 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
             } catch (const std::regex_error& e) {
                 throw ScriptError(std::string("bad pattern: ") + e.what());
             }
-            for (auto& l : log_) found = found || std::regex_search(l, re);
+            for (auto& l : log_)
+                found = found || std::regex_search(l, re);
         }
         bool wanted = cmd != "expect-no-log-match";
         if (found != wanted) throw ScriptError(wanted ? "no log line matches" : "a log line matches");
@@ -433,16 +487,17 @@ void ScenarioRunner::execute(const std::vector<std::string>& a, const std::strin
         std::stringstream ss;
         ss << in.rdbuf();
         std::string want = text(restAfter(line, 2));
-        if (ss.str() != want) throw ScriptError("expected " + Json(want).dump() + ", got " + Json(ss.str()).dump());
+        if (ss.str() != want)
+            throw ScriptError("expected " + Json(want).dump() + ", got " + Json(ss.str()).dump());
     } else if (cmd == "expect-setting") {
         need(a, 3, "expect-setting KEY JSON");
         auto& s = host_.settings();
         std::string key = text(a[1]);
         Json want = json(restAfter(line, 2));
-        Json got = !s.has(key)                 ? Json(nullptr)
-                   : want.is_number_integer()  ? Json(s.getInt(key))
-                   : want.is_number()          ? Json(s.getFloat(key))
-                                               : Json(s.getString(key));
+        Json got = !s.has(key)                ? Json(nullptr)
+                   : want.is_number_integer() ? Json(s.getInt(key))
+                   : want.is_number()         ? Json(s.getFloat(key))
+                                              : Json(s.getString(key));
         if (!sameJson(got, want)) throw ScriptError("expected " + want.dump() + ", got " + got.dump());
     } else if (cmd == "echo") {
         engine::Log::write(text(restAfter(line, 1)));

@@ -22,7 +22,12 @@ struct Scenarios : ::testing::Test {
     Host host;
     std::filesystem::path dir;
     void SetUp() override {
-        host.runtime().types().type<Counter>("Counter").field("count", &Counter::count).field("label", &Counter::label).operation("add", &Counter::add);
+        host.runtime()
+            .types()
+            .type<Counter>("Counter")
+            .field("count", &Counter::count)
+            .field("label", &Counter::label)
+            .operation("add", &Counter::add);
         dir = std::filesystem::temp_directory_path() /
               ("vestro_sim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
@@ -46,6 +51,8 @@ key press Space
 expect Hub Counter.count 3
 set Hub Counter.label "changed"
 expect Hub Counter.label "changed"
+get Hub Counter.count
+expect-log "Hub Counter.count = 3"
 folder persistent prefs
 setting string version "1.0"
 expect-setting version "1.0"
