@@ -1,7 +1,7 @@
 #include "content/check_available_assets.h"
 
 #include "content/content_names.h"
-#include "content/download_assetbundle.h"
+#include "content/download_content_bundle.h"
 #include "content/get_token_url.h"
 #include "content/hub_lookup.h"
 #include "hub/connectivity.h"
@@ -57,7 +57,7 @@ engine::HttpProbe checkAvailableAssets::GetHtmlFromUri(const std::string& resour
 
 void checkAvailableAssets::CheckConnection() {
     startTask(showProbeVerdict(GetHtmlFromUri(engine::deployment().probeUrl)));
-    checkdownloadAssetBundleUnlocked(urls, dateModified);
+    checkdownloadContentBundleUnlocked(urls, dateModified);
 }
 
 engine::Task checkAvailableAssets::showProbeVerdict(engine::HttpProbe probe) {
@@ -67,10 +67,10 @@ engine::Task checkAvailableAssets::showProbeVerdict(engine::HttpProbe probe) {
         MD->offlineStatus2->setActive(true);
 }
 
-void checkAvailableAssets::checkdownloadAssetBundleUnlocked(const std::string& url,
+void checkAvailableAssets::checkdownloadContentBundleUnlocked(const std::string& url,
                                                             const std::string& datemodified) {
     if (!hub()) return;
-    MD->pathAssetBundle = url;
+    MD->pathContentBundle = url;
     const std::string why = _TmpNameFile.empty() ? "" : content::unsafeContentName(_TmpNameFile);
     if (!why.empty()) {
         engine::Log::write("checkAvailableAssets: refused: " + why);
@@ -91,16 +91,16 @@ void checkAvailableAssets::checkdownloadAssetBundleUnlocked(const std::string& u
     const bool hasContent = anchor && anchor->childCount() > 0;
     const bool downloading = target.childCount() == 3;
     if (!hasContent && !downloading && !_TmpNameFile.empty()) {
-        if (!MD->assetBundleLoader) {
-            engine::Log::write("checkAvailableAssets: the hub's assetBundleLoader is not set");
+        if (!MD->contentBundleLoader) {
+            engine::Log::write("checkAvailableAssets: the hub's contentBundleLoader is not set");
             return;
         }
-        engine::SceneObject& copy = engine::instantiate(MD->assetBundleLoader->object(), &target);
+        engine::SceneObject& copy = engine::instantiate(MD->contentBundleLoader->object(), &target);
         copy.setName(_TmpNameFile);
         copy.transform().setLocalPosition({0, 0, 0});
         copy.transform().setLocalEulerAngles({270, 0, 0});
         copy.transform().setLocalScale({1, 1, 1});
-        if (auto* loader = copy.getComponent<downloadAssetbundle>()) loader->handOver(url, datemodified);
+        if (auto* loader = copy.getComponent<downloadContentBundle>()) loader->handOver(url, datemodified);
     } else if (_TmpNameFile.empty()) {
         if (MD->offlineStatus2) MD->offlineStatus2->setActive(true);
     }

@@ -4,7 +4,7 @@
 // and, when the target has neither content nor a running download, copies the hub's bundle
 // downloader onto the target (a target with three children has a download running).
 //
-// The hub's pathAssetBundle and the stored "generation" are single slots shared by every target;
+// The hub's pathContentBundle and the stored "generation" are single slots shared by every target;
 // the address and stamp are also handed straight to the downloader this component creates, so two
 // targets answered in the same frame each download their own content.
 
@@ -35,7 +35,7 @@ class checkAvailableAssets : public engine::Component {
     /// The hub's probe: a GET whose result() is the first 80 characters of the page or "".
     engine::HttpProbe GetHtmlFromUri(const std::string& resource);
     /// The cache bookkeeping and the downloader's creation.
-    void checkdownloadAssetBundleUnlocked(const std::string& url, const std::string& datemodified);
+    void checkdownloadContentBundleUnlocked(const std::string& url, const std::string& datemodified);
 
     void onStart() override;
     void onDestroy() override;

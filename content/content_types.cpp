@@ -4,7 +4,7 @@
 #include "content/apps_version.h"
 #include "content/check_available_assets.h"
 #include "content/default_trackable_event_handler_vestro.h"
-#include "content/download_assetbundle.h"
+#include "content/download_content_bundle.h"
 #include "content/downloaderlistsize.h"
 #include "content/get_asset_data.h"
 #include "content/get_token_url.h"
@@ -43,8 +43,8 @@ void registerContentTypes(engine::TypeRegistry& r) {
         .field("datamarker", &getAssetData::datamarker)
         .field("newmarker", &getAssetData::newmarker);
     r.type<VirtualDataManager>("VirtualDataManager").field("LoadingPanel", &VirtualDataManager::LoadingPanel);
-    r.type<downloadAssetbundle>("downloadAssetbundle")
-        .field("timeCount", &downloadAssetbundle::timeCount)
-        .operation("checkOffline", &downloadAssetbundle::checkOffline);
+    r.type<downloadContentBundle>("downloadContentBundle")
+        .field("timeCount", &downloadContentBundle::timeCount)
+        .operation("checkOffline", &downloadContentBundle::checkOffline);
     r.type<downloaderlistsize>("downloaderlistsize").field("y", &downloaderlistsize::y);
 }

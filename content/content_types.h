@@ -1,7 +1,7 @@
 #pragma once
 // The AR content delivery's component types for scene files and bundles: GetTokenURL, AppsVersion,
 // APIGetFileSample, checkAvailableAssets, DefaultTrackableEventHandlerVestro, getAssetData,
-// VirtualDataManager, downloadAssetbundle and downloaderlistsize.
+// VirtualDataManager, downloadContentBundle and downloaderlistsize.
 
 namespace engine {
 class TypeRegistry;

@@ -19,7 +19,7 @@ class Runtime;
 class StateBehaviourRegistry;
 
 /// Loads a controller from its description (see above). Throws AnimationLoadError.
-/// `behaviours` (may be null) checks the behaviour specs.
+/// `behaviours` (may be null) checks the behaviour descriptions.
 ControllerPtr loadControllerAsset(const nlohmann::json& description, const std::string& baseFolder,
                                   const StateBehaviourRegistry* behaviours);
 /// Loads a clip from its description (see above). Throws AnimationLoadError.

@@ -25,11 +25,11 @@ AnimatorInstance* Animator::instance() const {
     StateBehaviourRegistry* registry = rt ? &stateBehaviours(*rt) : nullptr;
     auto* self = const_cast<Animator*>(this);
     instance_->createBehaviours(
-        [&](const BehaviourSpec& spec, const StateDef& state, int) -> std::shared_ptr<StateBehaviour> {
+        [&](const BehaviourDef& behaviourDef, const StateDef& state, int) -> std::shared_ptr<StateBehaviour> {
             std::string where =
                 label() + ": controller '" + controller->name + "': state '" + state.fullPath + "'";
             std::string error = where + ": no runtime to make state behaviours";
-            auto behaviour = registry ? registry->create(spec, where, error) : nullptr;
+            auto behaviour = registry ? registry->create(behaviourDef, where, error) : nullptr;
             if (!behaviour) {
                 Log::write(error);
                 return nullptr;

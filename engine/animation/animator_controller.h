@@ -44,7 +44,7 @@ struct Condition {
 };
 
 /// Attaches a behaviour type to a state; the component layer makes the object (see state_behaviour.h).
-struct BehaviourSpec {
+struct BehaviourDef {
     std::string type;
     nlohmann::json fields = nlohmann::json::object(); ///< the configured field values
 };
@@ -58,7 +58,7 @@ struct StateDef {
     float speed = 1;         ///< playback rate of the clip
     int speedParameter = -1; ///< float parameter multiplying the speed, or -1
     bool loop = false;
-    std::vector<BehaviourSpec> behaviours;
+    std::vector<BehaviourDef> behaviours;
 
     /// Seconds of one pass at speed 1: the clip length, or 1 s without a clip or for an empty clip.
     float duration() const;

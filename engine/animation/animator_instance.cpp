@@ -139,8 +139,8 @@ void AnimatorInstance::createBehaviours(const BehaviourFactory& make) {
     for (std::size_t l = 0; l < layers_.size(); ++l) {
         const auto& def = controller_->layers[l];
         for (std::size_t s = 0; s < def.states.size(); ++s)
-            for (const auto& spec : def.states[s].behaviours)
-                if (auto b = make(spec, def.states[s], static_cast<int>(l)))
+            for (const auto& behaviourDef : def.states[s].behaviours)
+                if (auto b = make(behaviourDef, def.states[s], static_cast<int>(l)))
                     layers_[l].behaviours[s].push_back(std::move(b));
     }
 }

@@ -31,8 +31,8 @@ struct FiredEvent {
 
 class AnimatorInstance {
   public:
-    /// Makes the behaviour object for one spec of one state; may return null (nothing attached).
-    using BehaviourFactory = std::function<std::shared_ptr<StateBehaviour>(const BehaviourSpec& spec,
+    /// Makes the behaviour object for one behaviourDef of one state; may return null (nothing attached).
+    using BehaviourFactory = std::function<std::shared_ptr<StateBehaviour>(const BehaviourDef& behaviourDef,
                                                                            const StateDef& state, int layer)>;
 
     /// Starts every layer in its default state; the default states are entered on the first update.
@@ -65,7 +65,7 @@ class AnimatorInstance {
     bool hasParameter(std::string_view name) const { return controller_->findParameter(name) >= 0; }
 
     // State behaviours.
-    /// Creates the behaviours every state's specs ask for, through `make`. Call once, before the first
+    /// Creates the behaviours every state's descriptions ask for, through `make`. Call once, before the first
     /// update.
     void createBehaviours(const BehaviourFactory& make);
     /// Attaches a behaviour to a state (short or full-path name) of a layer; false if there is no such state.

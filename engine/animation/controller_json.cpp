@@ -39,22 +39,22 @@ ParameterDef readParameter(const nlohmann::json& value, const std::string& where
     return p;
 }
 
-BehaviourSpec readBehaviour(const nlohmann::json& value, const std::string& where, std::size_t index) {
-    BehaviourSpec spec;
+BehaviourDef readBehaviour(const nlohmann::json& value, const std::string& where, std::size_t index) {
+    BehaviourDef behaviourDef;
     if (value.is_string()) {
-        spec.type = value.get<std::string>();
+        behaviourDef.type = value.get<std::string>();
     } else {
         JsonFields in(value, where + ": behaviour " + std::to_string(index));
         in.onlyKeys({"type", "fields"});
-        spec.type = in.string("type");
+        behaviourDef.type = in.string("type");
         const auto& fields = in.raw("fields");
         if (!fields.is_null() && !fields.is_object())
             in.fail("\"fields\" must be an object, found " + jsonKind(fields));
-        if (fields.is_object()) spec.fields = fields;
+        if (fields.is_object()) behaviourDef.fields = fields;
     }
-    if (spec.type.empty())
+    if (behaviourDef.type.empty())
         throw AnimationLoadError(where + ": behaviour " + std::to_string(index) + ": empty type");
-    return spec;
+    return behaviourDef;
 }
 
 class ControllerReader {

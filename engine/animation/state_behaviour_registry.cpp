@@ -31,17 +31,17 @@ const StateBehaviourRegistry::Entry* StateBehaviourRegistry::find(std::string_vi
     return nullptr;
 }
 
-std::unique_ptr<AnimatorStateBehaviour> StateBehaviourRegistry::create(const BehaviourSpec& spec,
+std::unique_ptr<AnimatorStateBehaviour> StateBehaviourRegistry::create(const BehaviourDef& behaviourDef,
                                                                        const std::string& where,
                                                                        std::string& error) const {
-    const Entry* entry = find(spec.type);
+    const Entry* entry = find(behaviourDef.type);
     if (!entry) {
-        error = where + ": unknown state behaviour '" + spec.type + "'";
+        error = where + ": unknown state behaviour '" + behaviourDef.type + "'";
         return nullptr;
     }
     auto behaviour = entry->create();
-    std::string label = where + ": behaviour '" + spec.type + "'";
-    for (const auto& [key, value] : spec.fields.items()) {
+    std::string label = where + ": behaviour '" + behaviourDef.type + "'";
+    for (const auto& [key, value] : behaviourDef.fields.items()) {
         const Field* f = entry->field(key);
         if (!f) {
             error = label + ": unknown field '" + key + "'";
@@ -64,9 +64,9 @@ std::unique_ptr<AnimatorStateBehaviour> StateBehaviourRegistry::create(const Beh
 std::string StateBehaviourRegistry::check(const AnimatorController& controller) const {
     for (const auto& layer : controller.layers)
         for (const auto& state : layer.states)
-            for (const auto& spec : state.behaviours) {
+            for (const auto& behaviourDef : state.behaviours) {
                 std::string error;
-                if (!create(spec,
+                if (!create(behaviourDef,
                             controller.source + ": controller '" + controller.name + "': state '" +
                                 state.fullPath + "'",
                             error))

@@ -67,11 +67,11 @@ class StateBehaviourRegistry {
     /// The behaviour type with this name, or null.
     const Entry* find(std::string_view name) const;
 
-    /// Makes the behaviour a state's BehaviourSpec asks for, with its fields set. Null with `error` set
+    /// Makes the behaviour a state's BehaviourDef asks for, with its fields set. Null with `error` set
     /// (naming `where`, the type and the field) when the type is unknown or a field is unknown or wrong.
-    std::unique_ptr<AnimatorStateBehaviour> create(const BehaviourSpec& spec, const std::string& where,
+    std::unique_ptr<AnimatorStateBehaviour> create(const BehaviourDef& behaviourDef, const std::string& where,
                                                    std::string& error) const;
-    /// Checks every BehaviourSpec of a controller by making each once; the first problem, or "".
+    /// Checks every BehaviourDef of a controller by making each once; the first problem, or "".
     std::string check(const AnimatorController& controller) const;
 
   private:

@@ -226,7 +226,7 @@ TEST_F(AnimatorBehaviours, AnExitCallbackThatPlaysAnotherStateRedirectsTheSwitch
                                                "enter walk"}));
 }
 
-TEST_F(AnimatorBehaviours, CreatedFromTheSpecsOfTheController) {
+TEST_F(AnimatorBehaviours, CreatedFromTheDescriptionsOfTheController) {
     auto controller =
         fixtures::controllerFrom(R"({"name": "hopper", "parameters": [{"name": "jump", "type": "trigger"}],
       "layers": [{"name": "Base Layer", "states": [
@@ -235,11 +235,11 @@ TEST_F(AnimatorBehaviours, CreatedFromTheSpecsOfTheController) {
         "transitions": [{"from": "wait", "to": "jumping", "conditions": [{"parameter": "jump"}]}]}]})");
     AnimatorInstance hopper(controller);
     hopper.createBehaviours(
-        [&](const BehaviourSpec& spec, const StateDef& state, int) -> std::shared_ptr<StateBehaviour> {
-            if (spec.type == "unknown") return nullptr;
-            std::string label = spec.type + "@" + state.name;
-            if (spec.fields.contains("speed"))
-                label += " speed " + std::to_string(spec.fields["speed"].get<double>());
+        [&](const BehaviourDef& behaviourDef, const StateDef& state, int) -> std::shared_ptr<StateBehaviour> {
+            if (behaviourDef.type == "unknown") return nullptr;
+            std::string label = behaviourDef.type + "@" + state.name;
+            if (behaviourDef.fields.contains("speed"))
+                label += " speed " + std::to_string(behaviourDef.fields["speed"].get<double>());
             return std::make_shared<RecordingBehaviour>(calls, label);
         });
     EXPECT_EQ(hopper.behaviours(0, 1).size(), 1u);

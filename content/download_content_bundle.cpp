@@ -1,4 +1,4 @@
-#include "content/download_assetbundle.h"
+#include "content/download_content_bundle.h"
 
 #include "content/content_names.h"
 #include "content/hub_lookup.h"
@@ -8,31 +8,31 @@
 #include <algorithm>
 #include <cmath>
 
-void downloadAssetbundle::onCreate() {
+void downloadContentBundle::onCreate() {
     // The shared slots hold this downloader's values only until the next answer: read them now.
-    if (auto* hub = content::findHub("downloadAssetbundle")) {
+    if (auto* hub = content::findHub("downloadContentBundle")) {
         MD = hub;
-        url_ = hub->pathAssetBundle;
+        url_ = hub->pathContentBundle;
     }
     stamp_ = engine::Settings::getString("generation");
 }
 
-void downloadAssetbundle::handOver(std::string url, std::string stamp) {
+void downloadContentBundle::handOver(std::string url, std::string stamp) {
     url_ = std::move(url);
     stamp_ = std::move(stamp);
 }
 
-void downloadAssetbundle::onStart() {
+void downloadContentBundle::onStart() {
     startTask(everyThirtySeconds());
     if (auto* row = object().child(1)) uiText = row->getComponent<engine::Text>();
     if (auto* parent = object().parent())
         trackers = parent->getComponent<DefaultTrackableEventHandlerVestro>();
-    if (!MD) MD = content::findHub("downloadAssetbundle");
+    if (!MD) MD = content::findHub("downloadContentBundle");
     if (auto* percent = object().child(0)) textt = percent->getComponent<engine::TextMesh>();
-    startTask(downloadAssetBundleUnlocked(object().name()));
+    startTask(downloadContentBundleUnlocked(object().name()));
 }
 
-engine::Task downloadAssetbundle::everyThirtySeconds() {
+engine::Task downloadContentBundle::everyThirtySeconds() {
     co_await engine::seconds(1.0);
     for (;;) {
         checkOffline();
@@ -40,20 +40,20 @@ engine::Task downloadAssetbundle::everyThirtySeconds() {
     }
 }
 
-void downloadAssetbundle::checkOffline() {
+void downloadContentBundle::checkOffline() {
     if (MD && MD->offline && trackers && trackers->downloader) {
-        engine::Log::write("downloadAssetbundle: offline; the download of " + object().name() +
+        engine::Log::write("downloadContentBundle: offline; the download of " + object().name() +
                            " is given up");
         trackers->downloader = false;
         removeRowAndSelf(0);
     }
 }
 
-std::string downloadAssetbundle::progressText(const std::string& targetName, int percent) {
+std::string downloadContentBundle::progressText(const std::string& targetName, int percent) {
     return "Downloading " + content::displayName(targetName) + " (" + std::to_string(percent) + "%) ";
 }
 
-void downloadAssetbundle::onFrame() {
+void downloadContentBundle::onFrame() {
     if (trackers && trackers->downloader && loadAssetWWW) {
         int p = static_cast<int>(std::floor(loadAssetWWW->progress() * 100.0f));
         const std::string& target = object().parent() ? object().parent()->name() : object().name();
@@ -71,7 +71,7 @@ void downloadAssetbundle::onFrame() {
     }
 }
 
-bool downloadAssetbundle::save(std::span<const std::uint8_t> data, const std::string& paths) {
+bool downloadContentBundle::save(std::span<const std::uint8_t> data, const std::string& paths) {
     if (auto wrote = engine::FileSystem::writeBytes(paths, data); !wrote) {
         engine::Log::write(wrote.error);
         return false;
@@ -80,9 +80,9 @@ bool downloadAssetbundle::save(std::span<const std::uint8_t> data, const std::st
     return true;
 }
 
-engine::Task downloadAssetbundle::downloadAssetBundleUnlocked(std::string nameFile) {
+engine::Task downloadContentBundle::downloadContentBundleUnlocked(std::string nameFile) {
     if (!MD || !trackers) {
-        engine::Log::write("downloadAssetbundle: " + nameFile +
+        engine::Log::write("downloadContentBundle: " + nameFile +
                            (MD ? " is not on an image target with a tracking handler" : " finds no hub"));
         removeRowAndSelf(0);
         co_return;
@@ -96,7 +96,7 @@ engine::Task downloadAssetbundle::downloadAssetBundleUnlocked(std::string nameFi
     trackers->downloader = true;
 
     if (auto why = content::unsafeContentName(nameFile); !why.empty()) {
-        engine::Log::write("downloadAssetbundle: refused: " + why);
+        engine::Log::write("downloadContentBundle: refused: " + why);
         trackers->downloader = false;
         removeRowAndSelf(0);
         co_return;
@@ -108,12 +108,12 @@ engine::Task downloadAssetbundle::downloadAssetBundleUnlocked(std::string nameFi
         co_await *loadAssetWWW;
         const auto body = loadAssetWWW->bytes();
         if (loadAssetWWW->isHttpError())
-            engine::Log::write("downloadAssetbundle: " + file + ": the server answered " +
+            engine::Log::write("downloadContentBundle: " + file + ": the server answered " +
                                std::to_string(loadAssetWWW->status()) + "; nothing is stored");
         else if (loadAssetWWW->failed())
-            engine::Log::write("downloadAssetbundle: " + file + ": " + loadAssetWWW->error());
+            engine::Log::write("downloadContentBundle: " + file + ": " + loadAssetWWW->error());
         else if (body.size() < kMinimumBundleBytes)
-            engine::Log::write("downloadAssetbundle: " + file + ": only " + std::to_string(body.size()) +
+            engine::Log::write("downloadContentBundle: " + file + ": only " + std::to_string(body.size()) +
                                " bytes came; nothing is stored");
         else if (!engine::FileSystem::fileExists(path))
             save(body, path);
@@ -128,7 +128,7 @@ engine::Task downloadAssetbundle::downloadAssetBundleUnlocked(std::string nameFi
         bundle = request.bundle();
         if (!bundle) {
             // A file that is no bundle would fail on every find; without it the next find downloads again.
-            engine::Log::write("downloadAssetbundle: " + request.error() + "; the cached file is deleted");
+            engine::Log::write("downloadContentBundle: " + request.error() + "; the cached file is deleted");
             if (auto gone = engine::FileSystem::deleteFile(path); !gone) engine::Log::write(gone.error);
         }
     }
@@ -136,8 +136,8 @@ engine::Task downloadAssetbundle::downloadAssetBundleUnlocked(std::string nameFi
     LoadObject(bundle, file);
 }
 
-void downloadAssetbundle::LoadObject(const std::shared_ptr<engine::ContentBundle>& bundle,
-                                     const std::string& nameFile) {
+void downloadContentBundle::LoadObject(const std::shared_ptr<engine::ContentBundle>& bundle,
+                                       const std::string& nameFile) {
     const std::string name = content::contentOfCacheFile(nameFile);
     engine::Log::write(name);
     engine::SceneObject* target = object().parent();
@@ -162,7 +162,8 @@ void downloadAssetbundle::LoadObject(const std::shared_ptr<engine::ContentBundle
                 }
             }
         } else {
-            engine::Log::write("downloadAssetbundle: " + bundle->path() + " holds no template named " + name);
+            engine::Log::write("downloadContentBundle: " + bundle->path() + " holds no template named " +
+                               name);
         }
         bundle->release();
         engine::releaseUnusedAssets();
@@ -171,19 +172,19 @@ void downloadAssetbundle::LoadObject(const std::shared_ptr<engine::ContentBundle
     removeRowAndSelf(0.1f);
 }
 
-engine::Task downloadAssetbundle::closedownloadTools(std::shared_ptr<engine::ContentBundle> bundle) {
+engine::Task downloadContentBundle::closedownloadTools(std::shared_ptr<engine::ContentBundle> bundle) {
     co_await engine::seconds(0.1);
     if (bundle) bundle->release();
     engine::destroy(object(), 0.1f);
 }
 
-void downloadAssetbundle::removeRowAndSelf(float delay) {
+void downloadContentBundle::removeRowAndSelf(float delay) {
     if (uiText) engine::destroy(uiText->object());
     if (!leaving_) engine::destroy(object(), delay);
     leaving_ = true;
 }
 
-void downloadAssetbundle::onDestroy() {
+void downloadContentBundle::onDestroy() {
     // The row lives in the download list, outside this object: it must not outlive the download.
     if (uiText && !uiText->object().isBeingDestroyed() && uiText->object().isChildOf(object()) == false)
         engine::destroy(uiText->object());

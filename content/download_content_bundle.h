@@ -1,5 +1,5 @@
 #pragma once
-// downloadAssetbundle: the bundle downloader, an object template of the hub (assetBundleLoader)
+// downloadContentBundle: the bundle downloader, an object template of the hub (contentBundleLoader)
 // that checkAvailableAssets copies onto an image target, named after the content. It shows the
 // progress (child 0: the percentage on the print; child 1: its row, moved into the hub's download
 // list), downloads the bundle into the cache unless the cache holds this stamp already, loads the
@@ -22,7 +22,7 @@
 #include <span>
 #include <string>
 
-class downloadAssetbundle : public engine::Component {
+class downloadContentBundle : public engine::Component {
   public:
     /// Answers shorter than this are error pages or empty, never bundles.
     static constexpr std::size_t kMinimumBundleBytes = 100;
@@ -57,14 +57,14 @@ class downloadAssetbundle : public engine::Component {
   private:
     friend void registerContentTypes(engine::TypeRegistry& r);
 
-    engine::Task downloadAssetBundleUnlocked(std::string nameFile);
+    engine::Task downloadContentBundleUnlocked(std::string nameFile);
     engine::Task everyThirtySeconds();
     void removeRowAndSelf(float delay);
 
     std::optional<engine::WebRequest> loadAssetWWW; ///< the running download
     engine::Ref<maindata> MD;
     engine::Ref<DefaultTrackableEventHandlerVestro> trackers; ///< the target's handler
-    engine::Ref<engine::TextMesh> textt;                          ///< percentage on the print (child 0)
+    engine::Ref<engine::TextMesh> textt;                      ///< percentage on the print (child 0)
     engine::Ref<engine::Text> uiText;                         ///< the row of the download list (child 1)
     float timeCount = 0;
 
