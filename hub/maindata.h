@@ -57,7 +57,7 @@ class maindata : public engine::Component {
     /// Touch timer of the design composer: reset to 0 on every frame with exactly one touch.
     static inline float touchCount = 0;
     std::string actionView;      ///< "next" or "prev" for the detail loader
-    std::string pathAssetBundle; ///< signed address of the content being fetched
+    std::string pathContentBundle; ///< signed address of the content being fetched
     std::vector<std::string> categoriesId;
 
     std::string thumbTexPath;   ///< writable cache folder, ends in "/"
@@ -72,7 +72,7 @@ class maindata : public engine::Component {
     std::string version; ///< the version text this build expects in the stored setting "version"
     std::string linksite;
 
-    engine::Ref<engine::Transform> assetBundleLoader; ///< template of the bundle downloader
+    engine::Ref<engine::Transform> contentBundleLoader; ///< template of the bundle downloader
     engine::Ref<engine::Transform> uidownloadlist;
     engine::Ref<engine::Transform> wwwObjData;  ///< template of the product-list loader
     engine::Ref<engine::Transform> wwwViewData; ///< template of the product-detail loader

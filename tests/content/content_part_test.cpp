@@ -4,7 +4,7 @@
 #include "app/host/host.h"
 #include "content/check_available_assets.h"
 #include "content/default_trackable_event_handler_vestro.h"
-#include "content/download_assetbundle.h"
+#include "content/download_content_bundle.h"
 #include "content/get_token_url.h"
 #include "engine/core/scene_file.h"
 #include "platform/ar_tracking.h"
@@ -43,9 +43,9 @@ TEST(ContentPart, LoadsIntoTheMainSceneAndWiresTargetsDownloaderAndServices) {
     rt.frame();
 
     auto* hub = rt.find("MainData")->getComponent<maindata>();
-    ASSERT_TRUE(hub->assetBundleLoader);
-    auto& loader = hub->assetBundleLoader->object();
-    EXPECT_NE(loader.getComponent<downloadAssetbundle>(), nullptr);
+    ASSERT_TRUE(hub->contentBundleLoader);
+    auto& loader = hub->contentBundleLoader->object();
+    EXPECT_NE(loader.getComponent<downloadContentBundle>(), nullptr);
     ASSERT_EQ(loader.childCount(), 2) << "child 0 the percentage, child 1 the row";
     EXPECT_NE(loader.child(1)->rectTransform(), nullptr) << "the row lives in the UI list";
     EXPECT_TRUE(GetTokenURL::getTokenURL);

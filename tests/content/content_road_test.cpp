@@ -3,7 +3,7 @@
 
 #include "content/api_get_file_sample.h"
 #include "content/content_names.h"
-#include "content/download_assetbundle.h"
+#include "content/download_content_bundle.h"
 #include "content/get_token_url.h"
 #include "content_world.h"
 #include "engine/core/log.h"

@@ -2,7 +2,7 @@
 
 #include "content/api_get_file_sample.h"
 #include "content/content_names.h"
-#include "content/download_assetbundle.h"
+#include "content/download_content_bundle.h"
 #include "content/generation_stamp.h"
 #include "content/marker_list.h"
 #include "content/signed_url_answer.h"
@@ -28,7 +28,7 @@ TEST(ContentNames, TargetNamesGiveContentDisplayAndCacheNames) {
     EXPECT_EQ(content::cacheFileName("Siren_Wagon_Frenzy", "20210315081245000z"),
               "siren_wagon_frenzy$20210315081245000z");
     EXPECT_EQ(content::contentOfCacheFile("siren_wagon_frenzy$20210315081245000z"), "siren_wagon_frenzy");
-    EXPECT_EQ(downloadAssetbundle::progressText("Siren_Wagon_Frenzy_Unlocked", 37),
+    EXPECT_EQ(downloadContentBundle::progressText("Siren_Wagon_Frenzy_Unlocked", 37),
               "Downloading Siren Wagon Frenzy (37%) ");
 }
 

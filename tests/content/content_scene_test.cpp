@@ -304,8 +304,8 @@ struct Bookkeeping : ContentScene {
             {"name": "UI", "children": [{"name": "Offline2", "active": false}]},
             {"name": "AR", "children": []}])");
         objects[1]["children"].push_back(target("Siren_Wagon_Frenzy_Unlocked", kAnchors));
-        load(objects, json(R"([{"name": "Loader", "components": [{"type": "downloadAssetbundle"}]}])"),
-             json(R"({"assetBundleLoader": {"template": "Loader"}, "offlineStatus2": "UI/Offline2"})"));
+        load(objects, json(R"([{"name": "Loader", "components": [{"type": "downloadContentBundle"}]}])"),
+             json(R"({"contentBundleLoader": {"template": "Loader"}, "offlineStatus2": "UI/Offline2"})"));
         rt->frame();
         check = at("AR/Siren_Wagon_Frenzy_Unlocked").getComponent<checkAvailableAssets>();
         check->setTmpNameFile("Siren_Wagon_Frenzy");
@@ -319,30 +319,30 @@ TEST_F(Bookkeeping, NewStampDeletesOnlyThisContentsFileOfTheLastStampAndAttaches
     const std::string other = cacheFolder() + "the_merry_eggling$old1z";
     ASSERT_TRUE(engine::FileSystem::writeText(mine, "x"));
     ASSERT_TRUE(engine::FileSystem::writeText(other, "x"));
-    check->checkdownloadAssetBundleUnlocked("http://127.0.0.1:9/a", "new2z");
+    check->checkdownloadContentBundleUnlocked("http://127.0.0.1:9/a", "new2z");
     EXPECT_FALSE(engine::FileSystem::exists(mine));
     EXPECT_TRUE(engine::FileSystem::exists(other));
     EXPECT_EQ(engine::Settings::getString("generation"), "new2z");
-    EXPECT_EQ(at("MainData").getComponent<maindata>()->pathAssetBundle, "http://127.0.0.1:9/a");
+    EXPECT_EQ(at("MainData").getComponent<maindata>()->pathContentBundle, "http://127.0.0.1:9/a");
     auto& t = at("AR/Siren_Wagon_Frenzy_Unlocked");
     ASSERT_EQ(t.childCount(), 3);
     EXPECT_EQ(t.child(2)->name(), "Siren_Wagon_Frenzy");
     EXPECT_NEAR(t.child(2)->transform().localEulerAngles().x, 270.0f, 1e-3);
 
-    check->checkdownloadAssetBundleUnlocked("http://127.0.0.1:9/a", "new2z");
+    check->checkdownloadContentBundleUnlocked("http://127.0.0.1:9/a", "new2z");
     EXPECT_EQ(t.childCount(), 3) << "no second downloader while one runs";
 }
 
 TEST_F(Bookkeeping, PlacedContentOrAnEmptyNameGetsNoDownloader) {
     auto& t = at("AR/Siren_Wagon_Frenzy_Unlocked");
     rt->scene().createObject("siren_wagon_frenzy", t.child(0));
-    check->checkdownloadAssetBundleUnlocked("u", "s1z");
+    check->checkdownloadContentBundleUnlocked("u", "s1z");
     EXPECT_EQ(t.childCount(), 2);
     EXPECT_FALSE(at("UI/Offline2").activeSelf());
 
     t.child(0)->child(0)->setParent(nullptr);
     check->setTmpNameFile("");
-    check->checkdownloadAssetBundleUnlocked("u", "s1z");
+    check->checkdownloadContentBundleUnlocked("u", "s1z");
     EXPECT_EQ(t.childCount(), 2);
     EXPECT_TRUE(at("UI/Offline2").activeSelf());
 }

@@ -1,7 +1,7 @@
 #include "content_world.h"
 
 #include "content/content_types.h"
-#include "content/download_assetbundle.h"
+#include "content/download_content_bundle.h"
 #include "engine/render/render_system.h"
 #include "engine/bundle/bundle_archive.h"
 #include "engine/core/scene_file.h"
@@ -114,7 +114,7 @@ std::string sceneJson(const std::vector<std::string>& targets) {
             {{{"type", "maindata"},
               {"version", ""},
               {"menu", menu},
-              {"assetBundleLoader", {{"template", "AssetBundleLoader"}}},
+              {"contentBundleLoader", {{"template", "ContentBundleLoader"}}},
               {"uidownloadlist", "UI/DownloadList"},
               {"offlineStatus", "UI/Offline"},
               {"offlineStatus2", "UI/Offline2"}}}}},
@@ -122,8 +122,8 @@ std::string sceneJson(const std::vector<std::string>& targets) {
           {{"name", "UI"}, {"children", screens}},
           {{"name", "ARCamera"}, {"components", {{{"type", "ARCamera"}}}}, {"children", marks}}}},
         {"templates",
-         {{{"name", "AssetBundleLoader"},
-           {"components", {{{"type", "downloadAssetbundle"}}}},
+         {{{"name", "ContentBundleLoader"},
+           {"components", {{{"type", "downloadContentBundle"}}}},
            {"children",
             {{{"name", "Percent"}, {"components", {{{"type", "TextMesh"}}}}},
              {{"name", "Row"}, {"active", false}, {"components", {{{"type", "Text"}}}}}}}}}}};
@@ -202,7 +202,7 @@ bool App::placed(const std::string& targetName) {
 }
 
 int App::downloaderCount() {
-    return static_cast<int>(rt_->scene().findComponents<downloadAssetbundle>(true).size());
+    return static_cast<int>(rt_->scene().findComponents<downloadContentBundle>(true).size());
 }
 
 } // namespace content::test
