@@ -13,6 +13,11 @@
 
 namespace hub_test {
 
+/// A whole file's bytes ("" if it can't be read).
+std::string readFile(const std::filesystem::path& p);
+/// Writes a file, making its folders first.
+void writeFile(const std::filesystem::path& p, const std::string& text);
+
 class HubWorld {
   public:
     explicit HubWorld(engine::Platform platform = engine::Platform::Android,

@@ -17,20 +17,10 @@
 
 namespace fs = std::filesystem;
 using hub_test::HubWorld;
+using hub_test::readFile;
+using hub_test::writeFile;
 
 namespace {
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeFile(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
 
 struct Folders {
     fs::path shipped, kept;
