@@ -15,6 +15,7 @@
 #include "engine/physics/physics_types.h"
 
 #include <memory>
+#include <stdexcept>
 
 namespace engine {
 
@@ -56,10 +57,23 @@ class Collider : public Component {
     void adopt(PhysicsSpace& space, ColliderId id);
     /// Logs why the world refused this collider (callers keep it to once per set of inputs).
     void refused(const std::exception& error);
+    /// Adopts what make() creates in the world; if the world refuses the inputs, adopts none,
+    /// logs why and remembers the refusal in refusedInputs_.
+    template <class Make> void adoptCreated(PhysicsSpace& space, Make&& make) {
+        try {
+            adopt(space, make());
+            refusedInputs_ = false;
+        } catch (const std::invalid_argument& e) {
+            adopt(space, {});
+            refusedInputs_ = true;
+            refused(e);
+        }
+    }
 
     std::shared_ptr<PhysicsSpace> space_;
     ColliderId id_;
     bool isTrigger_ = false;
+    bool refusedInputs_ = false; // the inputs last applied were refused by the world
 };
 
 } // namespace engine

@@ -44,14 +44,7 @@ void FlatCollider::sync(PhysicsSpace& space) {
             want.angleDegrees == applied_.angleDegrees)
             return;
         applied_ = want;
-        try {
-            adopt(space, world.createFlatCollider(want));
-            refusedInputs_ = false;
-        } catch (const std::invalid_argument& e) {
-            adopt(space, {});
-            refusedInputs_ = true;
-            refused(e);
-        }
+        adoptCreated(space, [&] { return world.createFlatCollider(want); });
         return;
     }
     if (want.position != applied_.position || want.angleDegrees != applied_.angleDegrees)

@@ -30,7 +30,6 @@ class FlatCollider : public Collider {
 
   private:
     FlatColliderDesc applied_; // what the world was last given (or refused)
-    bool refusedInputs_ = false;
 };
 
 class BoxCollider2D final : public FlatCollider {

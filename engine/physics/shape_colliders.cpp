@@ -46,14 +46,7 @@ void ShapeCollider::sync(PhysicsSpace& space) {
         desc.info = {0, object().name(), object().tag()};
         applied_ = want;
         applied_.info = desc.info;
-        try {
-            adopt(space, world.createCollider(desc));
-            refusedInputs_ = false;
-        } catch (const std::invalid_argument& e) {
-            adopt(space, {});
-            refusedInputs_ = true;
-            refused(e);
-        }
+        adoptCreated(space, [&] { return world.createCollider(desc); });
         return;
     }
 

@@ -47,7 +47,6 @@ class ShapeCollider : public Collider {
         ColliderInfo info;
     };
     Applied applied_;
-    bool refusedInputs_ = false; // applied_ holds inputs the world refused
 };
 
 class BoxCollider final : public ShapeCollider {
