@@ -153,7 +153,11 @@ TEST_F(VideoPlaying, PicturesFollowTheClockUntilTheEnd) {
     EXPECT_TRUE(near(pixel(player, 160, 10), green)) << "the last picture stays";
 
     player.play();
-    step(5);
+    // Starting over rewinds the decoder on its worker: give it wall time (a loaded machine is slow),
+    // not clip time, so the frames below still see the first tenth of a second.
+    step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    step(4);
     EXPECT_TRUE(player.isPlaying()) << "played again after its end, from the start";
     EXPECT_LT(player.time(), 0.2);
     EXPECT_TRUE(near(pixel(player, 160, 10), red));
