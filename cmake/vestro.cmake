@@ -1,6 +1,11 @@
 # Shared build helpers. Every target of the project goes through these so that
 # warnings and sanitizer flags stay the same everywhere.
 
+# Debug info is compressed in objects and binaries, so that a full build with
+# the sanitizer build beside it stays a few gigabytes on disk.
+add_compile_options(-gz)
+add_link_options(-gz)
+
 add_library(vestro_warnings INTERFACE)
 target_compile_options(vestro_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 namespace engine::tracking {
 namespace {
@@ -37,15 +36,19 @@ DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets, size_
     // Without multi-probing: on 100 targets a search took a tenth of the time of a probing index and
     // kept nearly all of the matches at one target. ORB bits are far from independent, so buckets
     // crowd as rows are added: a large index takes longer keys, which keep the buckets small, and
-    // fewer tables. On 100 targets (270,000 rows) 12 tables of 24 bits searched twice as fast as 16
-    // of 20 and still found all four prints of a four-print frame (10 of 26 bits lost one); a small
-    // index keeps 16 tables of 20 bits, which find more matches there.
-    // The hash functions are drawn with rand(): a fixed seed makes a dataset match the same way in
-    // every run and every process.
+    // fewer tables. On 100 targets (300,000 rows) 12 tables of 24 bits searched twice as fast as 16
+    // of 20 and still gave each print of a four-print frame 9-14 matches, enough to be found; a
+    // small index keeps 16 tables of 20 bits, which find more matches there.
+    // The hash functions are drawn from the calling thread's OpenCV generator, whose state depends
+    // on whatever ran on that thread before: a fixed seed for the build makes a dataset match the
+    // same way in every run and every process, and the caller's sequence goes on afterwards.
     const bool large = targetOfRow_.size() > kLargeIndexRows;
-    std::srand(7);
+    cv::RNG& rng = cv::theRNG();
+    const uint64 callerState = rng.state;
+    rng.state = 7;
     index_ = std::make_unique<cv::flann::Index>(
         all_, cv::flann::LshIndexParams(large ? 12 : 16, large ? 24 : 20, 0), cvflann::FLANN_DIST_HAMMING);
+    rng.state = callerState;
 }
 
 std::vector<FeatureMatch> DescriptorIndex::match(const cv::Mat& queryDescriptors, float ratio,

@@ -16,9 +16,12 @@ struct DetectorSettings {
     FeatureSettings features;    ///< frame features
     float ratio = 0.8f;          ///< nearest / second-nearest distance ratio
     int maxDistance = 64;        ///< Hamming bits
-    int minMatches = 12;         ///< matches a target needs before a homography is tried
+    // Low on purpose: a small or far print of a large dataset gathers few matches, and every
+    // detection is confirmed afterwards by re-alignment against the print itself. Frames of prints
+    // outside a 100-print dataset gave no false detection at 6 (bench_ar_tracking).
+    int minMatches = 8;          ///< matches a target needs before a homography is tried
     int maxCandidates = 8;       ///< targets with the most matches that a homography is tried for
-    int minInliers = 12;         ///< inliers a homography needs to count as a detection
+    int minInliers = 8;          ///< inliers a homography needs to count as a detection
     double reprojectionPx = 3.0; ///< inlier threshold of the robust fit
     double minAreaShare = 0.004; ///< smallest quad, as a share of the frame area
 };

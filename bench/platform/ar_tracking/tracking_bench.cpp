@@ -109,9 +109,17 @@ void BM_TrackingFrame(benchmark::State& state) {
         frames.push_back(frameWith(visible, f / 60.0 * 2 * CV_PI));
     TrackingCore core(targets, kCamera);
     setThreads(state);
-    for (int f = 0; f < 3; ++f)
-        core.process(frames[size_t(f)], f / 30.0);
-    size_t f = 3;
+    // Frames from a cold start until every print in view is seen: the first search may miss one, the
+    // scheduled band searches pick it up.
+    int framesToSeeAll = 0;
+    for (bool all = false; !all && framesToSeeAll < int(frames.size()); ++framesToSeeAll) {
+        core.process(frames[size_t(framesToSeeAll)], framesToSeeAll / 30.0);
+        all = true;
+        for (int i = 0; i < visible; ++i)
+            all = all && core.seen(i);
+    }
+    state.counters["frames_to_see_all"] = framesToSeeAll;
+    size_t f = size_t(framesToSeeAll);
     long lostFrames = 0;
     std::vector<double> followMs, searchMs;
     for (auto _ : state) {
@@ -360,6 +368,35 @@ void BM_RecognitionWithTroubles(benchmark::State& state) {
     if (!errors.empty()) state.counters["corner_median_px"] = errors[errors.size() / 2];
 }
 
+// Detections where there is nothing to find: cold searches of frames showing four prints that are
+// not in the 100-print dataset, at the sizes and slants of the other figures.
+void BM_FalseDetections(benchmark::State& state) {
+    const auto& targets = records(100);
+    cv::RNG rng(900);
+    int frames = 0, detections = 0;
+    for (auto _ : state) {
+        TrackingCore core(targets, kCamera);
+        for (int i = 0; i < 40; ++i) {
+            cv::Mat frame = testing::makeBackground({640, 480}, i % 4);
+            const cv::Point2d places[] = {{-0.24, -0.24}, {0.24, -0.24}, {0.24, 0.24}, {-0.24, 0.24}};
+            for (int k = 0; k < 4; ++k) {
+                PrintView v{rng.uniform(0.0, 45.0), rng.uniform(-180.0, 180.0), rng.uniform(-10.0, 10.0),
+                            rng.uniform(0.3, 0.45), places[k]};
+                testing::drawPrint(frame, testing::makePrint(uint64_t(2000 + 4 * i + k)),
+                                   testing::viewOf(kCamera, {640, 480}, 0.2, v).homography);
+            }
+            cv::Mat gray;
+            cv::cvtColor(frame, gray, cv::COLOR_BGR2GRAY);
+            core.reset();
+            core.process(gray, 0);
+            ++frames;
+            for (size_t t = 0; t < targets.size(); ++t)
+                detections += core.seen(int(t));
+        }
+    }
+    state.counters["false_per_frame"] = double(detections) / frames;
+}
+
 } // namespace
 
 BENCHMARK(BM_DetectionFrame)
@@ -378,6 +415,7 @@ BENCHMARK(BM_TrackingFrame)
     ->Args({1, 1, 0})
     ->Args({4, 4, 1})
     ->Args({4, 4, 0})
+    ->Args({100, 4, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectionStages)
     ->ArgNames({"targets", "visible"})
@@ -416,6 +454,7 @@ BENCHMARK(BM_RecognitionWithTroubles)
     ->DenseRange(0, 4)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FalseDetections)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StaticJitter)
     ->ArgName("noise_sigma")
     ->Arg(3)

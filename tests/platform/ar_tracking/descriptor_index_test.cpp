@@ -57,6 +57,22 @@ TEST_F(DescriptorIndexTest, ALargeDatasetKeepsAnEvenShareOfEveryTarget) {
     EXPECT_GT(count[1], 3 * std::max(count[0], count[2])) << count[0] << " " << count[1] << " " << count[2];
 }
 
+TEST_F(DescriptorIndexTest, MatchesDoNotDependOnWhatRanBeforeTheBuild) {
+    const auto matched = [&] {
+        const DescriptorIndex index(targets_);
+        std::vector<std::pair<int, int>> pairs;
+        for (const auto& m : index.match(frame_.descriptors, 0.8f, 64))
+            pairs.emplace_back(m.query, m.keypoint);
+        return pairs;
+    };
+    const auto first = matched();
+    for (int i = 0; i < 1000; ++i)
+        cv::theRNG().next(); // other work on this thread draws random numbers too
+    const uint64 before = cv::theRNG().state;
+    EXPECT_EQ(matched(), first);
+    EXPECT_EQ(cv::theRNG().state, before);
+}
+
 TEST(DescriptorIndex, EmptyDatasetMatchesNothing) {
     const DescriptorIndex index({});
     EXPECT_EQ(index.rows(), 0u);
