@@ -17,10 +17,10 @@ void registerClipLoader(Runtime& rt, AudioSystem& system) {
                                    error = "an audio clip is a file path, got " + description.dump();
                                    return nullptr;
                                }
-                               std::filesystem::path path = description.get<std::string>();
-                               if (path.is_relative() && !baseFolder.empty()) path = baseFolder / path;
+                               const std::string path =
+                                   Runtime::assetPath(baseFolder, description.get<std::string>());
                                try {
-                                   return std::const_pointer_cast<AudioClip>(audio->loadClip(path.string()));
+                                   return std::const_pointer_cast<AudioClip>(audio->loadClip(path));
                                } catch (const AudioError& e) {
                                    error = e.what();
                                    return nullptr;

@@ -133,6 +133,12 @@ SceneObject* Runtime::findWithTag(std::string_view tag) const {
     return persistent_->findWithTag(tag);
 }
 
+std::string Runtime::assetPath(const std::string& baseFolder, const std::string& path) {
+    std::filesystem::path p(path);
+    if (p.is_relative() && !baseFolder.empty()) p = std::filesystem::path(baseFolder) / p;
+    return p.lexically_normal().string();
+}
+
 std::shared_ptr<void> Runtime::loadAsset(std::type_index type, const Json& description,
                                          const std::string& baseFolder, std::string& error) const {
     auto it = assetLoaders_.find(type);

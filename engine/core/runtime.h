@@ -125,6 +125,8 @@ class Runtime {
     /// Loads an asset, or returns null with error set.
     std::shared_ptr<void> loadAsset(std::type_index type, const Json& description,
                                     const std::string& baseFolder, std::string& error) const;
+    /// The file an asset description names: a relative path starts from the loader's base folder.
+    static std::string assetPath(const std::string& baseFolder, const std::string& path);
 
     /// Calls a hook of a component, logging (not propagating) what it throws.
     template <class F> void guarded(Component& c, const char* hook, F&& f);

@@ -37,8 +37,7 @@ void installMedia(Runtime& rt) {
                 error = "a video clip is a file path, got " + description.dump();
                 return nullptr;
             }
-            std::filesystem::path path = description.get<std::string>();
-            if (path.is_relative() && !baseFolder.empty()) path = baseFolder / path;
+            const std::filesystem::path path = Runtime::assetPath(baseFolder, description.get<std::string>());
             if (!std::filesystem::is_regular_file(path)) {
                 error = "video file not found: " + path.string();
                 return nullptr;

@@ -14,12 +14,6 @@
 namespace engine {
 namespace {
 
-std::string resolve(const std::string& baseFolder, const std::string& path) {
-    std::filesystem::path p(path);
-    if (p.is_relative() && !baseFolder.empty()) p = std::filesystem::path(baseFolder) / p;
-    return p.lexically_normal().string();
-}
-
 // Appends a part in the model's (right-handed) space, then mirrored in x with the winding turned
 // so that front faces stay front faces.
 void appendPart(Mesh& out, const GltfPart& part) {
@@ -98,7 +92,7 @@ MeshPtr loadMeshFile(const std::string& path, const std::string& node, std::stri
 
 MaterialPtr loadMaterial(const Json& description, const std::string& baseFolder, std::string& error) {
     if (description.is_string()) {
-        const std::string file = resolve(baseFolder, description.get<std::string>());
+        const std::string file = Runtime::assetPath(baseFolder, description.get<std::string>());
         std::ifstream in(file);
         if (!in) {
             error = "material file not found: " + file;
@@ -134,7 +128,7 @@ MaterialPtr loadMaterial(const Json& description, const std::string& baseFolder,
             error = "material key 'mainTexture' must be a file name";
             return nullptr;
         }
-        m->mainTexture = loadTextureFile(resolve(baseFolder, t.get<std::string>()), error);
+        m->mainTexture = loadTextureFile(Runtime::assetPath(baseFolder, t.get<std::string>()), error);
         if (!m->mainTexture) return nullptr;
     }
     return m;
@@ -154,7 +148,7 @@ void installRenderAssetLoaders(Runtime& rt) {
                 "a mesh is a glTF file name or {\"path\": ..., \"node\": ...}, got " + j.dump().substr(0, 60);
             return std::shared_ptr<void>();
         }
-        const std::string file = resolve(base, path);
+        const std::string file = Runtime::assetPath(base, path);
         const std::string key = file + "#" + node;
         AssetCache& cache = assetCache(*r);
         if (auto hit = cache.find(typeid(Mesh), key)) return hit;
@@ -165,7 +159,7 @@ void installRenderAssetLoaders(Runtime& rt) {
     // Renderers naming the same material file share one material, as the header of material.h promises.
     rt.registerAssetLoader(typeid(Material), [r](const Json& j, const std::string& base, std::string& err) {
         if (!j.is_string()) return std::static_pointer_cast<void>(loadMaterial(j, base, err));
-        const std::string key = resolve(base, j.get<std::string>());
+        const std::string key = Runtime::assetPath(base, j.get<std::string>());
         AssetCache& cache = assetCache(*r);
         if (auto hit = cache.find(typeid(Material), key)) return hit;
         MaterialPtr m = loadMaterial(j, base, err);

@@ -14,12 +14,6 @@ namespace engine {
 
 namespace {
 
-std::string resolve(const std::string& baseFolder, const std::string& path) {
-    std::filesystem::path p(path);
-    if (p.is_relative() && !baseFolder.empty()) p = std::filesystem::path(baseFolder) / p;
-    return p.lexically_normal().string();
-}
-
 TexturePtr cachedTexture(Runtime& rt, const std::string& file, std::string& error) {
     AssetCache& cache = assetCache(rt);
     if (auto hit = cache.find(typeid(Texture2D), file)) return std::static_pointer_cast<Texture2D>(hit);
@@ -38,7 +32,7 @@ std::shared_ptr<void> loadTexture(Runtime& rt, const Json& j, const std::string&
         error = "a texture is a file path or {\"path\": ...}, got " + j.dump();
         return nullptr;
     }
-    return cachedTexture(rt, resolve(base, path), error);
+    return cachedTexture(rt, Runtime::assetPath(base, path), error);
 }
 
 bool readFloats(const Json& j, std::size_t n, float* out) {
@@ -63,7 +57,7 @@ std::shared_ptr<void> loadSprite(Runtime& rt, const Json& j, const std::string& 
             error = "unknown sprite key '" + k + "'";
             return nullptr;
         }
-    std::string file = resolve(base, d["texture"].get<std::string>());
+    std::string file = Runtime::assetPath(base, d["texture"].get<std::string>());
     std::string key = file + "|" + (d.contains("rect") ? d["rect"].dump() : "") + "|" +
                       (d.contains("pivot") ? d["pivot"].dump() : "");
     AssetCache& cache = assetCache(rt);
