@@ -10,12 +10,11 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -40,26 +39,16 @@ engine::Json mainSceneWithCatalogue() {
     return doc;
 }
 
-struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        static std::atomic<int> n{0};
-        path = std::filesystem::temp_directory_path() /
-               ("vestro_catalogue_part_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-        std::filesystem::create_directories(path / "cache");
-    }
-    ~Folder() { std::filesystem::remove_all(path); }
-};
-
 } // namespace
 
 TEST(CataloguePart, LoadsIntoTheMainSceneAndBrowsesThePackagedCatalogueOffline) {
-    Folder dir;
+    const vestro::testing::TempFolder dir("catalogue-part");
+    std::filesystem::create_directories(dir / "cache");
     vestro::Host host;
     auto& rt = host.runtime();
     rt.clock().useFixedFrameTime(0.02f);
-    rt.app().dataPath = (dir.path / "data").string();
-    rt.app().persistentDataPath = (dir.path / "persistent").string();
+    rt.app().dataPath = (dir.path() / "data").string();
+    rt.app().persistentDataPath = (dir.path() / "persistent").string();
     rt.activateScene(
         engine::SceneFile::fromJson(rt, mainSceneWithCatalogue(), "vestro + catalogue", kScenes));
     rt.frame();
@@ -75,7 +64,7 @@ TEST(CataloguePart, LoadsIntoTheMainSceneAndBrowsesThePackagedCatalogueOffline) 
     ASSERT_NE(rt.find("detailNavigator", true), nullptr);
     EXPECT_GE(hub.pagination->childCount(), 5);
 
-    hub.thumbTexPath = (dir.path / "cache").string() + "/";
+    hub.thumbTexPath = (dir.path() / "cache").string() + "/";
     hub.offlinePath = "file://" + hub.thumbTexPath;
     hub.offlinePathSA = std::string("file://") + kSnapshot;
     hub.offline = true;

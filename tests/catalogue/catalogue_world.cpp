@@ -12,33 +12,16 @@
 #include "interaction/interaction_types.h"
 #include "platform/deployment.h"
 #include "platform/engine.h"
+#include "tests/support/files.h"
 
-#include <atomic>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
-#include <unistd.h>
 
 namespace catalogue_test {
 
-namespace {
-std::filesystem::path uniqueFolder() {
-    static std::atomic<int> counter{0};
-    auto dir = std::filesystem::temp_directory_path() /
-               ("vestro_catalogue_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+using vestro::testing::writeFile;
 
-void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-} // namespace
-
-CatalogueWorld::CatalogueWorld() : dir_(uniqueFolder()), cache_(dir_ / "cache"), package_(dir_ / "package") {
+CatalogueWorld::CatalogueWorld() {
     std::filesystem::create_directories(cache_);
     std::filesystem::create_directories(package_);
     settings_ = std::make_unique<engine::SettingsStore>((dir_ / "settings.db").string());
@@ -69,7 +52,6 @@ CatalogueWorld::~CatalogueWorld() {
     runtime_.reset();
     engine::SettingsStore::setCurrent(nullptr);
     settings_.reset();
-    std::filesystem::remove_all(dir_);
 }
 
 maindata& CatalogueWorld::md() {
@@ -145,10 +127,7 @@ int CatalogueWorld::pageButtonsShown() {
 }
 
 std::string CatalogueWorld::cacheText(const std::string& relative) const {
-    std::ifstream in(cache_ / relative, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return vestro::testing::readFile(cache_ / relative);
 }
 
 void CatalogueWorld::writeCache(const std::string& relative, const std::string& text) const {

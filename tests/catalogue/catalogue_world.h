@@ -7,6 +7,7 @@
 #include "engine/core/scene_file.h"
 #include "engine/settings/settings_store.h"
 #include "hub/maindata.h"
+#include "tests/support/temp_folder.h"
 
 #include <filesystem>
 #include <functional>
@@ -52,7 +53,8 @@ class CatalogueWorld {
     void writePackage(const std::string& relative, const std::string& bytes) const;
 
   private:
-    std::filesystem::path dir_, cache_, package_;
+    vestro::testing::TempFolder folder_{"catalogue"};
+    std::filesystem::path dir_ = folder_.path(), cache_ = dir_ / "cache", package_ = dir_ / "package";
     std::unique_ptr<engine::SettingsStore> settings_;
     std::unique_ptr<engine::Runtime> runtime_;
 };

@@ -18,11 +18,11 @@
 #include "hub/hub_types.h"
 #include "platform/ar_tracking.h"
 #include "platform/file_system.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -40,15 +40,13 @@ struct FakeDino : engine::Component {
 
 struct ContentScene : ::testing::Test {
     engine::SettingsStore store;
-    fs::path dir;
+    const vestro::testing::TempFolder tmp{"content"};
+    const fs::path dir = tmp.path();
     std::unique_ptr<engine::Runtime> rt;
     engine::LogCapture log;
 
     void SetUp() override {
         engine::SettingsStore::setCurrent(&store);
-        dir = fs::temp_directory_path() / ("vestro_content_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         rt = std::make_unique<engine::Runtime>();
         rt->clock().useFixedFrameTime(0.02f);
         rt->app().platform = engine::Platform::Other;
@@ -67,7 +65,6 @@ struct ContentScene : ::testing::Test {
     void TearDown() override {
         rt.reset();
         engine::SettingsStore::setCurrent(nullptr);
-        fs::remove_all(dir);
     }
 
     /// MainData (with the given extra hub fields), the given objects and templates.

@@ -5,38 +5,10 @@
 #include "engine/ui/ui_system.h"
 #include "hub/hub_types.h"
 
-#include <atomic>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
-
 namespace hub_test {
 
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeFile(const std::filesystem::path& p, const std::string& text) {
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-namespace {
-std::filesystem::path uniqueFolder() {
-    static std::atomic<int> counter{0};
-    auto dir = std::filesystem::temp_directory_path() /
-               ("vestro_hub_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-} // namespace
-
 HubWorld::HubWorld(engine::Platform platform, const std::string& persistentName)
-    : platform_(platform), dir_(uniqueFolder()), persistentName_(persistentName) {
+    : platform_(platform), persistentName_(persistentName) {
     start();
 }
 
@@ -44,7 +16,6 @@ HubWorld::~HubWorld() {
     runtime_.reset();
     engine::SettingsStore::setCurrent(nullptr);
     settings_.reset();
-    std::filesystem::remove_all(dir_);
 }
 
 void HubWorld::start() {

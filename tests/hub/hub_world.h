@@ -6,6 +6,8 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene_file.h"
 #include "engine/settings/settings_store.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
 #include <filesystem>
 #include <memory>
@@ -13,10 +15,8 @@
 
 namespace hub_test {
 
-/// A whole file's bytes ("" if it can't be read).
-std::string readFile(const std::filesystem::path& p);
-/// Writes a file, making its folders first.
-void writeFile(const std::filesystem::path& p, const std::string& text);
+using vestro::testing::readFile;
+using vestro::testing::writeFile;
 
 class HubWorld {
   public:
@@ -43,7 +43,8 @@ class HubWorld {
     void start();
 
     engine::Platform platform_;
-    std::filesystem::path dir_;
+    vestro::testing::TempFolder folder_{"hub"};
+    std::filesystem::path dir_ = folder_.path();
     std::string persistentName_;
     std::unique_ptr<engine::SettingsStore> settings_;
     std::unique_ptr<engine::Runtime> runtime_;

@@ -2,21 +2,21 @@
 // argument, and nothing in it runs as a shell command.
 
 #include "app/player/url_opener.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 TEST(UrlOpener, TheAddressIsOneArgumentAndNeverACommand) {
-    const fs::path dir = fs::temp_directory_path() / ("vestro_url_opener_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const vestro::testing::TempFolder tmp("url-opener");
+    const fs::path& dir = tmp.path();
     const fs::path opener = dir / "fake-browser";
     {
         std::ofstream script(opener);
@@ -29,12 +29,8 @@ TEST(UrlOpener, TheAddressIsOneArgumentAndNeverACommand) {
     ASSERT_TRUE(vestro::openInBrowser(url, opener.string()));
     for (int i = 0; i < 500 && !fs::exists(dir / "got"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(dir / "got");
-    std::stringstream got;
-    got << in.rdbuf();
-    EXPECT_EQ(got.str(), "1|" + url);
+    EXPECT_EQ(vestro::testing::readFile(dir / "got"), "1|" + url);
     EXPECT_FALSE(fs::exists(dir / "pwned"));
-    fs::remove_all(dir);
 }
 
 TEST(UrlOpener, AMissingProgramIsReportedNotThrown) {

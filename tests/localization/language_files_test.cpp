@@ -3,16 +3,15 @@
 
 #include "localization/pentlang_data.h"
 #include "platform/rtl_text.h"
+#include "tests/support/files.h"
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace {
 
@@ -20,12 +19,7 @@ namespace fs = std::filesystem;
 const fs::path appData = fs::path(VESTRO_SOURCE_DIR) / "app" / "data";
 const char* const kLanguages[] = {"english", "arabic", "persian", "hebrew", "turki"};
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using vestro::testing::readFile;
 
 PentlangItemList uiList(const std::string& language) {
     auto file = engine::readJson<PentlangDataJSON>(

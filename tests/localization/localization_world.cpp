@@ -6,26 +6,13 @@
 #include "hub/hub_types.h"
 #include "localization/localization_types.h"
 
-#include <atomic>
-#include <fstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace l10n_test {
 
-namespace {
-std::filesystem::path uniqueFolder() {
-    static std::atomic<int> counter{0};
-    auto dir = std::filesystem::temp_directory_path() /
-               ("vestro_l10n_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "data" / "Resources" / "InfoData");
-    std::filesystem::create_directories(dir / "persistent");
-    return dir;
-}
-} // namespace
-
-LocalizationWorld::LocalizationWorld(bool withWeb) : withWeb_(withWeb), dir_(uniqueFolder()) {
+LocalizationWorld::LocalizationWorld(bool withWeb) : withWeb_(withWeb) {
+    std::filesystem::create_directories(dir_ / "data" / "Resources" / "InfoData");
+    std::filesystem::create_directories(dir_ / "persistent");
     start();
 }
 
@@ -33,7 +20,6 @@ LocalizationWorld::~LocalizationWorld() {
     runtime_.reset();
     engine::SettingsStore::setCurrent(nullptr);
     settings_.reset();
-    std::filesystem::remove_all(dir_);
 }
 
 void LocalizationWorld::start() {
@@ -61,9 +47,8 @@ void LocalizationWorld::restart() {
 }
 
 void LocalizationWorld::writeLanguage(const std::string& language, const std::string& content) const {
-    std::ofstream(dir_ / "data" / "Resources" / "InfoData" / ("vestro_" + language + "_ui.json"),
-                  std::ios::binary)
-        << content;
+    folder_.write(std::filesystem::path("data") / "Resources" / "InfoData" / ("vestro_" + language + "_ui.json"),
+                  content);
 }
 
 engine::Scene& LocalizationWorld::load(const engine::Json& scene) {

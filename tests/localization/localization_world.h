@@ -6,6 +6,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene_file.h"
 #include "engine/settings/settings_store.h"
+#include "tests/support/temp_folder.h"
 
 #include <filesystem>
 #include <memory>
@@ -36,7 +37,8 @@ class LocalizationWorld {
     void start();
 
     bool withWeb_;
-    std::filesystem::path dir_;
+    vestro::testing::TempFolder folder_{"l10n"};
+    std::filesystem::path dir_ = folder_.path();
     std::unique_ptr<engine::SettingsStore> settings_;
     std::unique_ptr<engine::Runtime> runtime_;
 };

@@ -4,13 +4,13 @@
 
 #include "engine/web/web_request.h"
 #include "platform/engine.h"
+#include "tests/support/temp_folder.h"
 
 #include <httplib.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace {
@@ -28,16 +28,14 @@ struct Fetcher : engine::Component {
 };
 
 TEST(HostTest, TaskAwaitsALocalFileWithoutSpendingAFrame) {
+    const vestro::testing::TempFolder dir("host");
     vestro::Host host;
-    auto dir = std::filesystem::temp_directory_path() / ("vestro_host_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "loved1.txt") << "ftf12t$#$";
+    const auto file = dir.write("loved1.txt", "ftf12t$#$");
     auto& f = host.runtime().scene().createObject("F").addComponent<Fetcher>();
-    f.url = "file://" + (dir / "loved1.txt").string();
+    f.url = "file://" + file.string();
     f.startTask(f.fetch());
     EXPECT_TRUE(f.finished);
     EXPECT_EQ(f.body, "ftf12t$#$");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(HostTest, HttpAnswerArrivesThroughTheFrameLoop) {

@@ -1,4 +1,5 @@
 #include "app/settings/deployment_settings.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using vestro::loadDeploymentSettings;
+using vestro::testing::TempFolder;
 
 constexpr const char* accessKey = "_k3Y9f8s7d6a5s4d3f2g1h0j9k8l7z6x5";
 constexpr const char* locationKey = "0123456789abcdef0123456789abcdef";
-
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vestro-deploy-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 vestro::Environment envOf(std::map<std::string, std::string> vars) {
     return [vars = std::move(vars)](const std::string& name) -> std::optional<std::string> {
@@ -50,17 +40,17 @@ location_url = "http://127.0.0.1:8080/"
 
 class DeploymentSettingsTest : public ::testing::Test {
   protected:
-    TempFolder tmp;
-    fs::path settingsFile = tmp.path / "vestro.toml";
+    TempFolder tmp{"deploy"};
+    fs::path settingsFile = tmp.path() / "vestro.toml";
 };
 
 TEST_F(DeploymentSettingsTest, AddressesFromTheFileAndKeysFromPrivateFiles) {
-    fs::create_directories(tmp.path / "keys");
-    writeFile(tmp.path / "keys/access", std::string(accessKey) + "\n", 0600);
-    writeFile(tmp.path / "keys/location", locationKey, 0400);
+    fs::create_directories(tmp.path() / "keys");
+    writeFile(tmp.path() / "keys/access", std::string(accessKey) + "\n", 0600);
+    writeFile(tmp.path() / "keys/location", locationKey, 0400);
     writeFile(settingsFile,
               addressLines + "access_key_file = \"keys/access\"\nlocation_key_file = \"" +
-                  (tmp.path / "keys/location").string() + "\"\n",
+                  (tmp.path() / "keys/location").string() + "\"\n",
               0644);
 
     auto loaded = loadDeploymentSettings(settingsFile, envOf({}));
@@ -73,7 +63,7 @@ TEST_F(DeploymentSettingsTest, AddressesFromTheFileAndKeysFromPrivateFiles) {
     EXPECT_EQ(s.locationUrl, "http://127.0.0.1:8080/");
     EXPECT_EQ(s.accessKey, accessKey) << "the line end is not part of the key";
     EXPECT_EQ(s.locationKey, locationKey);
-    EXPECT_EQ(s.accessKeySource, (tmp.path / "keys/access").string()) << "relative to the settings file";
+    EXPECT_EQ(s.accessKeySource, (tmp.path() / "keys/access").string()) << "relative to the settings file";
 
     for (auto& line : s.summary()) {
         EXPECT_EQ(line.find(accessKey), std::string::npos) << line;
@@ -83,7 +73,7 @@ TEST_F(DeploymentSettingsTest, AddressesFromTheFileAndKeysFromPrivateFiles) {
 
 TEST_F(DeploymentSettingsTest, TheEnvironmentWinsOverTheFile) {
     // The key file is open to others, but it is never read when the variable is set.
-    writeFile(tmp.path / "access", "from the file", 0644);
+    writeFile(tmp.path() / "access", "from the file", 0644);
     writeFile(settingsFile, addressLines + "access_key_file = \"access\"\n", 0644);
     auto loaded =
         loadDeploymentSettings(settingsFile, envOf({{"VESTRO_ACCESS_KEY", accessKey},
@@ -187,10 +177,10 @@ TEST_F(DeploymentSettingsTest, RefusalsNameTheKeyAndNeverTheSecret) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder dir;
-        auto file = dir.path / "vestro.toml";
+        TempFolder dir("deploy");
+        auto file = dir.path() / "vestro.toml";
         writeFile(file, c.toml, 0644);
-        if (!c.keyFileText.empty()) writeFile(dir.path / "key", c.keyFileText, c.keyFileMode);
+        if (!c.keyFileText.empty()) writeFile(dir.path() / "key", c.keyFileText, c.keyFileMode);
 
         auto loaded = loadDeploymentSettings(file, envOf(c.env));
         ASSERT_FALSE(loaded);
@@ -216,9 +206,9 @@ TEST_F(DeploymentSettingsTest, EveryProblemIsListedAtOnce) {
 }
 
 TEST_F(DeploymentSettingsTest, AMissingSettingsFileIsNamed) {
-    auto loaded = loadDeploymentSettings(tmp.path / "absent.toml", envOf({}));
+    auto loaded = loadDeploymentSettings(tmp.path() / "absent.toml", envOf({}));
     ASSERT_FALSE(loaded);
-    EXPECT_EQ(loaded.error, "settings file " + (tmp.path / "absent.toml").string() + " does not exist");
+    EXPECT_EQ(loaded.error, "settings file " + (tmp.path() / "absent.toml").string() + " does not exist");
 }
 
 TEST(DeploymentSettingsExample, TheExampleFileIsValidAndPointsAtLoopback) {

@@ -1,4 +1,5 @@
 #include "app/sim/scenario.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,9 @@ struct Counter : engine::Component {
 };
 
 struct Scenarios : ::testing::Test {
+    vestro::testing::TempFolder tmp{"sim"};  // outlives the host, which keeps files open in it
+    const std::filesystem::path dir = tmp.path();
     Host host;
-    std::filesystem::path dir;
     void SetUp() override {
         host.runtime()
             .types()
@@ -28,14 +30,9 @@ struct Scenarios : ::testing::Test {
             .field("count", &Counter::count)
             .field("label", &Counter::label)
             .operation("add", &Counter::add);
-        dir = std::filesystem::temp_directory_path() /
-              ("vestro_sim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         std::ofstream(dir / "s.scene.json")
             << R"({"objects":[{"name":"Hub","components":[{"type":"Counter","label":"hi"}]}]})";
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     ScenarioResult run(const std::string& script) {
         ScenarioRunner r(host);
         return r.run(script, "t.scenario", dir.string());

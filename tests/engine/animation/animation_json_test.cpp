@@ -1,13 +1,12 @@
 #include "engine/animation/animation_json.h"
 #include "engine/animation/name_hash.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -165,19 +164,9 @@ TEST(AnimationJson, ControllerReadsNamesHashesDefaultsAndExternalClips) {
 
 class AnimationJsonFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("vestro-animation-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string write(const std::string& name, const std::string& text) {
-        auto path = (dir / name).string();
-        std::ofstream(path) << text;
-        return path;
-    }
-    std::filesystem::path dir;
+    std::string write(const std::string& name, const std::string& text) { return tmp.write(name, text).string(); }
+    const vestro::testing::TempFolder tmp{"animation"};
+    const std::filesystem::path dir = tmp.path();
 };
 
 TEST_F(AnimationJsonFiles, ErrorsNameTheFile) {

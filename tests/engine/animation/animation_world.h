@@ -11,14 +11,14 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_file.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace engine::fixtures {
@@ -55,10 +55,6 @@ struct AnimationWorld : ::testing::Test {
             .operation("say", &Probe::say)
             .operation("fail", &Probe::fail);
     }
-    ~AnimationWorld() override {
-        if (!folder_.empty()) std::filesystem::remove_all(folder_);
-    }
-
     /// A controller from inline JSON, checked against the runtime's behaviour registry.
     ControllerPtr controller(const std::string& json) {
         return loadControllerAsset(nlohmann::json::parse(json), "", &stateBehaviours(rt));
@@ -75,26 +71,21 @@ struct AnimationWorld : ::testing::Test {
 
     /// This test's own temporary folder (made on first use, removed afterwards).
     const std::string& folder() {
-        if (folder_.empty()) {
-            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            auto path = std::filesystem::temp_directory_path() /
-                        ("vestro-anim-" + std::string(info->name()) + "-" + std::to_string(getpid()));
-            std::filesystem::remove_all(path);
-            std::filesystem::create_directories(path);
-            folder_ = path.string();
+        if (!folder_) {
+            folder_.emplace("anim");
+            folderPath_ = folder_->path().string();
         }
-        return folder_;
+        return folderPath_;
     }
     /// Writes a file in the test folder; returns its path.
     std::string write(const std::string& name, const std::string& text) {
-        auto path = std::filesystem::path(folder()) / name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << text;
-        return path.string();
+        folder();
+        return folder_->write(name, text).string();
     }
 
   private:
-    std::string folder_;
+    std::optional<vestro::testing::TempFolder> folder_;
+    std::string folderPath_;
 };
 
 } // namespace engine::fixtures

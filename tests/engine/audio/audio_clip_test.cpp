@@ -29,7 +29,7 @@ double clipFrequency(const AudioClip& clip) {
 }
 
 TEST(AudioClip, LoadsWavFileWithItsFormatAndSamples) {
-    audio_test::TempDir dir;
+    vestro::testing::TempFolder dir{"audio"};
     const Sine sine{.frequency = 441, .amplitude = 0.5, .rate = 22050, .channels = 2, .frames = 11025};
     audio_test::writeSound(dir.path() / "beep.wav", sine, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
 
@@ -46,7 +46,7 @@ TEST(AudioClip, LoadsWavFileWithItsFormatAndSamples) {
 }
 
 TEST(AudioClip, ReadsOggVorbisFromFileAndMemory) {
-    audio_test::TempDir dir;
+    vestro::testing::TempFolder dir{"audio"};
     const Sine sine{.frequency = 440, .amplitude = 0.5, .rate = 44100, .channels = 1, .frames = 44100};
     const auto path = dir.path() / "tone.ogg";
     audio_test::writeSound(path, sine, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
@@ -71,7 +71,7 @@ TEST(AudioClip, ReadsOggVorbisFromFileAndMemory) {
 }
 
 TEST(AudioClip, ReadsWavFromMemory) {
-    audio_test::TempDir dir;
+    vestro::testing::TempFolder dir{"audio"};
     const auto path = dir.path() / "click.wav";
     audio_test::writeSound(path, Sine{.frames = 1000}, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     const AudioClipPtr clip = AudioClip::fromMemory("click", audio_test::readBytes(path));
@@ -80,7 +80,7 @@ TEST(AudioClip, ReadsWavFromMemory) {
 }
 
 TEST(AudioClip, BadDataIsAClearError) {
-    audio_test::TempDir dir;
+    vestro::testing::TempFolder dir{"audio"};
     audio_test::writeSound(dir.path() / "three.wav", Sine{.channels = 3, .frames = 100},
                            SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     audio_test::writeSound(dir.path() / "empty.wav", Sine{.frames = 0}, SF_FORMAT_WAV | SF_FORMAT_PCM_16);

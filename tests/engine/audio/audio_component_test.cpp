@@ -50,7 +50,7 @@ class AudioComponents : public ::testing::Test {
         return mix.rms(start + 0.02, mix.seconds());
     }
 
-    audio_test::TempDir dir;
+    vestro::testing::TempFolder dir{"audio"};
     Runtime rt;
     AudioSystem& audio = installAudio(rt);
     MixRecorder mix{audio.engine()};

@@ -33,7 +33,7 @@ class AudioMix : public ::testing::Test {
         tone = AudioClip::load((dir.path() / "tone.wav").string());
     }
 
-    audio_test::TempDir dir;
+    vestro::testing::TempFolder dir{"audio"};
     AudioEngine engine;
     MixRecorder mix{engine};
     AudioClipPtr tone;

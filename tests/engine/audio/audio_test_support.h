@@ -1,12 +1,12 @@
 #pragma once
-// Helpers for the audio tests: sine files written with libsndfile, a per-test temporary folder and a
-// tap that records the mix with a few measurements on it.
+// Helpers for the audio tests: sine files written with libsndfile and a tap that records the mix
+// with a few measurements on it.
 
 #include "engine/audio/audio_engine.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -53,26 +53,6 @@ inline std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-/// A folder of its own for the running test, removed afterwards.
-class TempDir {
-  public:
-    TempDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        path_ = std::filesystem::temp_directory_path() /
-                ("vestro-audio-" + std::to_string(::getpid()) + "-" + name);
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 /// Records every block the engine renders, one vector per channel.
 class MixRecorder {

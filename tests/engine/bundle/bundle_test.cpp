@@ -1,6 +1,7 @@
 #include "engine/bundle/bundle_archive.h"
 #include "engine/bundle/content_bundle.h"
 #include "engine/core/runtime.h"
+#include "tests/support/temp_folder.h"
 
 #include <zip.h>
 
@@ -8,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -22,15 +22,12 @@ struct Spin : Component {
 
 struct Bundles : ::testing::Test {
     Runtime rt;
-    fs::path dir;
+    const vestro::testing::TempFolder tmp{"bundle"};
+    const fs::path dir = tmp.path();
     void SetUp() override {
         rt.types().type<Spin>("Spin").field("speed", &Spin::speed).field("wheel", &Spin::wheel);
-        dir = fs::temp_directory_path() / ("vestro_bundle_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "src");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::string packManifest(const std::string& manifest) {
         std::ofstream(dir / "src" / "manifest.json") << manifest;

@@ -2,13 +2,13 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_file.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <unistd.h>
 
 using namespace engine;
 using testing_support::Recorder;
@@ -149,8 +149,8 @@ TEST_F(SceneFiles, ErrorsNameFileObjectComponentAndField) {
 }
 
 TEST_F(SceneFiles, MalformedJsonFileIsAClearError) {
-    auto dir = std::filesystem::temp_directory_path() / ("vestro_scene_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const vestro::testing::TempFolder tmp("scene");
+    const auto& dir = tmp.path();
     auto file = (dir / "broken.scene.json").string();
     std::ofstream(file) << "{ \"objects\": [ ";
     try {
@@ -162,7 +162,6 @@ TEST_F(SceneFiles, MalformedJsonFileIsAClearError) {
     }
     rt.setSceneFolder(dir.string());
     EXPECT_THROW(rt.loadSceneNow("missing"), SceneLoadError);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SceneFiles, OperationsByNameWithArguments) {
@@ -208,8 +207,8 @@ TEST_F(SceneFiles, SetFieldAndSceneChangeKeepsPersistentObjects) {
 namespace {
 
 TEST_F(SceneFiles, BackgroundLoadReportsProgressAndKeepsPersistentObjects) {
-    auto dir = std::filesystem::temp_directory_path() / ("vestro_bg_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const vestro::testing::TempFolder tmp("scene-bg");
+    const auto& dir = tmp.path();
     // A big enough scene that reading it is visible as progress.
     Json doc = {{"name", "big"}, {"objects", Json::array()}};
     for (int i = 0; i < 2000; ++i)
@@ -244,7 +243,6 @@ TEST_F(SceneFiles, BackgroundLoadReportsProgressAndKeepsPersistentObjects) {
     }
     EXPECT_TRUE(missing->failed());
     EXPECT_EQ(rt.scene().name(), "big");
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace
@@ -252,8 +250,8 @@ TEST_F(SceneFiles, BackgroundLoadReportsProgressAndKeepsPersistentObjects) {
 namespace {
 
 TEST_F(SceneFiles, PartsAddObjectsUnderNamedParentsAndShareReferences) {
-    auto dir = std::filesystem::temp_directory_path() / ("vestro_parts_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const vestro::testing::TempFolder tmp("scene-parts");
+    const auto& dir = tmp.path();
     std::ofstream(dir / "main.scene.json") << R"({"name": "main", "parts": ["shop.part.json"],
         "objects": [{"name": "Canvas", "children": [{"name": "Menu4"}]},
                     {"name": "Hub", "components": [{"type": "Panel", "screens": ["Canvas/Menu4/List"],
@@ -276,7 +274,6 @@ TEST_F(SceneFiles, PartsAddObjectsUnderNamedParentsAndShareReferences) {
         EXPECT_NE(std::string(e.what()).find("no parent object at path 'Nowhere'"), std::string::npos)
             << e.what();
     }
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

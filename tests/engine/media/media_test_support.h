@@ -1,11 +1,13 @@
 #pragma once
 // Test clips made with the ffmpeg tool: pictures whose halves have known colours, with a sine tone.
 
+#include "tests/support/temp_folder.h"
+
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace media_test {
@@ -29,15 +31,6 @@ inline bool makeClip(const std::filesystem::path& path, double seconds, int widt
     if (withSound) cmd += " -c:a aac";
     cmd += " \"" + path.string() + "\"";
     return std::system(cmd.c_str()) == 0;
-}
-
-/// A folder of its own for the running test process and suite, removed by its owner.
-inline std::filesystem::path tempFolder(const std::string& label) {
-    auto dir =
-        std::filesystem::temp_directory_path() / ("vestro-media-" + std::to_string(::getpid()) + "-" + label);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
 }
 
 } // namespace media_test

@@ -18,10 +18,12 @@ using engine::VideoFrame;
 class VideoDecoding : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dir = media_test::tempFolder("decoder");
+        folder = std::make_unique<vestro::testing::TempFolder>("media-decoder");
+        dir = folder->path();
         ASSERT_TRUE(media_test::makeClip(dir / "clip.mp4", 1.0));
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(dir); }
+    static void TearDownTestSuite() { folder.reset(); }
+    static inline std::unique_ptr<vestro::testing::TempFolder> folder;  // the whole suite shares it
     static inline std::filesystem::path dir;
 };
 

@@ -25,12 +25,14 @@ using namespace engine;
 class VideoPlaying : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dir = media_test::tempFolder("player");
+        folder = std::make_unique<vestro::testing::TempFolder>("media-player");
+        dir = folder->path();
         ASSERT_TRUE(media_test::makeClip(dir / "clip.mp4", 1.0));
         std::ofstream(dir / "garbage.mp4")
             << "this is not a video, only some text that looks nothing like one";
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(dir); }
+    static void TearDownTestSuite() { folder.reset(); }
+    static inline std::unique_ptr<vestro::testing::TempFolder> folder;  // the whole suite shares it
     static inline std::filesystem::path dir;
 
     void SetUp() override {

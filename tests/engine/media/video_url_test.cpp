@@ -48,10 +48,12 @@ class LoopbackServer {
 class VideoFromAddress : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dir = media_test::tempFolder("url");
+        folder = std::make_unique<vestro::testing::TempFolder>("media-url");
+        dir = folder->path();
         ASSERT_TRUE(media_test::makeClip(dir / "clip.mp4", 1.0));
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(dir); }
+    static void TearDownTestSuite() { folder.reset(); }
+    static inline std::unique_ptr<vestro::testing::TempFolder> folder;  // the whole suite shares it
     static inline std::filesystem::path dir;
 
     void SetUp() override {

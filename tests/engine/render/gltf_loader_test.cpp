@@ -1,6 +1,7 @@
 #include "engine/core/log.h"
 #include "engine/render/gltf_loader.h"
 #include "render_test_support.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,16 +55,10 @@ std::string triangleGltf(int indexAccessor = 2, std::size_t positionCount = 3) {
 class GltfLoaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ =
-            std::filesystem::temp_directory_path() /
-            ("vestro_gltf_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-             "_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
         // Top row red, bottom row blue, as the file stores it (top row first).
         const std::uint8_t png[] = {255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255};
         ASSERT_NE(stbi_write_png((dir_ / "tex.png").c_str(), 2, 2, 3, png, 6), 0);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     std::string write(const std::string& name, const std::string& text) {
         const auto path = dir_ / name;
@@ -71,7 +66,8 @@ class GltfLoaderTest : public ::testing::Test {
         return path.string();
     }
 
-    std::filesystem::path dir_;
+    const vestro::testing::TempFolder tmp_{"gltf"};
+    const std::filesystem::path dir_ = tmp_.path();
 };
 
 TEST_F(GltfLoaderTest, LoadsMeshesMaterialsTexturesAndNodeTransforms) {

@@ -3,6 +3,7 @@
 
 #include "engine/image/image_codec.h"
 #include "render_test_support.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -20,15 +20,6 @@ namespace fs = std::filesystem;
 
 class PlayersTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vestro_players_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Runs a command line; returns its exit status and keeps what it printed.
     int run(const std::string& command) {
         const fs::path log = dir_ / "out.txt";
@@ -38,7 +29,8 @@ class PlayersTest : public ::testing::Test {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    fs::path dir_;
+    const vestro::testing::TempFolder tmp_{"players"};
+    const fs::path dir_ = tmp_.path();
     std::string output_;
 };
 

@@ -17,12 +17,12 @@
 #include "engine/ui/ui_system.h"
 #include "platform/ar_tracking.h"
 #include "render_test_support.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -76,11 +76,6 @@ struct Grabber : Component {};
 class SceneRenderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vestro_scene_render_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
         write("quad.gltf", quadGltf());
         write("red.json", R"({"color": [1, 0, 0, 1], "lit": false})");
         write("textured.json", R"({"mainTexture": "red.png", "lit": false})");
@@ -93,7 +88,6 @@ class SceneRenderTest : public ::testing::Test {
         installUi(rt);
         system_ = &installRender(rt, {RenderSurface::Headless, {kSize, kSize}});
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
 
@@ -118,7 +112,8 @@ class SceneRenderTest : public ::testing::Test {
         return shot;
     }
 
-    std::filesystem::path dir_;
+    const vestro::testing::TempFolder tmp_{"scene-render"};
+    const std::filesystem::path dir_ = tmp_.path();
     Runtime rt;
     RenderSystem* system_ = nullptr;
 };
@@ -339,9 +334,8 @@ TEST(ScreenCaptureTest, WithoutRenderingNothingIsRead) {
 }
 
 TEST(RenderAssetsTest, BadDescriptionsNameTheirFileOrKey) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("vestro_render_assets_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const vestro::testing::TempFolder tmp("render-assets");
+    const auto& dir = tmp.path();
     std::ofstream(dir / "broken.json") << "{ not json";
     std::ofstream(dir / "nosuch.gltf") << "{}";
     struct Case {
@@ -364,7 +358,6 @@ TEST(RenderAssetsTest, BadDescriptionsNameTheirFileOrKey) {
     std::string error;
     EXPECT_FALSE(loadMeshFile((dir / "nosuch.gltf").string(), "", error));
     EXPECT_NE(error.find("nosuch.gltf"), std::string::npos) << error;
-    std::filesystem::remove_all(dir);
 }
 
 // --- the Camera component's conversions and the main camera ---

@@ -1,6 +1,7 @@
 // Stored settings must survive a process that is killed without any chance to close the store.
 
 #include "engine/settings/settings_store.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,9 @@
 
 namespace {
 
-struct TempFolder {
-    std::filesystem::path path;
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vestro-settings-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 TEST(SettingsKill, EveryReportedWriteSurvivesSigkill) {
-    TempFolder tmp;
-    std::string db = (tmp.path / "prefs.db").string();
+    vestro::testing::TempFolder tmp("settings");
+    std::string db = (tmp.path() / "prefs.db").string();
 
     int out[2];
     ASSERT_EQ(pipe(out), 0);

@@ -1,6 +1,8 @@
 #include "engine/settings/settings_store.h"
 
 #include "engine/core/log.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,28 +22,14 @@ namespace {
 using engine::SettingsStore;
 namespace fs = std::filesystem;
 
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vestro-settings-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using vestro::testing::readFile;
+using vestro::testing::TempFolder;
 
 class SettingsStoreTest : public ::testing::Test {
   protected:
-    TempFolder tmp;
-    std::string db = (tmp.path / "data" / "prefs.db").string(); // the folder does not exist yet
+    TempFolder tmp{"settings"};
+    std::string db = (tmp.path() / "data" / "prefs.db").string(); // the folder does not exist yet
 };
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 using Stored = std::variant<std::string, int, float>;
 
@@ -174,9 +162,9 @@ TEST_F(SettingsStoreTest, UnusableDatabaseFileFallsBackToMemory) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder dir;
-        std::string path = c.prepare(dir.path);
-        std::string before = readAll(path);
+        TempFolder dir("settings");
+        std::string path = c.prepare(dir.path());
+        std::string before = readFile(path);
 
         engine::LogCapture log;
         SettingsStore s(path);
@@ -190,7 +178,7 @@ TEST_F(SettingsStoreTest, UnusableDatabaseFileFallsBackToMemory) {
         EXPECT_EQ(s.getString("language"), "english");
         EXPECT_EQ(s.getInt("starts"), 1);
         EXPECT_EQ(log.lines().size(), 1u) << "one line for the fault, not one per write";
-        EXPECT_EQ(readAll(path), before) << "the unusable file must be left as it was";
+        EXPECT_EQ(readFile(path), before) << "the unusable file must be left as it was";
     }
 }
 

@@ -10,10 +10,9 @@
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_assets.h"
+#include "tests/support/temp_folder.h"
 
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 using namespace engine;
 using ui_test::UiFixture;
@@ -37,12 +36,8 @@ class UiSceneFileTest : public UiFixture {
             .operation("viewContent", &Hub::viewContent)
             .operation("changeCategory", &Hub::changeCategory)
             .operation("pick", &Hub::pick);
-        folder = std::filesystem::temp_directory_path() /
-                 ("ui_scene_" + std::to_string(getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder / "pics");
     }
-    ~UiSceneFileTest() override { std::filesystem::remove_all(folder); }
 
     void load(const std::string& text) {
         rt.activateScene(SceneFile::fromJson(rt, Json::parse(text), "menu.scene.json", folder.string()));
@@ -53,11 +48,11 @@ class UiSceneFileTest : public UiFixture {
     void writePng(const std::string& name, int w, int h) {
         Texture2D t(w, h, PixelFormat::RGBA32);
         auto bytes = encodePng(t);
-        std::ofstream(folder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        tmp.write(name, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     }
 
-    std::filesystem::path folder;
+    const vestro::testing::TempFolder tmp{"ui-scene"};
+    const std::filesystem::path folder = tmp.path();
 };
 
 const char* kMenu = R"({
@@ -191,7 +186,7 @@ TEST_F(UiSceneFileTest, SpritesStylesAndTheirRelease) {
 }
 
 TEST_F(UiSceneFileTest, MissingOrBrokenPicturesAreLoadErrors) {
-    std::ofstream(folder / "pics/broken.png") << "not a picture";
+    tmp.write("pics/broken.png", "not a picture");
     writePng("pics/small.png", 8, 8);
     struct Case {
         const char* sprite;

@@ -6,13 +6,12 @@
 #include "engine/web/web_client.h"
 #include "engine/web/web_request.h"
 #include "tests/engine/web/frame_loop.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
 
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -33,24 +32,12 @@ std::vector<std::uint8_t> asBytes(std::span<const std::uint8_t> s) {
 class LocalUrlTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("vestro-web-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         WebClient::setCurrent(&client_);
     }
-    void TearDown() override {
-        WebClient::setCurrent(nullptr);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { WebClient::setCurrent(nullptr); }
 
     fs::path write(const std::string& name, std::span<const std::uint8_t> bytes) {
-        const fs::path path = dir_ / name;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
+        return tmp_.write(name, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     }
 
     // A zip as a package ships it, written with libzip.
@@ -70,7 +57,8 @@ class LocalUrlTest : public ::testing::Test {
 
     WebClient client_;
     LogCapture log_;
-    fs::path dir_;
+    const vestro::testing::TempFolder tmp_{"web"};
+    const fs::path dir_ = tmp_.path();
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "platform/ar_tracking/dataset_builder.h"
 #include "synthetic_scene.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -80,7 +80,7 @@ TEST(DatasetBuilder, BadArgumentsAndUnreadableFilesAreNamed) {
     const cv::Mat print = testing::makePrint(9);
     EXPECT_THROW(buildTarget(print, "t", 0, "p"), PrintRefused);
     EXPECT_THROW(buildTarget(print, "", 20, "p"), PrintRefused);
-    testing::TempFolder folder;
+    vestro::testing::TempFolder folder{"tracking"};
     const auto notAPicture = folder.path() / "notes.jpg";
     std::ofstream(notAPicture) << "not a picture";
     try {

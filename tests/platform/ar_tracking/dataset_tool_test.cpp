@@ -5,7 +5,7 @@
 #include "platform/ar_tracking/target_dataset.h"
 #include "platform/ar_tracking/tracking_core.h"
 #include "synthetic_scene.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -43,7 +43,7 @@ class DatasetToolTest : public ::testing::Test {
         cv::imwrite(path.string(), picture);
         return path.string();
     }
-    testing::TempFolder folder_;
+    vestro::testing::TempFolder folder_{"tracking"};
 };
 
 TEST_F(DatasetToolTest, BuildsThenInspectsADataset) {

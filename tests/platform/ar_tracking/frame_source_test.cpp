@@ -3,7 +3,7 @@
 
 #include "platform/ar_tracking/frame_source.h"
 #include "synthetic_scene.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -26,7 +26,7 @@ int whichFrame(const Frame& f) {
 }
 
 TEST(FrameSources, StillImageRepeatsAtTheFrameRate) {
-    testing::TempFolder folder;
+    vestro::testing::TempFolder folder{"tracking"};
     const auto path = folder.path() / "print.png";
     cv::imwrite(path.string(), numbered(3));
     auto source = openFrameSource("image:" + path.string());
@@ -42,7 +42,7 @@ TEST(FrameSources, StillImageRepeatsAtTheFrameRate) {
 }
 
 TEST(FrameSources, ImageSequenceFromAFolderAndFromAPattern) {
-    testing::TempFolder folder;
+    vestro::testing::TempFolder folder{"tracking"};
     for (int i : {2, 0, 1})
         cv::imwrite((folder.path() / ("frame_" + std::to_string(i) + ".png")).string(), numbered(i));
     std::ofstream(folder.path() / "readme.txt") << "not a frame";
@@ -58,7 +58,7 @@ TEST(FrameSources, ImageSequenceFromAFolderAndFromAPattern) {
 }
 
 TEST(FrameSources, VideoFileFramesInOrderWithTheirTimes) {
-    testing::TempFolder folder;
+    vestro::testing::TempFolder folder{"tracking"};
     const auto path = folder.path() / "clip.avi";
     {
         cv::VideoWriter writer(path.string(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10, {64, 48});
@@ -79,7 +79,7 @@ TEST(FrameSources, VideoFileFramesInOrderWithTheirTimes) {
 }
 
 TEST(FrameSources, SourcesThatCannotOpenNameWhatFailed) {
-    testing::TempFolder folder;
+    vestro::testing::TempFolder folder{"tracking"};
     const std::string missing = (folder.path() / "missing.mp4").string();
     const std::pair<std::string, std::string> cases[] = {
         {"v4l2:/dev/video-none", "camera device /dev/video-none: cannot be opened"},

@@ -4,7 +4,7 @@
 #include "platform/ar_tracking/dataset_builder.h"
 #include "platform/ar_tracking/target_dataset.h"
 #include "synthetic_scene.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ class DatasetFilesTest : public ::testing::Test {
         targets_.push_back(buildTarget(testing::makePrint(2, {400, 560}), "Rocket & <Co>", 15.5, "print 2"));
     }
     std::vector<TargetRecord> targets_;
-    testing::TempFolder folder_;
+    vestro::testing::TempFolder folder_{"tracking"};
 };
 
 TEST_F(DatasetFilesTest, RoundTripKeepsEveryField) {

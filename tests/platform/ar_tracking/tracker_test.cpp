@@ -6,7 +6,7 @@
 #include "platform/ar_tracking/dataset_builder.h"
 #include "platform/ar_tracking/tracker.h"
 #include "synthetic_scene.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -159,7 +159,7 @@ TEST_F(TrackerTest, FramesOfAnotherSizeRescaleTheCamera) {
 }
 
 TEST_F(TrackerTest, CameraFeedPumpsAPictureSequenceIntoTheTracker) {
-    testing::TempFolder folder;
+    vestro::testing::TempFolder folder{"tracking"};
     for (int i = 0; i < 6; ++i) {
         const cv::Mat frame = i < 3 ? background_ : frameWith(1);
         cv::imwrite((folder.path() / ("shot_" + std::to_string(i) + ".png")).string(), frame);

@@ -1,4 +1,5 @@
 #include "platform/file_system.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,10 @@ using engine::Bytes;
 using engine::FileSystem;
 namespace fs = std::filesystem;
 
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vestro-fs-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
+/// The test's folder; `tmp / name` is a string there, which is what FileSystem takes.
+struct Scratch : vestro::testing::TempFolder {
+    Scratch() : TempFolder("fs") {}
+    std::string operator/(const std::string& name) const { return (path() / name).string(); }
 };
 
 std::vector<std::string> namesIn(const fs::path& folder) {
@@ -40,7 +34,7 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 
 class FileSystemTest : public ::testing::Test {
   protected:
-    TempFolder tmp;
+    Scratch tmp;
 };
 
 TEST_F(FileSystemTest, BytesAndTextComeBackExactly) {
@@ -79,7 +73,7 @@ TEST_F(FileSystemTest, ReplacingAFileLeavesOnlyTheNewContentAndKeepsItsPermissio
     ASSERT_TRUE(FileSystem::writeText(path, "new"));
     EXPECT_EQ(*FileSystem::readText(path), "new");
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(namesIn(tmp.path), std::vector<std::string>{"key"});
+    EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"key"});
 }
 
 TEST_F(FileSystemTest, AWriteThatFailsHalfwayKeepsTheOldFileAndNoTemporary) {
@@ -100,11 +94,11 @@ TEST_F(FileSystemTest, AWriteThatFailsHalfwayKeepsTheOldFileAndNoTemporary) {
     ASSERT_FALSE(status);
     EXPECT_NE(status.error.find(path), std::string::npos) << status.error;
     EXPECT_EQ(*FileSystem::readText(path), "complete old content");
-    EXPECT_EQ(namesIn(tmp.path), std::vector<std::string>{"cache.txt"});
+    EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"cache.txt"});
 }
 
 TEST_F(FileSystemTest, FailuresAreValuesThatNameThePath) {
-    fs::create_directories(tmp.path / "folder" / "inner");
+    fs::create_directories(tmp.path() / "folder" / "inner");
     std::ofstream(tmp / "file.txt") << "content";
     struct Case {
         const char* name;
@@ -140,8 +134,8 @@ TEST_F(FileSystemTest, FailuresAreValuesThatNameThePath) {
         EXPECT_NE(error.find("\"" + c.path + "\""), std::string::npos) << error;
     }
     // Nothing was changed by the failed calls.
-    EXPECT_EQ(namesIn(tmp.path), (std::vector<std::string>{"file.txt", "folder"}));
-    EXPECT_EQ(namesIn(tmp.path / "folder"), std::vector<std::string>{"inner"});
+    EXPECT_EQ(namesIn(tmp.path()), (std::vector<std::string>{"file.txt", "folder"}));
+    EXPECT_EQ(namesIn(tmp.path() / "folder"), std::vector<std::string>{"inner"});
     EXPECT_EQ(*FileSystem::readText(tmp / "file.txt"), "content");
 }
 
@@ -170,14 +164,14 @@ TEST_F(FileSystemTest, DeleteFileRemovesOnlyThatFile) {
     ASSERT_TRUE(FileSystem::writeText(tmp / "vestro$20210315081245000z", "bundle"));
     ASSERT_TRUE(FileSystem::writeText(tmp / "other", "kept"));
     ASSERT_TRUE(FileSystem::deleteFile(tmp / "vestro$20210315081245000z"));
-    EXPECT_EQ(namesIn(tmp.path), std::vector<std::string>{"other"});
+    EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"other"});
 }
 
 TEST_F(FileSystemTest, ListingMatchesNamesByPatternInNameOrder) {
     for (auto name : {"b.jpg", "a.jpg", "c.JPG", "note.txt", "ab.jpg", ".hidden.jpg"})
         ASSERT_TRUE(FileSystem::writeText(tmp / name, name));
-    fs::create_directories(tmp.path / "d.jpg");
-    fs::create_directories(tmp.path / "sub");
+    fs::create_directories(tmp.path() / "d.jpg");
+    fs::create_directories(tmp.path() / "sub");
     ASSERT_TRUE(FileSystem::writeText(tmp / "sub/e.jpg", "not listed: below the folder"));
 
     auto in = [&](std::vector<std::string> names) {
@@ -194,12 +188,12 @@ TEST_F(FileSystemTest, ListingMatchesNamesByPatternInNameOrder) {
     };
     for (auto& [pattern, expected] : cases) {
         SCOPED_TRACE(pattern);
-        auto listed = FileSystem::listFiles(tmp.path.string(), pattern);
+        auto listed = FileSystem::listFiles(tmp.path().string(), pattern);
         ASSERT_TRUE(listed) << listed.error;
         EXPECT_EQ(*listed, expected);
     }
-    EXPECT_EQ(*FileSystem::listFolders(tmp.path.string()), in({"d.jpg", "sub"}));
-    EXPECT_EQ(*FileSystem::listFolders(tmp.path.string(), "*.jpg"), in({"d.jpg"}));
+    EXPECT_EQ(*FileSystem::listFolders(tmp.path().string()), in({"d.jpg", "sub"}));
+    EXPECT_EQ(*FileSystem::listFolders(tmp.path().string(), "*.jpg"), in({"d.jpg"}));
 }
 
 TEST_F(FileSystemTest, CopyReplacesTheTargetWithTheSourceBytes) {
@@ -208,7 +202,7 @@ TEST_F(FileSystemTest, CopyReplacesTheTargetWithTheSourceBytes) {
     ASSERT_TRUE(FileSystem::copyFile(tmp / "VestroPlus.dat", tmp / "copy.dat"));
     EXPECT_EQ(*FileSystem::readText(tmp / "copy.dat"), "dataset");
     EXPECT_EQ(*FileSystem::readText(tmp / "VestroPlus.dat"), "dataset");
-    EXPECT_EQ(namesIn(tmp.path), (std::vector<std::string>{"VestroPlus.dat", "copy.dat"}));
+    EXPECT_EQ(namesIn(tmp.path()), (std::vector<std::string>{"VestroPlus.dat", "copy.dat"}));
 }
 
 } // namespace

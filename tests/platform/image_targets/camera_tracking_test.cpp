@@ -4,6 +4,7 @@
 #include "platform/image_targets/camera_tracking.h"
 
 #include "engine/core/runtime.h"
+#include "tests/support/temp_folder.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -12,7 +13,6 @@
 
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -45,8 +45,8 @@ TEST(CameraTrackingTest, RefusesBadIntrinsics) {
 
 TEST(CameraTrackingTest, ShippedPrintSeenByTheCameraIsFoundAndPosed) {
     fs::path data = fs::path(VESTRO_SOURCE_DIR) / "app/data/StreamingAssets";
-    fs::path dir = fs::temp_directory_path() / ("vestro_camtrack_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const vestro::testing::TempFolder tmp("camtrack");
+    const fs::path& dir = tmp.path();
     // The camera's view: the print filling most of a grey 640 x 480 frame.
     cv::Mat print = cv::imread((data / "VestroPlus/Rocket.jpg").string());
     ASSERT_FALSE(print.empty());
@@ -86,7 +86,6 @@ TEST(CameraTrackingTest, ShippedPrintSeenByTheCameraIsFoundAndPosed) {
     glm::vec3 p = target.transform().position();
     EXPECT_GT(p.z, 0.05f) << "in front of the camera";
     EXPECT_LT(std::abs(p.x), 0.5f * p.z) << "near the middle of the view";
-    fs::remove_all(dir);
 }
 
 } // namespace
