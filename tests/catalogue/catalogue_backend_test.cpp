@@ -1,7 +1,7 @@
 // The catalogue screens against the real vestro-backend on loopback: the demo catalogue, and small
 // fixture catalogues for the favourites and page cases.
 
-#include "backend_process.h"
+#include "tests/support/backend_process.h"
 #include "catalogue/catalogue_steps.h"
 #include "catalogue_world.h"
 

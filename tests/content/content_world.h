@@ -7,7 +7,7 @@
 #include "engine/core/runtime.h"
 #include "engine/settings/settings_store.h"
 #include "hub/maindata.h"
-#include "tests/server/backend_process.h"
+#include "tests/support/backend_process.h"
 
 #include <chrono>
 #include <filesystem>

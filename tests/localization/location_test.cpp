@@ -1,7 +1,7 @@
 // The selector against real servers on loopback: the language chosen from the location service of a
 // real vestro-backend, and the first-run instruction waiting for the connectivity probe.
 
-#include "../server/backend_process.h"
+#include "tests/support/backend_process.h"
 #include "engine/settings/settings.h"
 #include "engine/ui/text.h"
 #include "localization/lang_generator.h"

@@ -1,6 +1,6 @@
 // The catalogue's plain-text answers, byte for byte, from the real back end.
 
-#include "backend_process.h"
+#include "tests/support/backend_process.h"
 #include "fixture_data.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Faults put on paths through the settings file and the admin endpoint, and the rate limit.
 
-#include "backend_process.h"
+#include "tests/support/backend_process.h"
 #include "fixture_data.h"
 
 #include <gtest/gtest.h>

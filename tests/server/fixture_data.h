@@ -1,7 +1,7 @@
 #pragma once
 // A small data folder whose answers the tests can spell out byte for byte.
 
-#include "backend_process.h"
+#include "tests/support/backend_process.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // Starting, stopping and refusing to start.
 
-#include "backend_process.h"
+#include "tests/support/backend_process.h"
 #include "fixture_data.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "server/path_guard.h"
 #include "server/storage.h"
 
-#include "backend_process.h"
+#include "tests/support/backend_process.h"
 
 #include <gtest/gtest.h>
 

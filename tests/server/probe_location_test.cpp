@@ -1,6 +1,6 @@
 // The connectivity probe page and the location service.
 
-#include "backend_process.h"
+#include "tests/support/backend_process.h"
 #include "fixture_data.h"
 
 #include <gtest/gtest.h>

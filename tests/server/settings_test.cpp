@@ -4,7 +4,7 @@
 #include "server/probe_page.h"
 #include "server/secrets.h"
 
-#include "backend_process.h"
+#include "tests/support/backend_process.h"
 
 #include <gtest/gtest.h>
 

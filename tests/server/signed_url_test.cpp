@@ -1,6 +1,6 @@
 // The signed-URL service and the content server: answer → signed address → bundle, and refusals.
 
-#include "backend_process.h"
+#include "tests/support/backend_process.h"
 #include "fixture_data.h"
 #include "server/sigv4.h"
 

@@ -1,6 +1,6 @@
 // Every path that maps onto files refuses to leave its folder.
 
-#include "backend_process.h"
+#include "tests/support/backend_process.h"
 #include "fixture_data.h"
 
 #include <gtest/gtest.h>

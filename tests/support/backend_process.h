@@ -1,6 +1,8 @@
 #pragma once
 // Starts the real vestro-backend binary as a child process and talks to it over loopback.
 
+#include "tests/support/temp_folder.h"
+
 #include <httplib.h>
 
 #include <chrono>
@@ -16,19 +18,10 @@ namespace backend::test {
 
 using Env = std::vector<std::pair<std::string, std::string>>;
 
-/// A unique folder under the system temp folder, removed with everything in it.
-class TempDir {
+/// The data folder of a back end under test, removed with everything in it.
+class TempDir : public vestro::testing::TempFolder {
   public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    /// Writes a file (creating folders), returns its path.
-    std::filesystem::path write(const std::string& relative, const std::string& content) const;
-
-  private:
-    std::filesystem::path path_;
+    TempDir() : TempFolder("server-test") {}
 };
 
 class BackendProcess {
