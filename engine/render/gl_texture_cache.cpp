@@ -11,6 +11,8 @@ GLuint newTexture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The samplers filter between mipmap levels; a texture without them stops at its full size.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     return id;
 }
 
@@ -39,12 +41,21 @@ GLuint GlTextureCache::get(const TexturePtr& texture) {
         const GLenum format = texture->format() == PixelFormat::RGB24 ? GL_RGB : GL_RGBA;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        const bool first = e.revision == 0;
         if (e.width == texture->width() && e.height == texture->height() && e.format == texture->format()) {
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width(), texture->height(), format,
                             GL_UNSIGNED_BYTE, texture->pixels().data());
         } else {
             glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RGB ? GL_RGB8 : GL_RGBA8, texture->width(),
                          texture->height(), 0, format, GL_UNSIGNED_BYTE, texture->pixels().data());
+        }
+        if (first) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000); // before: it bounds what is built
+            glGenerateMipmap(GL_TEXTURE_2D);
+            e.mipmapped = true;
+        } else if (e.mipmapped) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            e.mipmapped = false;
         }
         e.revision = texture->revision();
         e.width = texture->width();

@@ -1,6 +1,10 @@
 #pragma once
 // GPU copies of Texture2D assets and glyph atlases, keyed by pointer and refreshed when the
 // revision changes (renderer internal). Entries of textures that no longer exist are dropped by purge().
+// A texture gets mipmaps at its first upload, so pictures drawn smaller than they are (product
+// pictures in tiles, textures of far meshes) do not shimmer; one that changes afterwards is a
+// streaming picture (video, the camera picture) and is sampled from its full-size level only, so a
+// change costs one upload and no mipmap build.
 
 #include "engine/image/texture.h"
 #include "engine/render/font.h"
@@ -35,6 +39,7 @@ class GlTextureCache {
         std::uint64_t revision = 0;
         int width = 0, height = 0;
         PixelFormat format = PixelFormat::RGBA32;
+        bool mipmapped = false;
     };
     struct AtlasEntry {
         GLuint id = 0;

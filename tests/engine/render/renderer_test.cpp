@@ -226,6 +226,24 @@ TEST_F(RendererTest, TexturesUploadOnceAndAgainAfterApply) {
     EXPECT_TRUE(near(rgbAt(*draw(list), 32, 32), kGreen));
 }
 
+TEST_F(RendererTest, PicturesDrawnSmallerAreFilteredNotAliased) {
+    // A one-pixel checker at a little under half its size: sampled from the full-size level it
+    // beats into stripes from black to white; filtered from its mipmaps it is an even grey.
+    DrawList list;
+    UiImage image = box({8, 8}, {15, 15}, {1, 1, 1, 1});
+    image.texture = test::checkerTexture(32, 1, {0, 0, 0, 255}, {255, 255, 255, 255});
+    list.ui.push_back(image);
+    const auto frame = draw(list);
+    int darkest = 255, brightest = 0;
+    for (int y = 10; y < 21; ++y)
+        for (int x = 10; x < 21; ++x) {
+            darkest = std::min(darkest, rgbAt(*frame, x, y).r);
+            brightest = std::max(brightest, rgbAt(*frame, x, y).r);
+        }
+    EXPECT_GT(darkest, 100);
+    EXPECT_LT(brightest, 155);
+}
+
 TEST_F(RendererTest, MaterialMainTextureAndOffsetChangeWhatMeshesShow) {
     CameraView camera = cameraAt({0, 0, 1});
     camera.projection = Projection::Orthographic;
