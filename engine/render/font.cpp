@@ -47,6 +47,17 @@ FontMetrics Font::metrics(int pixelSize) {
     return {float(m.ascender) / 64.0f, float(m.descender) / 64.0f, float(m.height) / 64.0f};
 }
 
+float Font::kerning(char32_t left, char32_t right, int pixelSize) {
+    FT_Face face = face_->face;
+    if (!FT_HAS_KERNING(face)) return 0.0f;
+    setSize(std::max(1, pixelSize));
+    FT_Vector delta{0, 0};
+    if (FT_Get_Kerning(face, FT_Get_Char_Index(face, FT_ULong(left)), FT_Get_Char_Index(face, FT_ULong(right)),
+                       FT_KERNING_DEFAULT, &delta) != 0)
+        return 0.0f;
+    return float(delta.x) / 64.0f;
+}
+
 bool Font::hasGlyph(char32_t codePoint) const {
     return FT_Get_Char_Index(face_->face, FT_ULong(codePoint)) != 0;
 }

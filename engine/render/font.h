@@ -51,6 +51,8 @@ class Font {
     /// font's ".notdef" box).
     const Glyph& glyph(char32_t codePoint, int pixelSize);
     FontMetrics metrics(int pixelSize);
+    /// The face's kerning between two neighbouring code points at a pixel size (negative: closer).
+    float kerning(char32_t left, char32_t right, int pixelSize);
     /// True if the face has a glyph of its own for the code point.
     bool hasGlyph(char32_t codePoint) const;
     const GlyphAtlas& atlas() const { return atlas_; }

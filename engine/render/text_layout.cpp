@@ -16,10 +16,13 @@ struct Line {
     float width = 0.0f;
 };
 
+// Pen travel over the text: the advances and the kerning between neighbours.
 float advanceOf(Font& font, std::u32string_view text, int size) {
     float w = 0.0f;
-    for (char32_t c : text)
-        w += font.glyph(c, size).advance;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i > 0) w += font.kerning(text[i - 1], text[i], size);
+        w += font.glyph(text[i], size).advance;
+    }
     return w;
 }
 
@@ -38,15 +41,13 @@ std::vector<Line> breakLines(Font& font, const std::u32string& text, int size, f
             std::size_t end = paragraph.find(U' ', pos);
             if (end == std::u32string::npos) end = paragraph.size();
             const std::u32string word = paragraph.substr(pos, end - pos);
-            const float wordWidth = advanceOf(font, word, size);
-            const float spaceWidth = line.text.empty() ? 0.0f : font.glyph(U' ', size).advance;
-            if (!line.text.empty() && line.width + spaceWidth + wordWidth > maxWidth) {
+            const std::u32string joined = line.text.empty() ? word : line.text + U' ' + word;
+            const float joinedWidth = advanceOf(font, joined, size);
+            if (!line.text.empty() && joinedWidth > maxWidth) {
                 lines.push_back(line);
-                line = {word, wordWidth};
+                line = {word, advanceOf(font, word, size)};
             } else {
-                if (!line.text.empty()) line.text += U' ';
-                line.text += word;
-                line.width += spaceWidth + wordWidth;
+                line = {joined, joinedWidth};
             }
             pos = end + 1;
         }
@@ -89,7 +90,10 @@ TextLayout layoutText(Font& font, std::string_view utf8, const TextLayoutOptions
         if (options.align == HorizontalAlign::Center) x = r.x + (r.z - width) * 0.5f;
         if (options.align == HorizontalAlign::Right) x = r.x + r.z - width;
         float pen = std::round(x);
+        char32_t previous = 0;
         for (char32_t c : line.text) {
+            if (previous) pen += font.kerning(previous, c, size) * scale;
+            previous = c;
             const Glyph g = font.glyph(c, size);
             if (g.size.x > 0 && g.size.y > 0) {
                 const float x0 = pen + g.bearing.x * scale;

@@ -111,6 +111,25 @@ TEST_F(TextLayoutTest, WrapBreaksAtSpacesToFitTheWidth) {
     EXPECT_EQ(layoutText(regular(), "one two three four five", o).lineWidths.size(), 1u);
 }
 
+TEST_F(TextLayoutTest, KerningPullsPairsTogetherAndTheLineWidthCountsIt) {
+    Font& f = regular();
+    const float kern = f.kerning(U'A', U'V', 32);
+    ASSERT_LT(kern, -0.5f) << "the face kerns A and V";
+    TextLayoutOptions o;
+    o.fontSize = 32;
+    const TextLayout av = layoutText(f, "AV", o), v = layoutText(f, "V", o);
+    ASSERT_EQ(av.quads.size(), 2u);
+    const float a = f.glyph(U'A', 32).advance;
+    EXPECT_FLOAT_EQ(av.quads[1].rect.x - v.quads[0].rect.x, a + kern);
+    EXPECT_FLOAT_EQ(av.lineWidths[0], a + f.glyph(U'V', 32).advance + kern);
+    // Centred, the kerned line sits in the middle: equal room on both sides of the pen's travel.
+    o.rect = {0, 0, 200, 40};
+    o.align = HorizontalAlign::Center;
+    const TextLayout centred = layoutText(f, "AV", o);
+    const float start = centred.quads[0].rect.x - f.glyph(U'A', 32).bearing.x;
+    EXPECT_NEAR(start, (200 - centred.lineWidths[0]) / 2, 0.5f);
+}
+
 TEST_F(TextLayoutTest, ZeroWidthMarksTakeNoSpace) {
     TextLayoutOptions o;
     o.fontSize = 20;
