@@ -2,19 +2,16 @@
 // (the part of the background load that happens at the end of a frame, plus the parse on the worker),
 // and one toggle on a long favourites list.
 
-#include "engine/animation/animation_system.h"
-#include "engine/audio/audio_system.h"
+#include "app/host/host.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_file.h"
-#include "engine/ui/ui_assets.h"
-#include "engine/ui/ui_system.h"
 #include "hub/favourites.h"
-#include "hub/hub_types.h"
-#include "platform/ar_tracking.h"
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -35,23 +32,22 @@ BENCHMARK(BM_ParseMainSceneFile)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildMainScene(benchmark::State& state) {
     engine::Log::setStdout(false);
-    engine::Runtime rt;
-    auto& r = rt.types();
-    engine::registerUiTypes(r);
-    engine::registerAudioTypes(r);
-    engine::registerAnimationTypes(r);
-    engine::registerTrackingTypes(r);
-    registerHubTypes(r);
-    engine::installUiAssetLoaders(rt);
-    rt.app().persistentDataPath = "/tmp/vestro_bench_hub";
-    rt.app().platform = engine::Platform::Android;
-    std::ifstream in(kMainScene);
-    const auto doc = engine::Json::parse(in);
-    for (auto _ : state) {
-        auto scene = engine::SceneFile::fromJson(rt, doc, kMainScene,
-                                                 std::string(VESTRO_SOURCE_DIR) + "/app/data/scenes");
-        benchmark::DoNotOptimize(scene.get());
+    const auto folder = std::filesystem::temp_directory_path() / ("vestro-bench-hub-" + std::to_string(::getpid()));
+    {
+        // Every type the app registers, as the player builds the scene.
+        vestro::Host host;
+        host.setPersistentFolder(folder.string());
+        engine::Runtime& rt = host.runtime();
+        rt.app().platform = engine::Platform::Android;
+        std::ifstream in(kMainScene);
+        const auto doc = engine::Json::parse(in);
+        for (auto _ : state) {
+            auto scene = engine::SceneFile::fromJson(rt, doc, kMainScene,
+                                                     std::string(VESTRO_SOURCE_DIR) + "/app/data/scenes");
+            benchmark::DoNotOptimize(scene.get());
+        }
     }
+    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_BuildMainScene)->Unit(benchmark::kMicrosecond);
 
