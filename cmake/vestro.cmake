@@ -41,10 +41,19 @@ function(vestro_test name)
 endfunction()
 
 # vestro_bench(NAME SOURCES... [LIBS ...])
+# vestro_bench(NAME SOURCES... [LIBS ...] [SMOKE_FILTER regex])
+# Besides the benchmark, a CTest case runs each of its rows once (or the rows the filter picks, for
+# a benchmark too long for that), so a benchmark that no longer runs is noticed; no time is checked.
 function(vestro_bench name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SMOKE_FILTER" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE vestro_warnings ${ARG_LIBS} benchmark::benchmark)
+  set(filter "")
+  if(ARG_SMOKE_FILTER)
+    set(filter "--benchmark_filter=${ARG_SMOKE_FILTER}")
+  endif()
+  add_test(NAME ${name}.runs COMMAND ${name} --benchmark_min_time=0.0001 ${filter})
+  set_tests_properties(${name}.runs PROPERTIES LABELS bench TIMEOUT 120)
 endfunction()
 
 # VESTRO_ONLY: a list of folder prefixes (relative to the source root) to build, for working on
