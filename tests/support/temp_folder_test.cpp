@@ -40,17 +40,17 @@ TEST(TempFolder, DyingRemovesTheFolderWithEverythingInIt) {
 }
 
 TEST(TempFolder, DyingAfterTheFolderWasRemovedOrLockedDoesNotThrow) {
-    {
+    EXPECT_NO_THROW({
         TempFolder t("gone");
         fs::remove_all(t.path());
-    }
+    });
     fs::path locked;
-    {
+    EXPECT_NO_THROW({
         TempFolder t("locked");
         locked = t.path();
         t.write("inner/file", "x");
-        ::chmod((t / "inner").c_str(), 0500);  // removing "file" fails unless running as root
-    }
+        ::chmod((t / "inner").c_str(), 0500); // removing "file" fails unless running as root
+    });
     if (fs::exists(locked)) {
         ::chmod((locked / "inner").c_str(), 0700);
         fs::remove_all(locked);
