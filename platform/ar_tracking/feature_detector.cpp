@@ -10,7 +10,7 @@ namespace engine::tracking {
 FeatureDetector::FeatureDetector(const FeatureSettings& settings)
     : settings_(settings),
       orb_(cv::ORB::create(int(settings.maxFeatures * settings.oversample), settings.scaleFactor,
-                           settings.levels, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, settings.fastThreshold)) {}
+                           settings.levels, 31, 0, 2, cv::ORB::FAST_SCORE, 31, settings.fastThreshold)) {}
 
 Features FeatureDetector::detect(const cv::Mat& gray) const {
     Features features;
