@@ -52,10 +52,8 @@ GLuint GlTextureCache::get(const TexturePtr& texture) {
         if (first) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000); // before: it bounds what is built
             glGenerateMipmap(GL_TEXTURE_2D);
-            e.mipmapped = true;
-        } else if (e.mipmapped) {
+        } else {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-            e.mipmapped = false;
         }
         e.revision = texture->revision();
         e.width = texture->width();

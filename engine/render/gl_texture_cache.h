@@ -39,7 +39,6 @@ class GlTextureCache {
         std::uint64_t revision = 0;
         int width = 0, height = 0;
         PixelFormat format = PixelFormat::RGBA32;
-        bool mipmapped = false;
     };
     struct AtlasEntry {
         GLuint id = 0;

@@ -41,13 +41,22 @@ std::vector<Line> breakLines(Font& font, const std::u32string& text, int size, f
             std::size_t end = paragraph.find(U' ', pos);
             if (end == std::u32string::npos) end = paragraph.size();
             const std::u32string word = paragraph.substr(pos, end - pos);
-            const std::u32string joined = line.text.empty() ? word : line.text + U' ' + word;
-            const float joinedWidth = advanceOf(font, joined, size);
-            if (!line.text.empty() && joinedWidth > maxWidth) {
-                lines.push_back(line);
-                line = {word, advanceOf(font, word, size)};
+            const float wordWidth = advanceOf(font, word, size);
+            if (line.text.empty()) {
+                line = {word, wordWidth};
             } else {
-                line = {joined, joinedWidth};
+                // The space between them and its kerning with the neighbours on either side.
+                float joinedWidth = line.width + font.kerning(line.text.back(), U' ', size) +
+                                    font.glyph(U' ', size).advance + wordWidth;
+                if (!word.empty()) joinedWidth += font.kerning(U' ', word.front(), size);
+                if (joinedWidth > maxWidth) {
+                    lines.push_back(line);
+                    line = {word, wordWidth};
+                } else {
+                    line.text += U' ';
+                    line.text += word;
+                    line.width = joinedWidth;
+                }
             }
             pos = end + 1;
         }

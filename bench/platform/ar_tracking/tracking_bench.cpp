@@ -45,14 +45,16 @@ const std::vector<TargetRecord>& records(size_t n) {
     return r;
 }
 
+// Where four prints stand in one frame, as offsets of the frame's size from its centre.
+const cv::Point2d kFourPlaces[] = {{-0.24, -0.24}, {0.24, -0.24}, {0.24, 0.24}, {-0.24, 0.24}};
+
 // `visible` prints (1 or 4) of the dataset in a cluttered frame; `phase` moves them a little.
 cv::Mat frameWith(int visible, double phase, std::vector<std::vector<cv::Point2f>>* corners = nullptr) {
     cv::Mat frame = testing::makeBackground({640, 480}, 0);
-    const cv::Point2d places[] = {{-0.24, -0.24}, {0.24, -0.24}, {0.24, 0.24}, {-0.24, 0.24}};
     for (int i = 0; i < visible; ++i) {
         PrintView v{15 + 10 * std::sin(phase), 5 * std::cos(phase), 10 * std::sin(phase),
                     visible == 1 ? 0.6 : 0.4,
-                    visible == 1 ? cv::Point2d(0.05 * std::sin(phase), 0.03 * std::cos(phase)) : places[i]};
+                    visible == 1 ? cv::Point2d(0.05 * std::sin(phase), 0.03 * std::cos(phase)) : kFourPlaces[i]};
         const auto truth = testing::viewOf(kCamera, {640, 480}, 0.2, v);
         testing::drawPrint(frame, prints(size_t(visible))[size_t(i)], truth.homography);
         if (corners) corners->push_back(truth.corners);
@@ -378,10 +380,9 @@ void BM_FalseDetections(benchmark::State& state) {
         TrackingCore core(targets, kCamera);
         for (int i = 0; i < 40; ++i) {
             cv::Mat frame = testing::makeBackground({640, 480}, i % 4);
-            const cv::Point2d places[] = {{-0.24, -0.24}, {0.24, -0.24}, {0.24, 0.24}, {-0.24, 0.24}};
             for (int k = 0; k < 4; ++k) {
                 PrintView v{rng.uniform(0.0, 45.0), rng.uniform(-180.0, 180.0), rng.uniform(-10.0, 10.0),
-                            rng.uniform(0.3, 0.45), places[k]};
+                            rng.uniform(0.3, 0.45), kFourPlaces[k]};
                 testing::drawPrint(frame, testing::makePrint(uint64_t(2000 + 4 * i + k)),
                                    testing::viewOf(kCamera, {640, 480}, 0.2, v).homography);
             }

@@ -24,6 +24,22 @@ class UiPointerTest : public UiFixture {
         rt.input().touchEnd(finger);
         rt.frame();
     }
+    // A 200 x 200 view on the canvas scrolling a 200 x 1000 content vertically, content top at the top.
+    struct VerticalList {
+        SceneObject& content;
+        ScrollRect& scroll;
+    };
+    VerticalList verticalList() {
+        auto& view = box(canvas("C"), "View", {0, 0}, {200, 200});
+        auto& content = box(view, "Content", {0, 0}, {200, 1000}, false);
+        content.rectTransform()->setPivot({0, 1});
+        content.rectTransform()->setAnchors({0, 1}, {0, 1});
+        content.rectTransform()->setAnchoredPosition({0, 0});
+        auto& sr = view.addComponent<ScrollRect>();
+        sr.content = Ref<RectTransform>(content.rectTransform());
+        sr.horizontal = false;
+        return {content, sr};
+    }
     std::vector<std::string> journal;
 };
 
@@ -114,15 +130,7 @@ TEST_F(UiPointerTest, DragSequenceDeliversDropToTheTargetBeneath) {
 }
 
 TEST_F(UiPointerTest, DragInsideAScrollViewScrollsItAndCancelsTheClick) {
-    auto& c = canvas("C");
-    auto& view = box(c, "View", {0, 0}, {200, 200});
-    auto& content = box(view, "Content", {0, 0}, {200, 1000}, false);
-    content.rectTransform()->setPivot({0, 1});
-    content.rectTransform()->setAnchors({0, 1}, {0, 1});
-    content.rectTransform()->setAnchoredPosition({0, 0});
-    auto& sr = view.addComponent<ScrollRect>();
-    sr.content = Ref<RectTransform>(content.rectTransform());
-    sr.horizontal = false;
+    auto [content, sr] = verticalList();
     sr.inertia = false;
     auto& tile = box(content, "Tile", {0, -100}, {200, 100});
     tile.rectTransform()->setAnchors({0, 1}, {0, 1});
@@ -157,15 +165,7 @@ TEST_F(UiPointerTest, DragInsideAScrollViewScrollsItAndCancelsTheClick) {
 }
 
 TEST_F(UiPointerTest, AFlickGlidesOnAndStopsAtTheEnd) {
-    auto& c = canvas("C");
-    auto& view = box(c, "View", {0, 0}, {200, 200});
-    auto& content = box(view, "Content", {0, 0}, {200, 1000}, false);
-    content.rectTransform()->setPivot({0, 1});
-    content.rectTransform()->setAnchors({0, 1}, {0, 1});
-    content.rectTransform()->setAnchoredPosition({0, 0});
-    auto& sr = view.addComponent<ScrollRect>();
-    sr.content = Ref<RectTransform>(content.rectTransform());
-    sr.horizontal = false;
+    auto [content, sr] = verticalList();
     rt.frame();
     // 100 pixels a frame of 0.02 s: 5000 pixels a second.
     drag(0, {{100, 20}, {100, 120}, {100, 220}, {100, 320}});
