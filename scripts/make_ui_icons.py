@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the interface's small pictures into app/data/scenes/pictures (committed; rerun after a change).
+"""Draws the interface's small pictures into app/data/scenes/pictures, and the player's desktop icon
+app/player/vestro.png (all committed; rerun after a change).
 
     scripts/make_ui_icons.py
 
@@ -30,6 +31,10 @@ def write_png(path, w, h, pixels):
 
 
 def draw(name, size, inside, rgb=(255, 255, 255)):
+    draw_to(os.path.join(OUT, name), size, inside, rgb)
+
+
+def draw_to(path, size, inside, rgb):
     """inside(x, y) with x, y in -1..1 (y up) tells whether a point is covered."""
     px = []
     for j in range(size):
@@ -41,7 +46,7 @@ def draw(name, size, inside, rgb=(255, 255, 255)):
                     y = 1 - ((j + (sj + 0.5) / SS) / size) * 2
                     hits += inside(x, y)
             px += [rgb[0], rgb[1], rgb[2], round(255 * hits / (SS * SS))]
-    write_png(os.path.join(OUT, name), size, size, px)
+    write_png(path, size, size, px)
 
 
 def heart(x, y, scale=0.78):
@@ -70,12 +75,38 @@ def sound_off(x, y):
     return speaker(x, y) or cross
 
 
+SHIRT = [(-0.22, 0.62), (-0.58, 0.5), (-0.9, 0.12), (-0.66, -0.06), (-0.46, 0.14), (-0.46, -0.78),
+         (0.46, -0.78), (0.46, 0.14), (0.66, -0.06), (0.9, 0.12), (0.58, 0.5), (0.22, 0.62), (0.12, 0.5),
+         (0.0, 0.46), (-0.12, 0.5)]
+
+
+def inside_polygon(x, y, points):
+    hit = False
+    for (x1, y1), (x2, y2) in zip(points, points[1:] + points[:1]):
+        if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+            hit = not hit
+    return hit
+
+
+def shirt(x, y):
+    return inside_polygon(x, y, SHIRT)
+
+
+def app_icon(x, y):
+    """The player's desktop icon: a T-shirt cut out of a rounded yellow square."""
+    r = 0.25
+    qx, qy = max(abs(x) - (0.92 - r), 0), max(abs(y) - (0.92 - r), 0)
+    square = math.hypot(qx, qy) <= r
+    return square and not shirt(x / 0.78, y / 0.78)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     draw("heart_filled.png", 96, heart)
     draw("heart_outline.png", 96, heart_outline)
     draw("sound_on.png", 96, sound_on)
     draw("sound_off.png", 96, sound_off)
+    draw_to(os.path.join(os.path.dirname(__file__), "..", "app", "player", "vestro.png"), 256, app_icon, (242, 190, 50))
     # The placeholder an image slot shows until its picture arrives: a flat dark grey.
     write_png(os.path.join(OUT, "black.png"), 4, 4, [34, 34, 38, 255] * 16)
     print("icons written to", os.path.normpath(OUT))

@@ -2,12 +2,14 @@
 // and runs frames on the wall clock until the app quits (or for a given number of frames/seconds).
 
 #include "app/host/host.h"
+#include "app/player/player_folders.h"
 #include "app/player/url_opener.h"
 #include "app/settings/deployment_settings.h"
 
 #include "engine/audio/sdl_audio_output.h"
 #include "engine/core/log.h"
 #include "engine/render/render_system.h"
+#include "platform/ar_tracking/frame_source.h"
 #include "platform/image_targets/camera_tracking.h"
 
 #include <CLI/CLI.hpp>
@@ -41,7 +43,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     CLI::App cli{"vestro: the Vestro desktop player"};
-    std::string data = VESTRO_DEFAULT_DATA;
+    std::string data;
     std::string persistent;
     std::string settingsFile;
     std::string size = "1080x1920";
@@ -51,7 +53,9 @@ int main(int argc, char** argv) {
     int frames = 0;
     double seconds = 0;
     bool headless = false, window = false;
-    cli.add_option("--data", data, "the app's data folder (scenes/, StreamingAssets/)");
+    cli.add_option("--data", data,
+                   "the app's data folder (scenes/, StreamingAssets/), used as it is (default: the packaged "
+                   "data; installed, a copy of it in the persistent folder)");
     cli.add_option("--persistent", persistent, "persistent data folder (default: ~/.local/share/vestro)");
     cli.add_option("--settings", settingsFile,
                    "deployment settings (TOML); see app/settings/vestro.example.toml");
@@ -68,6 +72,10 @@ int main(int argc, char** argv) {
     cli.add_flag("--headless", headless,
                  "render offscreen, no window (the default when there is no display)");
     cli.add_flag("--window", window, "open a window");
+    cli.footer("In a window: the mouse is a finger (press, drag, release); Escape or the Back key is the "
+               "phone's back key (once shows the exit prompt, again after a second quits); R, S, Space, "
+               "Return and the arrow keys reach the app as keys; closing the window quits.\n");
+    cli.set_version_flag("--version", std::string("vestro ") + VESTRO_VERSION);
     CLI11_PARSE(cli, argc, argv);
 
     int w = 0, h = 0;
@@ -87,6 +95,22 @@ int main(int argc, char** argv) {
     if (persistent.empty()) {
         const char* home = std::getenv("HOME");
         persistent = (fs::path(home ? home : "/tmp") / ".local/share/vestro").string();
+    }
+    if (std::string why; !vestro::preparePersistentFolder(persistent, why)) {
+        std::cerr << "--persistent: " << why << "\n";
+        return 2;
+    }
+    if (data.empty()) {
+        if (auto packaged = vestro::installedDataFolder()) {
+            std::string why;
+            data = vestro::stagedDataFolder(*packaged, persistent, why);
+            if (data.empty()) {
+                std::cerr << "data: " << why << "\n";
+                return 1;
+            }
+        } else {
+            data = VESTRO_DEFAULT_DATA;
+        }
     }
 
     auto deployment = vestro::loadDeploymentSettings(settingsFile);
@@ -110,6 +134,14 @@ int main(int argc, char** argv) {
     rt.app().streamingAssetsPath = (fs::path(data) / "StreamingAssets").string();
     host.setPersistentFolder(persistent);
     if (!camera.empty()) {
+        // The recogniser opens the camera once the dataset is in place, which is after the first
+        // frames; a camera that can't open is said now, before the app starts.
+        try {
+            (void)engine::tracking::openFrameSource(camera);
+        } catch (const std::exception& e) {
+            std::cerr << "--camera: " << e.what() << "\n";
+            return 1;
+        }
         std::string error;
         auto tracking = engine::CameraTracking::open(
             {(fs::path(persistent) / "Trackset").string(), camera, intrinsics}, error);

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     cli.add_option("scripts", scripts, "scenario script files (see docs/scenarios.md)")->required();
     cli.add_option("--scenes", sceneFolder, "folder where scenes are looked up by name");
     cli.add_flag("-q,--quiet", quiet, "don't print the engine log");
+    cli.set_version_flag("--version", std::string("vestro-sim ") + VESTRO_VERSION);
     CLI11_PARSE(cli, argc, argv);
 
     engine::Log::setStdout(!quiet);
