@@ -2,7 +2,9 @@
 // and runs frames on the wall clock until the app quits (or for a given number of frames/seconds).
 
 #include "app/host/host.h"
+#include "app/player/frame_output.h"
 #include "app/player/player_folders.h"
+#include "app/player/player_run.h"
 #include "app/player/url_opener.h"
 #include "app/settings/deployment_settings.h"
 
@@ -15,11 +17,10 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
-#include <thread>
+#include <memory>
 
 namespace {
 std::atomic<bool> gStop{false};
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     int frames = 0;
     double seconds = 0;
     bool headless = false, window = false;
+    std::string script;
+    vestro::FrameOutputOptions output;
     cli.add_option("--data", data,
                    "the app's data folder (scenes/, StreamingAssets/), used as it is (default: the packaged "
                    "data; installed, a copy of it in the persistent folder)");
@@ -72,6 +75,17 @@ int main(int argc, char** argv) {
     cli.add_flag("--headless", headless,
                  "render offscreen, no window (the default when there is no display)");
     cli.add_flag("--window", window, "open a window");
+    cli.add_option(
+        "--script", script,
+        "run this scenario script (docs/scenarios.md) against the app, its frames kept to the wall "
+        "clock; the exit code says whether every line passed");
+    cli.add_option("--record", output.recordFile, "record what the screen shows into this MP4 file");
+    cli.add_option("--screenshot-every", output.screenshotEvery, "a PNG screenshot every so many seconds")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--screenshot-at", output.screenshotAt, "PNG screenshots at these seconds (1.5,10,...)")
+        ->delimiter(',')
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--screenshot-folder", output.screenshotFolder, "where screenshots go (default: .)");
     cli.footer("In a window: the mouse is a finger (press, drag, release); Escape or the Back key is the "
                "phone's back key (once shows the exit prompt, again after a second quits); R, S, Space, "
                "Return and the arrow keys reach the app as keys; closing the window quits.\n");
@@ -179,20 +193,20 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
-    auto start = std::chrono::steady_clock::now();
-    const auto frameBudget = std::chrono::microseconds(16667);
-    for (int n = 0; !gStop && !rt.app().quitRequested; ++n) {
-        if (frames > 0 && n >= frames) break;
-        if (seconds > 0 &&
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds)
-            break;
-        auto t0 = std::chrono::steady_clock::now();
-        if (!render->pumpEvents(rt)) break; // the window was closed
-        rt.frame();
-        auto spent = std::chrono::steady_clock::now() - t0;
-        if (spent < frameBudget) std::this_thread::sleep_for(frameBudget - spent);
+    std::unique_ptr<vestro::FrameOutput> frameOutput;
+    try {
+        frameOutput = std::make_unique<vestro::FrameOutput>(rt, *render, output);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 2;
     }
+    int status = 0;
+    if (!script.empty())
+        status = vestro::runScript(host, *render, script, gStop);
+    else
+        vestro::runFrames(rt, *render, {frames, seconds}, gStop);
+    if (std::string said = frameOutput->finish(); !said.empty()) engine::Log::write("vestro: " + said);
     engine::Log::write("vestro: stopped after " + std::to_string(rt.clock().frameCount()) +
                        " frames in scene '" + rt.scene().name() + "'");
-    return 0;
+    return status;
 }
