@@ -23,6 +23,7 @@
 #include "engine/render/camera.h"
 
 #include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include <memory>
@@ -65,24 +66,36 @@ class TrackingBackend {
 CameraLens lensFromFieldOfView(glm::vec2 imageSize, float horizontalFovDeg);
 
 /// The double: found and lost happen when a test or script says so. It films through a phone-like
-/// lens (640 x 480 pixels, 60 degrees across) and shows the picture it was given, if any.
+/// lens (640 x 480 pixels, 60 degrees across): the picture it was given, if any, with the prints it
+/// knows painted in where they are found at a pose.
 class ScriptedTracking : public TrackingBackend {
   public:
     ScriptedTracking();
     /// The print comes into view (next frame), at `pose` when given (else its object stays put).
     void found(const std::string& target, std::optional<TargetPose> pose = std::nullopt);
     void lost(const std::string& target);
-    /// What the camera films from now on (null: nothing); the lens is scaled to its size.
+    /// What the camera films behind the prints from now on (null: a plain wall).
     void setPicture(TexturePtr picture);
+    /// How a target's print looks (rows bottom-up) and its size in metres (right edge, top edge).
+    void showPrint(const std::string& target, TexturePtr picture, glm::vec2 sizeMetres);
+    bool knowsPrint(const std::string& target) const;
     std::vector<TrackingChange> poll() override;
     std::optional<TargetPose> pose(const std::string& target) const override;
     bool cameraPicture(Texture2D& into) const override;
     std::optional<CameraLens> lens() const override { return lens_; }
 
   private:
+    struct Print {
+        TexturePtr picture;
+        glm::vec2 size;
+    };
+    void paint();
+
     std::vector<TrackingChange> pending_;
     std::vector<std::pair<std::string, std::optional<TargetPose>>> poses_;
+    std::vector<std::pair<std::string, Print>> prints_;
     TexturePtr picture_;
+    TexturePtr filmed_; ///< what cameraPicture gives: the picture with the posed prints painted in
     CameraLens lens_;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/subsystem.h"
 #include "engine/render/camera_background.h"
+#include "platform/image_targets/print_view.h"
 
 #include <glm/trigonometric.hpp>
 
@@ -117,26 +118,46 @@ void ScriptedTracking::found(const std::string& target, std::optional<TargetPose
     pending_.push_back({TrackingChange::Found, target});
     std::erase_if(poses_, [&](auto& e) { return e.first == target; });
     poses_.emplace_back(target, pose);
+    paint();
 }
 
 void ScriptedTracking::lost(const std::string& target) {
     pending_.push_back({TrackingChange::Lost, target});
     std::erase_if(poses_, [&](auto& e) { return e.first == target; });
+    paint();
 }
 
 void ScriptedTracking::setPicture(TexturePtr picture) {
     picture_ = std::move(picture);
-    // The same lens filming a picture of another size: focal lengths scale with the picture.
-    if (picture_ && picture_->width() > 0 && picture_->height() > 0) {
-        const glm::vec2 size(picture_->width(), picture_->height());
-        const glm::vec2 k = size / lens_.imageSize;
-        lens_ = {size, lens_.focal * k, lens_.principal * k};
+    paint();
+}
+
+void ScriptedTracking::showPrint(const std::string& target, TexturePtr picture, glm::vec2 sizeMetres) {
+    std::erase_if(prints_, [&](auto& e) { return e.first == target; });
+    if (picture) prints_.emplace_back(target, Print{std::move(picture), sizeMetres});
+    paint();
+}
+
+bool ScriptedTracking::knowsPrint(const std::string& target) const {
+    return std::any_of(prints_.begin(), prints_.end(), [&](auto& e) { return e.first == target; });
+}
+
+void ScriptedTracking::paint() {
+    std::vector<PrintInView> inView;
+    for (auto& [name, pose] : poses_)
+        for (auto& [printName, print] : prints_)
+            if (pose && printName == name) inView.push_back({print.picture, print.size, *pose});
+    if (inView.empty() && !picture_) {
+        filmed_.reset();
+        return;
     }
+    if (!filmed_) filmed_ = std::make_shared<Texture2D>(1, 1, PixelFormat::RGB24);
+    paintPrintsInView(*filmed_, lens_, std::move(inView), picture_.get());
 }
 
 bool ScriptedTracking::cameraPicture(Texture2D& into) const {
-    if (!picture_) return false;
-    into = *picture_;
+    if (!filmed_) return false;
+    into = *filmed_;
     return true;
 }
 
