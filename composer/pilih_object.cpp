@@ -22,7 +22,8 @@ void pilihObject::pilihObjectDrag() {
         engine::Log::write("pilihObject on '" + object().path() + "': no maindata on \"MainData\"");
         return;
     }
-    if (MD->pilihObjcategory >= 3) {
+    // The limit is on designs: shirt bases do not count against it, so they are never refused.
+    if (categori != composer::kShirtBase && MD->pilihObjcategory >= 3) {
         ActivePopUp();
         return;
     }
@@ -42,6 +43,8 @@ void pilihObject::pilihObjectDrag() {
 
     composer::moveTo(object(), engine::findIncludingInactive(composer::kHolder), {0, 0});
     composer::moveTo(object(), engine::findIncludingInactive(composer::kShirt), {210, -150});
+    // A shirt base goes behind the designs already placed, so it never hides them.
+    if (categori == composer::kShirtBase) object().setSiblingIndex(0);
     composer::showFrame(object(), false);
     transform().setLocalScale(glm::vec3(2));
     if (auto* r = object().rectTransform()) r->setAnchoredPosition({210, -150});
