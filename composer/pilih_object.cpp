@@ -43,11 +43,15 @@ void pilihObject::pilihObjectDrag() {
 
     composer::moveTo(object(), engine::findIncludingInactive(composer::kHolder), {0, 0});
     composer::moveTo(object(), engine::findIncludingInactive(composer::kShirt), {210, -150});
-    // A shirt base goes behind the designs already placed, so it never hides them.
-    if (categori == composer::kShirtBase) object().setSiblingIndex(0);
     composer::showFrame(object(), false);
     transform().setLocalScale(glm::vec3(2));
     if (auto* r = object().rectTransform()) r->setAnchoredPosition({210, -150});
+    if (categori == composer::kShirtBase) {
+        // A shirt base covers the whole shirt, behind the designs already placed.
+        transform().setLocalScale(glm::vec3(4));
+        if (auto* r = object().rectTransform()) r->setAnchoredPosition({210, -220});
+        object().setSiblingIndex(0);
+    }
     composer::blockHits(object(), true);
     if (drag) drag->storeEnd();
     setEnabled(false);

@@ -38,9 +38,9 @@ def call(target, op, *args):
     return c
 
 items = [
-    ("Rocket", "Marker", "../StreamingAssets/VestroPlus/Rocket.jpg", None),
-    ("Siren Wagon", "Marker", "../StreamingAssets/VestroPlus/Siren_Wagon_Frenzy.jpg", None),
-    ("Merry Eggling", "Marker", "../StreamingAssets/VestroPlus/The_Merry_Eggling.jpg", None),
+    ("Rocket", "Marker", "pictures/composer/Rocket.jpg", None),
+    ("Siren Wagon", "Marker", "pictures/composer/Siren_Wagon_Frenzy.jpg", None),
+    ("Merry Eggling", "Marker", "pictures/composer/The_Merry_Eggling.jpg", None),
     ("Red Shirt", "T-Shirt", "pictures/composer/shirt_red.png", None),
     ("Navy Shirt", "T-Shirt", "pictures/composer/shirt_navy.png", None),
     ("Yellow Shirt", "T-Shirt", "pictures/composer/shirt_yellow.png", None),
@@ -55,7 +55,7 @@ def item(name, cat, sprite, word):
     children = [{"name": "Frame", "rect": rect((210, 40), (0, -125)), "components": [
         {"type": "Image", "color": [1, 1, 1, 0.85]}], "children": [text("Caption", name, 24)]}]
     if word:
-        children.append(text("Word", word, 64 if len(word) > 1 else 120, color=[0.85, 0.2, 0.25, 1], style="bold"))
+        children.append(text("Word", word, 46 if len(word) > 1 else 120, color=[0.85, 0.2, 0.25, 1], style="bold"))
     return {"name": name, "tag": "drag", "active": cat == "Marker",
             "rect": {"anchorMin": [0, 1], "anchorMax": [0, 1], "size": [190, 190]},
             "components": [image, {"type": "CanvasGroup"},
@@ -111,10 +111,10 @@ composer = {
                                 color=[0.45, 0.5, 0.52, 1])]}]},
         {"name": "TempParent", "rect": rect((0, 0)),
          "components": [{"type": "DemoOne", "enabled": False, "cube": C + "/TempParent"}]},
-        {"name": "Colours", "rect": rect((900, 120), (0, -330)), "children": [swatch(i, c) for i, c in enumerate(colours)]},
-        {"name": "Tabs", "rect": rect((1080, 90), (0, -460)), "components": [{"type": "Image", "color": [1, 1, 1, 1]}],
+        {"name": "Colours", "rect": rect((900, 120), (0, 630), (0.5, 0)), "children": [swatch(i, c) for i, c in enumerate(colours)]},
+        {"name": "Tabs", "rect": rect((1080, 90), (0, 500), (0.5, 0)), "components": [{"type": "Image", "color": [1, 1, 1, 1]}],
          "children": [tab(i, l, c) for i, (l, c) in enumerate(tabs)]},
-        {"name": "List", "rect": rect((1080, 340), (0, -690)), "components": [{"type": "Image", "color": [1, 1, 1, 0.6]}],
+        {"name": "List", "rect": rect((1080, 340), (0, 270), (0.5, 0)), "components": [{"type": "Image", "color": [1, 1, 1, 0.6]}],
          "children": [
              {"name": "RectListMarker", "rect": rect((1040, 300), (0, 10)),
               "components": [{"type": "ScrollRect", "content": LIST, "vertical": False,
@@ -125,7 +125,7 @@ composer = {
                                             "padding": [40, 0, 40, 0], "constraint": "fixedRowCount", "constraintCount": 1}],
                             "children": [item(*i) for i in items]}]},
              {"name": "List Bar", "rect": rect((1000, 8), (0, -160)), "components": [{"type": "Scrollbar"}]}]},
-        {"name": "Remove Zone", "active": False, "rect": rect((1080, 340), (0, -690)),
+        {"name": "Remove Zone", "active": False, "rect": rect((1080, 340), (0, 270), (0.5, 0)),
          "components": [{"type": "Image", "color": [0.85, 0.25, 0.25, 0.85]},
                         {"type": "slot", "emptySlot": True, "targetParent": LIST}],
          "children": [text("Label", "Drop here to take it off the shirt", 40, color=[1, 1, 1, 1])]},
