@@ -18,7 +18,7 @@ void writePng(const engine::Texture2D& picture, const std::string& file) {
     std::vector<std::uint8_t> png = engine::encodePng(picture);
     std::ofstream out(file, std::ios::binary);
     if (png.empty() || !out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size())))
-        throw ScriptError("could not write the picture to '" + file + "'");
+        throw ScriptError("could not write the capture to '" + file + "'");
 }
 
 void capture(ScenarioLine& l) {
