@@ -19,7 +19,8 @@ class previewImg : public engine::Component {
     std::vector<engine::Ref<engine::Transform>> trans3d;
     std::vector<engine::Ref<engine::Transform>> trans2d;
     engine::Ref<engine::Camera> cam;
-    std::vector<engine::Ref<engine::SceneObject>> obj; ///< 0 the 2D view, 1 the 3D view, 2 the preview's interface
+    std::vector<engine::Ref<engine::SceneObject>>
+        obj; ///< 0 the 2D view, 1 the 3D view, 2 the preview's interface
 
     /// Shows the 3D preview with the counterparts of the items on the shirt.
     void previewBaju();
