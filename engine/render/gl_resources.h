@@ -22,6 +22,8 @@ struct GlResources {
     GLuint textureOf(const TexturePtr& texture) { return textures.get(texture ? texture : white); }
 
     GlProgram meshProgram;
+    GlProgram skinnedProgram;
+    GLuint jointBuffer = 0; ///< uniform buffer of one skinned mesh's joint matrices
     GlQuadBatch batch;
     GlTextureCache textures;
     GlMeshCache meshes;

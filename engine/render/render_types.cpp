@@ -2,6 +2,8 @@
 #include "engine/core/runtime.h"
 #include "engine/core/type_registry.h"
 #include "engine/render/camera_component.h"
+#include "engine/render/light_component.h"
+#include "engine/render/model_objects.h"
 #include "engine/render/render_assets.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer_components.h"
@@ -10,6 +12,7 @@ namespace engine {
 
 void installRenderComponents(Runtime& rt) {
     installRenderAssetLoaders(rt);
+    installModelObjects(rt);
     Runtime* r = &rt;
     rt.setService(std::make_shared<MainCamera>(MainCamera{[r]() -> std::optional<CameraMatrices> {
         Camera* c = Camera::main(*r);
@@ -35,7 +38,14 @@ void registerRenderTypes(TypeRegistry& r) {
         .field("cullingMask", &Camera::cullingMask);
     r.type<RendererComponent>("Renderer").field("material", &RendererComponent::sharedMaterial);
     r.type<MeshRenderer>("MeshRenderer").base<RendererComponent>().field("mesh", &MeshRenderer::mesh);
-    r.type<SkinnedMeshRenderer>("SkinnedMeshRenderer").base<MeshRenderer>();
+    r.type<SkinnedMeshRenderer>("SkinnedMeshRenderer")
+        .base<MeshRenderer>()
+        .field("bones", &SkinnedMeshRenderer::bones);
+    r.type<Light>("Light")
+        .field("lightType", &Light::type)
+        .field("color", &Light::color)
+        .field("intensity", &Light::intensity)
+        .field("range", &Light::range);
     r.type<SpriteRenderer>("SpriteRenderer")
         .base<RendererComponent>()
         .field("sprite", &SpriteRenderer::sprite)

@@ -2,6 +2,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/gltf_loader.h"
 
 #include <algorithm>
 
@@ -20,6 +21,27 @@ std::uint32_t RendererComponent::layerMask() const {
 void MeshRenderer::draw(DrawList& list) const {
     if (!mesh) return;
     list.meshes.push_back({mesh, drawnMaterial(), transform().localToWorldMatrix(), layerMask()});
+}
+
+void SkinnedMeshRenderer::draw(DrawList& list) const {
+    if (!mesh) return;
+    if (bones.empty() || !mesh->isSkinned() || mesh->bindPoses.size() != bones.size()) {
+        MeshRenderer::draw(list);
+        return;
+    }
+    if (int(bones.size()) > kMaxSkinJoints) return;
+    MeshDraw d{mesh, drawnMaterial(), glm::mat4(1.0f), layerMask()};
+    d.firstJoint = int(list.joints.size());
+    d.jointCount = int(bones.size());
+    // A bone that is gone leaves its vertices where this object is.
+    const glm::mat4 fallback = transform().localToWorldMatrix();
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        const SceneObject* bone = bones[i].get();
+        list.joints.push_back(bone ? bone->transform().localToWorldMatrix() * mesh->bindPoses[i] : fallback);
+    }
+    // Transparent meshes sort by this point: where the object is.
+    d.sortPosition = glm::vec3(fallback[3]);
+    list.meshes.push_back(std::move(d));
 }
 
 void SpriteRenderer::draw(DrawList& list) const {
