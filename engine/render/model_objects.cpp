@@ -1,5 +1,6 @@
 #include "engine/render/model_objects.h"
 
+#include "engine/animation/animation_assets.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
@@ -23,6 +24,15 @@ std::string modelPath(const Json& description, std::string& error) {
         return description["path"].get<std::string>();
     error = "a model is a glTF file name or {\"path\": ...}, got " + description.dump().substr(0, 60);
     return {};
+}
+
+// A model file read once per runtime; throws when it can't be read.
+ModelScenePtr cachedModel(Runtime& rt, const std::string& file) {
+    AssetCache& cache = assetCache(rt);
+    if (auto hit = cache.find(typeid(ModelScene), file)) return std::static_pointer_cast<const ModelScene>(hit);
+    auto model = std::make_shared<ModelScene>(loadGltfFile(file));
+    cache.put(typeid(ModelScene), file, model);
+    return model;
 }
 
 } // namespace
@@ -79,18 +89,17 @@ void installModelObjects(Runtime& rt) {
     rt.registerAssetLoader(typeid(ModelScene), [r](const Json& j, const std::string& base, std::string& err) {
         const std::string path = modelPath(j, err);
         if (path.empty()) return std::shared_ptr<void>();
-        const std::string file = Runtime::assetPath(base, path);
-        AssetCache& cache = assetCache(*r);
-        if (auto hit = cache.find(typeid(ModelScene), file)) return hit;
         try {
-            auto model = std::make_shared<ModelScene>(loadGltfFile(file));
-            cache.put(typeid(ModelScene), file, model);
-            return std::static_pointer_cast<void>(model);
+            return std::const_pointer_cast<void>(std::static_pointer_cast<const void>(
+                cachedModel(*r, Runtime::assetPath(base, path))));
         } catch (const std::exception& e) {
             err = e.what();
             return std::shared_ptr<void>();
         }
     });
+    // Controllers and clip assets name a model's clips through this.
+    rt.setService(std::make_shared<ModelClipSource>(
+        ModelClipSource{[r](const std::string& file) { return cachedModel(*r, file)->clips; }}));
     rt.setService(std::make_shared<SceneModelBuilder>(SceneModelBuilder{
         [r](SceneObject& o, const Json& description, LoadContext& ctx, const SceneModelBuilder::MakeChild& make) {
             std::string error;

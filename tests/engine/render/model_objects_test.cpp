@@ -1,6 +1,8 @@
 // Imported models as scene objects: nodes by name, content added to nodes in the description,
 // skinning on the GPU under the object's transform and the scene's lights (golden images).
 
+#include "engine/animation/animation_system.h"
+#include "engine/animation/animator.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_file.h"
 #include "engine/core/transform.h"
@@ -47,6 +49,8 @@ class ModelObjectsTest : public ::testing::Test {
         registerParticleTypes(rt.types());
         registerTrackingTypes(rt.types());
         registerRenderTypes(rt.types());
+        registerAnimationTypes(rt.types());
+        installAnimation(rt);
         installUi(rt);
         system_ = &installRender(rt, {RenderSurface::Headless, kSize});
     }
@@ -142,6 +146,31 @@ TEST_F(ModelObjectsTest, SkinMatricesFollowTheBonesUnderTheObjectTransform) {
     const glm::vec4 expected =
         hero.transform().localToWorldMatrix() * chain * glm::vec4(0, 2.0f / 3.0f, 0, 1);
     EXPECT_NEAR(glm::distance(glm::vec3(top), glm::vec3(expected)), 0.0f, 1e-4f);
+}
+
+// The model's clips, named in the bundle's controller, drive its bones through the animator.
+TEST_F(ModelObjectsTest, AControllerPlaysTheModelsClipsOnItsBones) {
+    load(R"({"name": "Hero", "model": "tube.glb", "components": [{"type": "Animator", "controller": {
+              "name": "hero", "clips": ["tube.glb"],
+              "layers": [{"name": "Base Layer", "default": "bend",
+                          "states": [{"name": "bend", "clip": "Bend"}, {"name": "hop", "clip": "Hop"}]}]}}]})");
+    SceneObject& hero = *rt.find("Hero");
+    Animator* animator = hero.getComponent<Animator>();
+    ASSERT_TRUE(animator);
+    const Transform& bone = findNode(hero, "Bone1")->transform();
+    for (int i = 0; i < 20; ++i)
+        rt.frame();
+    // Bend turns 0 → 90° (about z in the file, so about -z once mirrored) over the first second.
+    const float t = animator->currentState().normalizedTime * 2.0f;
+    ASSERT_GT(t, 0.2f);
+    ASSERT_LT(t, 1.0f);
+    const glm::quat expected = glm::angleAxis(glm::radians(-90.0f * t), glm::vec3(0, 0, 1));
+    EXPECT_GT(std::abs(glm::dot(bone.localRotation(), expected)), 1.0f - 1e-5f);
+
+    animator->play("hop", 0);
+    for (int i = 0; i < 30; ++i) // past 0.5 s: the step key lifts the first bone
+        rt.frame();
+    EXPECT_NEAR(findNode(hero, "Bone0")->transform().localPosition().y, 0.5f, 1e-6f);
 }
 
 TEST_F(ModelObjectsTest, GoldenSkinnedModelInTwoPosesAndUnderTwoLights) {
