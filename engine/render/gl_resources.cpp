@@ -63,10 +63,6 @@ GlResources::GlResources()
     }
     skinnedProgram.bindUniformBlock("Joints", 0);
     glGenBuffers(1, &jointBuffer);
-    glBindBuffer(GL_UNIFORM_BUFFER, jointBuffer);
-    glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(sizeof(float) * 16 * kMaxSkinJoints), nullptr, GL_DYNAMIC_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, jointBuffer);
-    glBindBuffer(GL_UNIFORM_BUFFER, 0);
 }
 
 GlResources::~GlResources() {

@@ -10,6 +10,10 @@
 #include "engine/render/gl_quad_batch.h"
 #include "engine/render/gl_texture_cache.h"
 
+#include <glm/mat4x4.hpp>
+
+#include <vector>
+
 namespace engine {
 
 struct GlResources {
@@ -23,7 +27,8 @@ struct GlResources {
 
     GlProgram meshProgram;
     GlProgram skinnedProgram;
-    GLuint jointBuffer = 0; ///< uniform buffer of one skinned mesh's joint matrices
+    GLuint jointBuffer = 0; ///< uniform buffer of the skinned meshes' joint matrices
+    std::vector<glm::mat4> jointStaging;
     GlQuadBatch batch;
     GlTextureCache textures;
     GlMeshCache meshes;

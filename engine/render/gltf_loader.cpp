@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -338,6 +339,49 @@ class SceneReader {
     MaterialPtr defaultMaterial_;
 };
 
+// A model's external files (buffers, images) must lie inside the folder the model was loaded
+// from: a model in a bundle must not read what is outside the bundle ("../../secrets", "/etc/…").
+struct ModelFolder {
+    std::filesystem::path root;
+
+    bool holds(const std::string& file) const {
+        std::error_code ec;
+        const std::filesystem::path p = std::filesystem::weakly_canonical(file, ec);
+        if (ec || root.empty()) return false;
+        const auto [end, at] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
+        return end == root.end();
+    }
+};
+
+// A file outside "exists", so that reading it is tried and refused with a message that says why.
+bool exists(const std::string& file, void* folder) {
+    return !static_cast<ModelFolder*>(folder)->holds(file) || tinygltf::FileExists(file, nullptr);
+}
+
+bool readWhole(std::vector<unsigned char>* out, std::string* err, const std::string& file, void* folder) {
+    if (!static_cast<ModelFolder*>(folder)->holds(file)) {
+        if (err) *err += "the file " + file + " lies outside the model's folder\n";
+        return false;
+    }
+    return tinygltf::ReadWholeFile(out, err, file, nullptr);
+}
+
+bool noWrite(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (err) *err += "models are never written\n";
+    return false;
+}
+
+std::string asIs(const std::string& path, void*) {
+    return path;
+}
+
+// A loader that reads files only inside `folder`.
+void confine(tinygltf::TinyGLTF& loader, ModelFolder& folder, const std::string& path) {
+    std::error_code ec;
+    folder.root = std::filesystem::weakly_canonical(path.empty() ? "." : path, ec);
+    loader.SetFsCallbacks({&exists, &asIs, &readWhole, &noWrite, &folder});
+}
+
 bool isBinary(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
 }
@@ -385,6 +429,8 @@ glm::mat4 ModelScene::nodeMatrix(int node) const {
 
 ModelScene loadGltfFile(const std::string& path) {
     tinygltf::TinyGLTF loader;
+    ModelFolder folder;
+    confine(loader, folder, std::filesystem::path(path).parent_path().string());
     tinygltf::Model model;
     std::string err, warn;
     const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
@@ -396,6 +442,8 @@ ModelScene loadGltfFile(const std::string& path) {
 ModelScene loadGltfMemory(std::span<const std::uint8_t> bytes, const std::string& name,
                           const std::string& baseDir) {
     tinygltf::TinyGLTF loader;
+    ModelFolder folder;
+    confine(loader, folder, baseDir);
     tinygltf::Model model;
     std::string err, warn;
     const auto length = static_cast<unsigned int>(bytes.size());

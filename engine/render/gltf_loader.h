@@ -8,8 +8,8 @@
 //
 // Everything in the file is checked before use: an accessor outside its buffer, an index past the
 // vertices, a joint past its skin, a missing buffer or node, a node with two parents (or a cycle),
-// a NaN or infinity in a pose, matrix or key, a required extension we can't draw: each refuses the
-// model with an error naming the file and the fault. What only looks different (an unsupported
+// a NaN or infinity in a pose, matrix or key, a required extension we can't draw, an external file
+// outside the model's folder: each refuses the model with an error naming the file and the fault. What only looks different (an unsupported
 // optional extension, a non-triangle primitive, morph targets) is a warning in `warnings`.
 
 #include "engine/animation/animation_clip.h"

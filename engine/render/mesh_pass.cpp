@@ -19,6 +19,32 @@ struct MeshPass {
     glm::mat4 viewProj;
     bool mirroredView = false;
     GlProgram* current = nullptr;
+    std::vector<GLintptr> jointOffsets; ///< per mesh draw: where its joints start in the joint buffer
+
+    // Every skinned draw's joints go up in one buffer (each block at the alignment GL asks for),
+    // so that no draw waits for the one before to finish with a shared buffer.
+    void uploadJoints() {
+        GLint alignment = 256;
+        glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+        const std::size_t step = std::max<std::size_t>(1, std::size_t(alignment) / sizeof(glm::mat4));
+        std::vector<glm::mat4>& staging = res.jointStaging;
+        staging.clear();
+        jointOffsets.assign(list.meshes.size(), -1);
+        for (std::size_t i = 0; i < list.meshes.size(); ++i) {
+            const MeshDraw& d = list.meshes[i];
+            if (d.jointCount <= 0 || d.firstJoint < 0 || std::size_t(d.firstJoint + d.jointCount) > list.joints.size())
+                continue;
+            staging.resize((staging.size() + step - 1) / step * step);
+            jointOffsets[i] = GLintptr(staging.size() * sizeof(glm::mat4));
+            staging.insert(staging.end(), list.joints.begin() + d.firstJoint,
+                           list.joints.begin() + d.firstJoint + d.jointCount);
+        }
+        if (staging.empty()) return;
+        // A whole block past the last one keeps every bound range inside the buffer.
+        staging.resize(staging.size() + std::size_t(kMaxSkinJoints));
+        glBindBuffer(GL_UNIFORM_BUFFER, res.jointBuffer);
+        glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(staging.size() * sizeof(glm::mat4)), staging.data(), GL_STREAM_DRAW);
+    }
 
     // The scene's lights, or the default light when it has none.
     void setLights(GlProgram& p) {
@@ -56,17 +82,17 @@ struct MeshPass {
         return p;
     }
 
-    void draw(const MeshDraw& d, const GlMesh& m) {
+    void draw(std::size_t index, const GlMesh& m) {
         static const Material kDefault;
+        const MeshDraw& d = list.meshes[index];
         const Material& mat = d.material ? *d.material : kDefault;
-        const bool skinned = m.skinned && d.jointCount > 0;
+        const bool skinned = m.skinned && jointOffsets[index] >= 0;
         GlProgram& p = use(skinned);
         glm::mat3 linear(d.model);
         if (skinned) {
-            const glm::mat4* joints = list.joints.data() + d.firstJoint;
-            linear = glm::mat3(joints[0]);
-            glBindBuffer(GL_UNIFORM_BUFFER, res.jointBuffer);
-            glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(sizeof(glm::mat4) * std::size_t(d.jointCount)), joints);
+            linear = glm::mat3(list.joints[std::size_t(d.firstJoint)]);
+            glBindBufferRange(GL_UNIFORM_BUFFER, 0, res.jointBuffer, jointOffsets[index],
+                              GLsizeiptr(sizeof(glm::mat4) * kMaxSkinJoints));
         } else {
             const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
             glUniformMatrix4fv(p.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
@@ -91,8 +117,8 @@ struct MeshPass {
         res.meshTriangles += m.indexCount / 3;
     }
 
-    void drawIfReady(const MeshDraw& d) {
-        if (const GlMesh* m = res.meshes.get(d.mesh); m && m->indexCount > 0) draw(d, *m);
+    void drawIfReady(std::size_t index) {
+        if (const GlMesh* m = res.meshes.get(list.meshes[index].mesh); m && m->indexCount > 0) draw(index, *m);
     }
 };
 
@@ -109,6 +135,7 @@ void drawCameraMeshes(GlResources& res, const DrawList& list, const CameraView& 
     glActiveTexture(GL_TEXTURE0);
     const glm::mat4 view = viewMatrix(camera);
     MeshPass pass{res, list, viewProj, glm::determinant(glm::mat3(view)) < 0};
+    pass.uploadJoints();
     std::vector<std::pair<float, std::size_t>> later;
     for (std::size_t i = 0; i < list.meshes.size(); ++i) {
         const MeshDraw& d = list.meshes[i];
@@ -118,12 +145,12 @@ void drawCameraMeshes(GlResources& res, const DrawList& list, const CameraView& 
             later.emplace_back(-(view * at).z, i);
             continue;
         }
-        pass.drawIfReady(d);
+        pass.drawIfReady(i);
     }
     std::stable_sort(later.begin(), later.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     glDepthMask(GL_FALSE);
     for (const auto& [distance, i] : later)
-        pass.drawIfReady(list.meshes[i]);
+        pass.drawIfReady(i);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);

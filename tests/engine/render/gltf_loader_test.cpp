@@ -16,6 +16,7 @@ namespace engine {
 namespace {
 
 using test::base64;
+using Json = nlohmann::json;
 
 template <typename T> void append(std::vector<std::uint8_t>& bytes, std::initializer_list<T> values) {
     for (T v : values) {
@@ -135,7 +136,6 @@ TEST_F(GltfLoaderTest, ReadsSkinsAndClipsOfABinaryModel) {
 // Every fault is refused with a message naming the model and the fault: nothing is read outside a
 // buffer and nothing crashes (the sanitizer build runs this too).
 TEST_F(GltfLoaderTest, BrokenModelsAreRefusedNamingTheFileAndTheFault) {
-    using Json = nlohmann::json;
     struct Case {
         const char* file;
         void (*breakIt)(Json&);
@@ -165,6 +165,7 @@ TEST_F(GltfLoaderTest, BrokenModelsAreRefusedNamingTheFileAndTheFault) {
          "names joint 1 of a skin with 1 joints"},
         {"jointnode.gltf", [](Json& m) { m["skins"][0]["joints"] = {2, 42}; }, "joint node 42"},
         {"keys.gltf", [](Json& m) { m["accessors"][7]["count"] = 2; }, "not as many values"},
+        {"outside.gltf", [](Json& m) { m["buffers"][0]["uri"] = "../outside.bin"; }, "outside the model's folder"},
         {"required.gltf", [](Json& m) { m["extensionsRequired"] = {"KHR_draco_mesh_compression"}; },
          "needs the extension KHR_draco_mesh_compression"},
     };
@@ -186,6 +187,13 @@ TEST_F(GltfLoaderTest, BrokenModelsAreRefusedNamingTheFileAndTheFault) {
         EXPECT_THROW(loadGltfFile(write(file, text)), std::runtime_error) << file;
     }
     EXPECT_THROW(loadGltfFile((dir_ / "missing.glb").string()), std::runtime_error);
+
+    // An image outside the model's folder is not read: the model loads without it.
+    Json model = vestro::testing::tubeGltf();
+    model["images"] = {{{"uri", "/etc/hostname"}}};
+    const ModelScene loaded = loadGltfFile(write("absolute.gltf", model.dump()));
+    ASSERT_EQ(loaded.textures.size(), 1u);
+    EXPECT_FALSE(loaded.textures[0]);
 }
 
 } // namespace

@@ -173,6 +173,27 @@ TEST_F(ModelObjectsTest, AControllerPlaysTheModelsClipsOnItsBones) {
     EXPECT_NEAR(findNode(hero, "Bone0")->transform().localPosition().y, 0.5f, 1e-6f);
 }
 
+// What a skin-changing button and a scrolling texture do, on a mesh bent by its bones.
+TEST_F(ModelObjectsTest, TextureSwapAndScrollShowOnASkinnedMesh) {
+    load(R"({"name": "Hero", "model": "tube.glb"})");
+    bend(*rt.find("Hero"), 5);
+    auto* skin = findNode(*rt.find("Hero"), "Tube")->getComponent<SkinnedMeshRenderer>();
+    // u runs around the tube; the side facing the camera is at u = 0.75.
+    auto texture = std::make_shared<Texture2D>(2, 1, PixelFormat::RGBA32);
+    const std::uint8_t red[] = {255, 0, 0, 255}, blue[] = {0, 0, 255, 255};
+    std::copy(red, red + 4, texture->at(0, 0));
+    std::copy(blue, blue + 4, texture->at(1, 0));
+    texture->apply();
+    auto dominant = [](glm::ivec3 c) { return c.r > 2 * c.b ? 'r' : c.b > 2 * c.r ? 'b' : '?'; };
+    const glm::ivec2 middle{kSize.x / 2, kSize.y / 2 + 4};
+    skin->setMainTexture(texture);
+    skin->material().color = glm::vec4(1);
+    EXPECT_EQ(dominant(test::rgbAt(*frame(), middle.x, middle.y)), 'b');
+    skin->material().mainTextureOffset.x += 0.5f; // scrolled half way round
+    EXPECT_EQ(dominant(test::rgbAt(*frame(), middle.x, middle.y)), 'r');
+    EXPECT_EQ(system_->drawList().meshes[0].jointCount, 3); // still drawn skinned
+}
+
 TEST_F(ModelObjectsTest, GoldenSkinnedModelInTwoPosesAndUnderTwoLights) {
     const std::string lightsA = R"({"name": "Sun", "rotation": [30, 20, 0], "components": [{"type": "Light"}]})";
     const std::string lightsB =
