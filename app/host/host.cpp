@@ -1,6 +1,7 @@
 #include "app/host/host.h"
 
 #include "catalogue/catalogue_types.h"
+#include "composer/composer_types.h"
 #include "content/content_types.h"
 #include "engine/animation/animation_system.h"
 #include "engine/audio/audio_system.h"
@@ -37,6 +38,7 @@ void registerAllTypes(engine::TypeRegistry& r) {
     registerCatalogueTypes(r);
     registerInteractionTypes(r);
     registerGestureTypes(r);
+    registerComposerTypes(r);
     registerLocalizationTypes(r);
     registerContentTypes(r);
 }

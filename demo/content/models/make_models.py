@@ -89,7 +89,7 @@ def cubic(values):
 
 
 def eggling():
-    """The Merry Eggling: an egg on two feet with two waving arms; clips Idle, Wave, Hop."""
+    """The Merry Eggling: an egg with a beak, on two feet, with two waving arms; clips Idle, Wave, Hop."""
     g = Gltf("vestro demo/content/models/make_models.py")
     armature = g.node("Armature")
     bones = {}
@@ -105,7 +105,7 @@ def eggling():
     joints = [bones[name] for name, _, _ in layout]
     index = {name: i for i, (name, _, _) in enumerate(layout)}
 
-    shell, dark = Part(), Part()
+    shell, dark, beak = Part(), Part(), Part()
     shell.ellipsoid((0, 0.62, 0), (0.42, 0.6, 0.42), 24, 32,
                     lambda x, y, z: [(index["Hips"], 1 - smoothstep(0.25, 0.85, y)),
                                      (index["Body"], smoothstep(0.25, 0.85, y))], taper=0.12)
@@ -117,6 +117,7 @@ def eggling():
         shell.ellipsoid((sign * 0.66, 0.57, 0), (0.07, 0.07, 0.07), 6, 10, lambda x, y, z, h=hand: [(h, 1.0)])
         shell.ellipsoid((sign * 0.2, 0.04, 0.1), (0.12, 0.05, 0.17), 6, 10, lambda x, y, z, f=foot: [(f, 1.0)])
         dark.ellipsoid((sign * 0.14, 0.82, 0.36), (0.05, 0.07, 0.03), 6, 8, lambda x, y, z: [(index["Body"], 1.0)])
+    beak.ellipsoid((0, 0.68, 0.42), (0.07, 0.05, 0.09), 6, 10, lambda x, y, z: [(index["Body"], 1.0)])
 
     # The shell: cream with an orange zigzag band and dots, spherical uvs.
     def pixel(x, y):
@@ -127,8 +128,10 @@ def eggling():
 
     texture = g.png_image(128, 64, pixel)
     g.doc["materials"] = [{"name": "Shell", "pbrMetallicRoughness": {"baseColorTexture": {"index": texture}}},
-                          {"name": "Eyes", "pbrMetallicRoughness": {"baseColorFactor": [0.05, 0.05, 0.08, 1]}}]
-    g.doc["meshes"].append({"name": "Eggling", "primitives": [shell.add_to(g, 0), dark.add_to(g, 1)]})
+                          {"name": "Eyes", "pbrMetallicRoughness": {"baseColorFactor": [0.05, 0.05, 0.08, 1]}},
+                          {"name": "Beak", "pbrMetallicRoughness": {"baseColorFactor": [1, 0.6, 0.1, 1]}}]
+    g.doc["meshes"].append({"name": "Eggling",
+                            "primitives": [shell.add_to(g, 0), dark.add_to(g, 1), beak.add_to(g, 2)]})
     inverse_bind = []
     for name, _, _ in layout:
         x, y, z = world[name]
