@@ -12,7 +12,6 @@
 #include "engine/render/render_system.h"
 #include "engine/render/renderer_components.h"
 #include "engine/ui/ui_system.h"
-#include "platform/ar_tracking.h"
 #include "render_test_support.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tube_model.h"
@@ -47,7 +46,6 @@ class ModelObjectsTest : public ::testing::Test {
         rt.clock().useFixedFrameTime(0.02f);
         registerUiTypes(rt.types());
         registerParticleTypes(rt.types());
-        registerTrackingTypes(rt.types());
         registerRenderTypes(rt.types());
         registerAnimationTypes(rt.types());
         installAnimation(rt);
