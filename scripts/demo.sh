@@ -4,7 +4,8 @@
 # is recognised and its content downloaded, cached and placed; then it starts again and takes the
 # content from the cache. In a window when there is a display, headless otherwise.
 #   scripts/demo.sh [OUTPUT_FOLDER]     (default build/demo/<date-time>; kept)
-# The folder gets demo.mp4 (the first run), a PNG per stage and the logs.
+# The folder gets demo.mp4 (the first run), a PNG per stage and the logs. With VESTRO_DEMO_README=1
+# the README's pictures (docs/demo/) are made again from this run, small.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -71,6 +72,15 @@ if [ "$first" -eq 1 ] && [ "$all" -eq 1 ]; then
 else
     echo "demo: expected one bundle download in all, the back end logged $first then $all" >&2
     exit 1
+fi
+if [ "${VESTRO_DEMO_README:-0}" = 1 ]; then
+    mkdir -p docs/demo
+    for stage in 02_main_menu 04_arabic 05_catalogue 07_product 10_ar_downloading 11_ar_placed; do
+        ffmpeg -loglevel error -y -i "$out/$stage.png" \
+            -vf "scale=270:-1:flags=lanczos,split[a][b];[a]palettegen=max_colors=128[p];[b][p]paletteuse" \
+            "docs/demo/$stage.png"
+    done
+    echo "demo: the README's pictures in docs/demo are made again from this run"
 fi
 echo "demo: pictures, the recording and the logs are in $out"
 ls "$out"
