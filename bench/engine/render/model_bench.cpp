@@ -126,6 +126,23 @@ void BM_SkinnedCrowdCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_SkinnedCrowdCpu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same draws as plain meshes in their bind pose: what the renderer (here a software one, whose
+// vertex work runs on the calling thread) costs without skinning, for comparison.
+void BM_StaticCrowdSubmission(benchmark::State& state) {
+    Crowd crowd;
+    DrawList plain = crowd.list;
+    for (MeshDraw& d : plain.meshes)
+        d.jointCount = 0;
+    plain.joints.clear();
+    for (auto _ : state) {
+        crowd.renderer.render(plain);
+        state.PauseTiming();
+        crowd.finish();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StaticCrowdSubmission)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A bundle of one model of about 5 MiB (65,000 vertices, 40 joints, two clips).
 struct BigBundle {
     vestro::testing::TempFolder tmp{"model-bundle-bench"};
