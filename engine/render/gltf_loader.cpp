@@ -47,8 +47,6 @@ class SceneReader {
         for (std::size_t n = 0; n < out_.nodes.size(); ++n)
             placeMesh(int(n));
         out_.clips = gltf::readClips(acc_, nodeIndex_, out_);
-        for (const std::string& w : out_.warnings)
-            Log::write("glTF model " + out_.name + ": " + w);
         return std::move(out_);
     }
 
@@ -427,7 +425,12 @@ glm::mat4 ModelScene::nodeMatrix(int node) const {
     return m;
 }
 
-ModelScene loadGltfFile(const std::string& path) {
+void logWarnings(const ModelScene& model) {
+    for (const std::string& w : model.warnings)
+        Log::write("glTF model " + model.name + ": " + w);
+}
+
+ModelScene loadGltfFile(const std::string& path, bool log) {
     tinygltf::TinyGLTF loader;
     ModelFolder folder;
     confine(loader, folder, std::filesystem::path(path).parent_path().string());
@@ -436,7 +439,9 @@ ModelScene loadGltfFile(const std::string& path) {
     const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
     const bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
                            : loader.LoadASCIIFromFile(&model, &err, &warn, path);
-    return finish(ok, model, err, warn, path);
+    ModelScene scene = finish(ok, model, err, warn, path);
+    if (log) logWarnings(scene);
+    return scene;
 }
 
 ModelScene loadGltfMemory(std::span<const std::uint8_t> bytes, const std::string& name,
@@ -451,7 +456,9 @@ ModelScene loadGltfMemory(std::span<const std::uint8_t> bytes, const std::string
                         ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), length, baseDir)
                         : loader.LoadASCIIFromString(&model, &err, &warn,
                                                      reinterpret_cast<const char*>(bytes.data()), length, baseDir);
-    return finish(ok, model, err, warn, name);
+    ModelScene scene = finish(ok, model, err, warn, name);
+    logWarnings(scene);
+    return scene;
 }
 
 } // namespace engine

@@ -76,10 +76,13 @@ struct ModelScene {
 using ModelScenePtr = std::shared_ptr<const ModelScene>;
 
 /// Loads a .gltf or .glb file. Throws std::runtime_error naming the file and what is wrong with it.
-ModelScene loadGltfFile(const std::string& path);
+/// Its warnings are logged unless `log` is false (off the main thread: logWarnings later).
+ModelScene loadGltfFile(const std::string& path, bool log = true);
 /// Loads a model held in memory (a .glb, or .gltf text whose external files are under `baseDir`);
 /// `name` names it in errors.
 ModelScene loadGltfMemory(std::span<const std::uint8_t> bytes, const std::string& name,
                           const std::string& baseDir = "");
+/// Writes a model's warnings to the log, each naming the model.
+void logWarnings(const ModelScene& model);
 
 } // namespace engine

@@ -21,6 +21,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 namespace engine {
@@ -108,6 +109,20 @@ TEST_F(ModelObjectsTest, NodesAreObjectsFoundByNameAfterInstantiateWithTheConten
     // Nodes carry the file's poses: the third bone starts 2 × 2/3 up, under the moved root.
     EXPECT_NEAR(tip->transform().position().y, 4.0f / 3.0f, 1e-5f);
     EXPECT_NEAR(tip->transform().position().x, 3.0f, 1e-5f);
+}
+
+// A bundle unpacked on a worker has its models decoded there: building its objects on the main
+// thread reads no model file (here the file is gone by then).
+TEST_F(ModelObjectsTest, ModelsDecodedOnAWorkerAreBuiltWithoutReadingThemAgain) {
+    const AssetPreparation* preparation = rt.service<AssetPreparation>();
+    ASSERT_TRUE(preparation);
+    AssetPreparation::Adopt adopt;
+    std::thread worker([&] { adopt = preparation->prepare(dir_.string()); });
+    worker.join();
+    std::filesystem::remove(dir_ / "tube.glb");
+    adopt(rt);
+    load(R"({"name": "Hero", "model": "tube.glb"})");
+    EXPECT_TRUE(findNode(*rt.find("Hero"), "Bone2"));
 }
 
 TEST_F(ModelObjectsTest, ABrokenModelIsALoadErrorNamingTheFile) {
