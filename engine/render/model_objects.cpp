@@ -32,7 +32,8 @@ std::string modelPath(const Json& description, std::string& error) {
 // A model file read once per runtime; throws when it can't be read.
 ModelScenePtr cachedModel(Runtime& rt, const std::string& file) {
     AssetCache& cache = assetCache(rt);
-    if (auto hit = cache.find(typeid(ModelScene), file)) return std::static_pointer_cast<const ModelScene>(hit);
+    if (auto hit = cache.find(typeid(ModelScene), file))
+        return std::static_pointer_cast<const ModelScene>(hit);
     auto model = std::make_shared<ModelScene>(loadGltfFile(file));
     cache.put(typeid(ModelScene), file, model);
     return model;
@@ -95,7 +96,8 @@ void buildModelObjects(Runtime& rt, SceneObject& root, const ModelScene& model,
     }
 }
 
-SceneObject& instantiateModel(Runtime& rt, const ModelScene& model, const std::string& name, SceneObject* parent) {
+SceneObject& instantiateModel(Runtime& rt, const ModelScene& model, const std::string& name,
+                              SceneObject* parent) {
     Scene& scene = rt.scene();
     SceneObject& root = scene.createObject(name, parent);
     buildModelObjects(rt, root, model, [&scene](SceneObject& p, const std::string& n) -> SceneObject& {
@@ -117,8 +119,8 @@ void installModelObjects(Runtime& rt) {
         const std::string path = modelPath(j, err);
         if (path.empty()) return std::shared_ptr<void>();
         try {
-            return std::const_pointer_cast<void>(std::static_pointer_cast<const void>(
-                cachedModel(*r, Runtime::assetPath(base, path))));
+            return std::const_pointer_cast<void>(
+                std::static_pointer_cast<const void>(cachedModel(*r, Runtime::assetPath(base, path))));
         } catch (const std::exception& e) {
             err = e.what();
             return std::shared_ptr<void>();
@@ -130,10 +132,12 @@ void installModelObjects(Runtime& rt) {
     // Controllers and clip assets name a model's clips through this.
     rt.setService(std::make_shared<ModelClipSource>(
         ModelClipSource{[r](const std::string& file) { return cachedModel(*r, file)->clips; }}));
-    rt.setService(std::make_shared<SceneModelBuilder>(SceneModelBuilder{
-        [r](SceneObject& o, const Json& description, LoadContext& ctx, const SceneModelBuilder::MakeChild& make) {
+    rt.setService(std::make_shared<SceneModelBuilder>(
+        SceneModelBuilder{[r](SceneObject& o, const Json& description, LoadContext& ctx,
+                              const SceneModelBuilder::MakeChild& make) {
             std::string error;
-            auto model = std::static_pointer_cast<ModelScene>(ctx.loadAsset(typeid(ModelScene), description, error));
+            auto model =
+                std::static_pointer_cast<ModelScene>(ctx.loadAsset(typeid(ModelScene), description, error));
             if (!model) ctx.fail(error);
             buildModelObjects(*r, o, *model, make);
         }}));

@@ -31,7 +31,8 @@ namespace {
 constexpr glm::ivec2 kScreen{1080, 1920};
 
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 vestro::testing::TubeOptions character() {
@@ -200,7 +201,8 @@ void BM_ModelBundleGpuUpload(benchmark::State& state) {
     if (!b) throw std::runtime_error(error);
     auto context = createHeadlessContext({64, 64});
     Renderer renderer(*context);
-    const MeshPtr mesh = findNode(*b->templateNamed("Big"), "Tube")->getComponent<SkinnedMeshRenderer>()->mesh;
+    const MeshPtr mesh =
+        findNode(*b->templateNamed("Big"), "Tube")->getComponent<SkinnedMeshRenderer>()->mesh;
     DrawList list;
     list.cameras.emplace_back();
     list.meshes.push_back({mesh, nullptr, glm::mat4(1.0f)});
