@@ -189,6 +189,22 @@ TEST_F(ModelObjectsTest, AControllerPlaysTheModelsClipsOnItsBones) {
 }
 
 // What a skin-changing button and a scrolling texture do, on a mesh bent by its bones.
+TEST_F(ModelObjectsTest, AnAnimationPlaysOneClipOfTheModelByItsName) {
+    load(R"({"name": "Hero", "model": "tube.glb",
+             "components": [{"type": "Animation", "clips": ["tube.glb#Hop"]}]})");
+    for (int i = 0; i < 30; ++i) // past 0.5 s: the step key lifts the first bone
+        rt.frame();
+    EXPECT_NEAR(findNode(*rt.find("Hero"), "Bone0")->transform().localPosition().y, 0.5f, 1e-6f);
+    try {
+        load(
+            R"({"name": "Hero", "model": "tube.glb", "components": [{"type": "Animation", "clips": ["tube.glb#Fly"]}]})");
+        ADD_FAILURE() << "a clip the model lacks was found";
+    } catch (const SceneLoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("the model has no clip named 'Fly'"), std::string::npos)
+            << e.what();
+    }
+}
+
 TEST_F(ModelObjectsTest, TextureSwapAndScrollShowOnASkinnedMesh) {
     load(R"({"name": "Hero", "model": "tube.glb"})");
     bend(*rt.find("Hero"), 5);
