@@ -1,6 +1,7 @@
 #include "app/host/host.h"
 
 #include "catalogue/catalogue_types.h"
+#include "composer/composer_types.h"
 #include "content/content_types.h"
 #include "engine/animation/animation_system.h"
 #include "engine/audio/audio_system.h"
@@ -11,8 +12,10 @@
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_subsystem.h"
 #include "hub/hub_types.h"
+#include "interaction/gesture_types.h"
 #include "interaction/interaction_types.h"
 #include "localization/localization_types.h"
+#include "platform/touch_gestures.h"
 #include "platform/virtual_input.h"
 
 #include <filesystem>
@@ -34,6 +37,8 @@ void registerAllTypes(engine::TypeRegistry& r) {
     registerHubTypes(r);
     registerCatalogueTypes(r);
     registerInteractionTypes(r);
+    registerGestureTypes(r);
+    registerComposerTypes(r);
     registerLocalizationTypes(r);
     registerContentTypes(r);
 }
@@ -46,6 +51,7 @@ Host::Host(HostOptions options) {
     openSettings(settingsFile);
     runtime_ = std::make_unique<engine::Runtime>();
     registerAllTypes(runtime_->types());
+    registerGestureBehaviours(*runtime_);
     runtime_->onTeardown([] { engine::VirtualInput::reset(); });
     applyOptions(options);
     try {
@@ -93,6 +99,7 @@ void Host::installSubsystems(HostOptions& options) {
     // Render components and their assets load everywhere but where told otherwise; drawing itself is
     // opt-in (players, capture).
     if (options.rendering != HostOptions::Rendering::None) engine::installRenderComponents(rt);
+    if (options.ui) engine::installTouchGestures(rt);
     if (options.tracking)
         engine::installTracking(rt, options.trackingBackend ? std::move(options.trackingBackend)
                                                             : std::make_unique<engine::ScriptedTracking>());

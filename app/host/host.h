@@ -25,7 +25,7 @@ void registerAllTypes(engine::TypeRegistry& r);
 /// without drawing, scripted recognition, settings in memory until a persistent folder is given.
 struct HostOptions {
     bool web = true;
-    bool ui = true;
+    bool ui = true; ///< the UI, and the touch gestures fed from its input
     bool audio = true;
     bool animation = true;
     bool media = true;
