@@ -22,8 +22,12 @@ not_code=" engine platform server tests bench demo docs scripts cmake build "
 is_public() {
     local header=$1 p
     for p in "${public[@]}"; do
-        # shellcheck disable=SC2053 # a listed `folder/*` matches the folder's headers
-        [[ $header == $p ]] && return 0
+        if [[ $p == */\* ]]; then # `folder/*`: the headers directly in that folder
+            local rest=${header#"${p%\*}"}
+            [[ $rest != "$header" && $rest != */* ]] && return 0
+        elif [[ $header == "$p" ]]; then
+            return 0
+        fi
     done
     return 1
 }
