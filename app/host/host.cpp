@@ -11,6 +11,8 @@
 #include "engine/physics/physics_system.h"
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_subsystem.h"
+#include "games/ball_throw/ball_throw_types.h"
+#include "games/snowman_duel/snowman_types.h"
 #include "hub/hub_types.h"
 #include "interaction/gesture_types.h"
 #include "interaction/interaction_types.h"
@@ -41,6 +43,8 @@ void registerAllTypes(engine::TypeRegistry& r) {
     registerComposerTypes(r);
     registerLocalizationTypes(r);
     registerContentTypes(r);
+    registerBallThrowTypes(r);
+    registerSnowmanDuelTypes(r);
 }
 
 Host::Host(HostOptions options) {
