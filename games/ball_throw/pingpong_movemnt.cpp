@@ -170,8 +170,9 @@ void pingpongMovemnt::resetRound() {
 void pingpongMovemnt::StartGame() {
     if (!ready_) return;
     setRenderers(&object(), true);
-    setShown(uiChild(7), false);
-    setShown(uiChild(8), false);
+    // The start panel (6) goes too: the round display must not stay covered by it.
+    for (int i : {6, 7, 8})
+        setShown(uiChild(i), false);
     for (int i = 0; i <= 5; ++i)
         setShown(uiChild(i), true);
     resetThrow();
@@ -191,12 +192,16 @@ void pingpongMovemnt::TryAgain() {
 }
 
 void pingpongMovemnt::pilihchar(engine::SceneObject* card) {
-    if (!ready_ || !card || !card->child(0)) return;
+    if (!ready_ || !card) return;
     char* end = nullptr;
     const long index = std::strtol(card->name().c_str(), &end, 10);
     if (card->name().empty() || *end != '\0' || index < 0 || index >= static_cast<long>(charImg.size()) ||
         !charImg[index]) {
         engine::Log::write("pingpongMovemnt: the card '" + card->name() + "' names no character of charImg");
+        return;
+    }
+    if (!card->child(0)) {
+        engine::Log::write("pingpongMovemnt: the card '" + card->name() + "' has no child 0 for the marker");
         return;
     }
     mark->transform().setParent(&card->child(0)->transform(), false);
