@@ -1,7 +1,7 @@
 #include "content/download_content_bundle.h"
 
 #include "content/content_names.h"
-#include "content/hub_lookup.h"
+#include "hub/maindata.h"
 #include "engine/ui/app_actions.h"
 #include "platform/file_system.h"
 
@@ -10,7 +10,7 @@
 
 void downloadContentBundle::onCreate() {
     // The shared slots hold this downloader's values only until the next answer: read them now.
-    if (auto* hub = content::findHub("downloadContentBundle")) {
+    if (auto* hub = maindata::find("downloadContentBundle")) {
         MD = hub;
         url_ = hub->pathContentBundle;
     }
@@ -27,7 +27,7 @@ void downloadContentBundle::onStart() {
     if (auto* row = object().child(1)) uiText = row->getComponent<engine::Text>();
     if (auto* parent = object().parent())
         trackers = parent->getComponent<DefaultTrackableEventHandlerVestro>();
-    if (!MD) MD = content::findHub("downloadContentBundle");
+    if (!MD) MD = maindata::find("downloadContentBundle");
     if (auto* percent = object().child(0)) textt = percent->getComponent<engine::TextMesh>();
     startTask(downloadContentBundleUnlocked(object().name()));
 }
