@@ -206,7 +206,7 @@ void SceneObject::refreshActive() {
         for (auto& c : components_)
             comps.push_back(c.get());
         for (Component* c : comps) {
-            if (c->destroying_ || activeInScene_ != now) continue;
+            if (c->isBeingDestroyed() || activeInScene_ != now) continue;
             if (now) {
                 runtime_->deliverCreate(*c);
                 if (c->enabled_ && activeInScene_) runtime_->deliverEnable(*c);
