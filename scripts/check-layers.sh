@@ -2,7 +2,7 @@
 # Checks that includes follow the layers, from the bottom up:
 #   engine/      includes only engine/ (and outside libraries)
 #   platform/    includes engine/ and platform/, never an app folder or server/
-#   app folders  (every other top folder but server/, tests/, bench/ and the non-code ones) include
+#   app folders  (every other top folder but server/, tests/, bench/, fuzz/ and the non-code ones) include
 #                each other, server-free, and of the engine and platform only the public headers
 #                listed in scripts/layers/public-headers.txt
 # Known exceptions are listed in scripts/layers/exceptions.txt. Exits 1 and names each forbidden
@@ -17,7 +17,7 @@ entries() { sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^$/d' "$1"; }
 
 mapfile -t public < <(entries "$lists/public-headers.txt")
 mapfile -t exceptions < <(entries "$lists/exceptions.txt")
-not_code=" engine platform server tests bench demo docs scripts cmake build "
+not_code=" engine platform server tests bench fuzz demo docs scripts cmake build "
 
 is_public() {
     local header=$1 p

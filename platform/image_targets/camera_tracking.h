@@ -8,6 +8,7 @@
 
 #include "engine/image/texture.h"
 #include "platform/ar_tracking.h"
+#include "platform/ar_tracking/camera_intrinsics.h"
 
 #include <chrono>
 #include <memory>
@@ -42,6 +43,8 @@ class CameraTracking : public TrackingBackend {
     bool running() const { return tracker_ != nullptr; }
     /// The newest camera picture as RGB rows bottom-up (for the AR view's background), if any.
     bool cameraPicture(Texture2D& into) const override;
+    /// The tracking camera's lens, scaled to the size of the pictures it delivers.
+    std::optional<CameraLens> lens() const override;
 
     /// Camera-space pose of the tracker (OpenCV axes) to the app's: the image target's own axes
     /// are x along the print's right edge, y out of the printed side, z towards its top edge.
@@ -52,6 +55,7 @@ class CameraTracking : public TrackingBackend {
     void tryStart();
 
     CameraTrackingOptions options_;
+    tracking::CameraIntrinsics camera_; ///< parsed from options_.intrinsics
     std::unique_ptr<tracking::Tracker> tracker_;
     std::unique_ptr<tracking::CameraFeed> feed_;
     std::chrono::steady_clock::time_point nextTry_{};
