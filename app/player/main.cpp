@@ -60,9 +60,11 @@ struct PlayerArgs {
 void addOptions(CLI::App& cli, PlayerArgs& a) {
     cli.add_option("--data", a.data, "the app's data folder (scenes/, StreamingAssets/)");
     cli.add_option("--persistent", a.persistent, "persistent data folder (default: ~/.local/share/vestro)");
-    cli.add_option("--settings", a.settingsFile, "deployment settings (TOML); see app/settings/vestro.example.toml");
+    cli.add_option("--settings", a.settingsFile,
+                   "deployment settings (TOML); see app/settings/vestro.example.toml");
     cli.add_option("--size", a.size, "screen size WxH");
-    cli.add_option("--platform", a.platform, "platform the app believes it runs on: android, iphone, macos, other");
+    cli.add_option("--platform", a.platform,
+                   "platform the app believes it runs on: android, iphone, macos, other");
     cli.add_option("--scene", a.startScene, "scene to start with");
     cli.add_option("--camera", a.camera,
                    "recognise prints in this camera: v4l2:/dev/video0, video:FILE, images:FOLDER, image:FILE "
@@ -70,7 +72,8 @@ void addOptions(CLI::App& cli, PlayerArgs& a) {
     cli.add_option("--camera-intrinsics", a.intrinsics, "the camera: WxH@FOV or WxH:fx,fy,cx,cy");
     cli.add_option("--frames", a.frames, "stop after this many frames");
     cli.add_option("--seconds", a.seconds, "stop after this many seconds");
-    cli.add_flag("--headless", a.headless, "render offscreen, no window (the default when there is no display)");
+    cli.add_flag("--headless", a.headless,
+                 "render offscreen, no window (the default when there is no display)");
     cli.add_flag("--window", a.window, "open a window");
 }
 
@@ -106,7 +109,8 @@ bool checkArgs(PlayerArgs& a) {
 std::unique_ptr<vestro::Host> makeHost(const PlayerArgs& a, int& status) {
     vestro::HostOptions options{
         .rendering = vestro::HostOptions::Rendering::Draw,
-        .render = {a.inWindow ? engine::RenderSurface::Window : engine::RenderSurface::Headless, {a.w, a.h},
+        .render = {a.inWindow ? engine::RenderSurface::Window : engine::RenderSurface::Headless,
+                   {a.w, a.h},
                    "Vestro"},
         .platform = a.plat,
         .screen = glm::ivec2{a.w, a.h},
@@ -176,8 +180,9 @@ int main(int argc, char** argv) {
                          ds.accessKey, ds.locationKey});
     rt.app().urlOpener = [](const std::string& url) { vestro::openInBrowser(url); };
     rt.setSceneFolder((fs::path(args.data) / "scenes").string());
-    engine::Log::write("vestro: rendering " + std::string(args.inWindow ? "in a window" : "headless") + " at " +
-                       std::to_string(rt.app().screenWidth) + "x" + std::to_string(rt.app().screenHeight));
+    engine::Log::write("vestro: rendering " + std::string(args.inWindow ? "in a window" : "headless") +
+                       " at " + std::to_string(rt.app().screenWidth) + "x" +
+                       std::to_string(rt.app().screenHeight));
     if (args.inWindow) engine::installSdlAudioOutput(rt);
     try {
         rt.loadSceneNow(args.startScene);

@@ -11,8 +11,8 @@ namespace vestro {
 
 struct ScenarioResult {
     bool ok = true;
-    int failedLine = 0;       ///< 1-based line number of the failure
-    std::string message;      ///< "script.txt:12: expect ...\n  expected 3, got 2"
+    int failedLine = 0;  ///< 1-based line number of the failure
+    std::string message; ///< "script.txt:12: expect ...\n  expected 3, got 2"
     int linesRun = 0;
 };
 

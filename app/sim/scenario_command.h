@@ -18,8 +18,8 @@ namespace vestro {
 
 /// What the runner keeps from line to line.
 struct ScenarioState {
-    std::string folder;          ///< where relative paths start (the script's folder)
-    float dt = 1.0f / 60.0f;     ///< frame time of `frames`, `seconds`, ...
+    std::string folder;           ///< where relative paths start (the script's folder)
+    float dt = 1.0f / 60.0f;      ///< frame time of `frames`, `seconds`, ...
     std::vector<std::string> log; ///< log lines since the start or the last `clear-log`
 };
 
@@ -62,7 +62,7 @@ struct ScenarioCommand {
     std::string_view usage;  ///< the words after the name, "begin|move ID X Y"; alternatives joined by " ; "
     std::string_view effect; ///< one line, Markdown: what it does (or, for a check, when it passes)
     int minArgs = 0;
-    int maxArgs = 0;         ///< -1: any number
+    int maxArgs = 0; ///< -1: any number
     void (*run)(ScenarioLine&) = nullptr;
 };
 

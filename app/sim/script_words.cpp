@@ -66,11 +66,13 @@ template <class Parse> auto parseWhole(const std::string& s, const char* what, P
 } // namespace
 
 float scriptNumber(const std::string& s) {
-    return parseWhole(s, "a number", [](const std::string& w, std::size_t& used) { return std::stof(w, &used); });
+    return parseWhole(s, "a number",
+                      [](const std::string& w, std::size_t& used) { return std::stof(w, &used); });
 }
 
 int scriptInteger(const std::string& s) {
-    return parseWhole(s, "an integer", [](const std::string& w, std::size_t& used) { return std::stoi(w, &used); });
+    return parseWhole(s, "an integer",
+                      [](const std::string& w, std::size_t& used) { return std::stoi(w, &used); });
 }
 
 bool scriptBoolean(const std::string& s) {

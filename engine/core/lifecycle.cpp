@@ -36,7 +36,7 @@ void Runtime::destroy(Component& component) {
     if (component.isBeingDestroyed()) return;
     using S = Component::Stage;
     S& stage = component.stage_;
-    stage = stage == S::New                            ? S::Dropped
+    stage = stage == S::New                              ? S::Dropped
             : stage == S::Enabled || stage == S::Running ? S::ClosingEnabled
                                                          : S::Closing;
     component.stopAllTasks();
@@ -101,10 +101,17 @@ void Runtime::deliverEnable(Component& c) {
 void Runtime::deliverDisable(Component& c) {
     using S = Component::Stage;
     switch (c.stage_) {
-    case S::Enabled: c.stage_ = S::Created; break;
-    case S::Running: c.stage_ = S::Disabled; break;
-    case S::ClosingEnabled: c.stage_ = S::Closing; break;
-    default: return;
+    case S::Enabled:
+        c.stage_ = S::Created;
+        break;
+    case S::Running:
+        c.stage_ = S::Disabled;
+        break;
+    case S::ClosingEnabled:
+        c.stage_ = S::Closing;
+        break;
+    default:
+        return;
     }
     guarded(c, "onDisable", [&c] { c.onDisable(); });
     updateTicking(c);
