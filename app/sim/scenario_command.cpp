@@ -116,8 +116,10 @@ engine::Component& ScenarioLine::component(const std::string& objectWord, const 
 
 void ScenarioLine::step(int n) const {
     runtime().clock().useFixedFrameTime(state.dt);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+        if (state.beforeFrame) state.beforeFrame();
         runtime().frame();
+    }
 }
 
 } // namespace vestro

@@ -9,6 +9,7 @@
 #include "app/host/host.h"
 #include "app/sim/script_words.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ struct ScenarioState {
     std::string folder;           ///< where relative paths start (the script's folder)
     float dt = 1.0f / 60.0f;      ///< frame time of `frames`, `seconds`, ...
     std::vector<std::string> log; ///< log lines since the start or the last `clear-log`
+    /// Called before each frame the script runs (the desktop player pumps its window and keeps to
+    /// the wall clock there); may throw to stop the script.
+    std::function<void()> beforeFrame;
 };
 
 /// One line being run: its words and what a handler reaches.
