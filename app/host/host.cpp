@@ -12,6 +12,9 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_subsystem.h"
+#include "games/common/common_types.h"
+#include "games/rocket_shooter/rocket_types.h"
+#include "games/runner_race/runner_types.h"
 #include "hub/hub_types.h"
 #include "interaction/gesture_types.h"
 #include "interaction/interaction_types.h"
@@ -41,6 +44,9 @@ void registerAllTypes(engine::TypeRegistry& r) {
     registerComposerTypes(r);
     registerLocalizationTypes(r);
     registerContentTypes(r);
+    registerGamesCommonTypes(r);
+    registerRocketShooterTypes(r);
+    registerRunnerRaceTypes(r);
 }
 
 Host::Host() : settings_(std::make_unique<engine::SettingsStore>()) {
@@ -59,7 +65,10 @@ Host::Host() : settings_(std::make_unique<engine::SettingsStore>()) {
     registerGestureBehaviours(*runtime_);
     // Recognition starts scripted; the desktop player swaps in the camera tracker.
     engine::installTracking(*runtime_, std::make_unique<engine::ScriptedTracking>());
-    runtime_->onTeardown([] { engine::VirtualInput::reset(); });
+    runtime_->onTeardown([] {
+        engine::VirtualInput::reset();
+        resetRunnerRaceStatics();
+    });
 }
 
 Host::~Host() {
