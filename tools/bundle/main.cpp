@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     auto* inspect = cli.add_subcommand("inspect", "list a bundle's entries and templates and check it loads");
     std::string file;
     inspect->add_option("FILE", file, "bundle file")->required();
+    cli.set_version_flag("--version", std::string("vestro-bundle ") + VESTRO_VERSION);
     CLI11_PARSE(cli, argc, argv);
 
     std::string error;
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
     std::cout << entries.size() << " entries, " << total << " bytes unpacked\n";
     {
         std::error_code ec;
-        const auto folder = std::filesystem::temp_directory_path() / ("vestro-inspect-" + std::to_string(::getpid()));
+        const auto folder =
+            std::filesystem::temp_directory_path() / ("vestro-inspect-" + std::to_string(::getpid()));
         std::vector<std::string> names;
         for (auto& e : entries)
             names.push_back(e.name);
