@@ -7,9 +7,6 @@
 #include <algorithm>
 
 void enemyController::onCreate() {
-    if (auto* model = object().child(0); model && model->child(0))
-        anim = model->child(0)->getComponent<engine::Animator>();
-    if (!anim) anim = object().getComponentInChildren<engine::Animator>(true);
     startTask(wander());
 }
 
@@ -17,6 +14,7 @@ void enemyController::onEnable() {
     stat = 0;
     sprint = 90 - engine::random().range(0.0f, 0.5f);
     findPivot();
+    findAnimator();
 }
 
 engine::Task enemyController::wander() {

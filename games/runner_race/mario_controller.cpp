@@ -25,9 +25,6 @@ float angleOf(const engine::Transform* pivot) {
 } // namespace
 
 void marioController::onCreate() {
-    if (auto* model = object().child(0); model && model->child(0))
-        anim = model->child(0)->getComponent<engine::Animator>();
-    if (!anim) anim = object().getComponentInChildren<engine::Animator>(true);
     staminabar = rectNamed("staminaBar");
     distanceBar = rectNamed("distanceBar");
     if (distanceBar) distanceBar->setLocalScale({0, 1, 1});
@@ -54,7 +51,15 @@ void marioController::onEnable() {
         transform().resetLocalPose();
     }
     findPivot();
+    findAnimator();
     thisPos = pivot_;
+    // The podium of the last race goes until this one is run.
+    if (pargame.size() > 1 && pargame[1] && pargame[1] != pargame[0]) {
+        engine::SceneObject& podium = pargame[1]->object();
+        for (int i = 0; i < podium.childCount(); ++i)
+            podium.child(i)->setActive(false);
+        podium.setActive(false);
+    }
 }
 
 void marioController::onFrame() {

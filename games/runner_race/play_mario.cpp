@@ -52,25 +52,37 @@ void playMario::playMarioRun() {
     // A second start (a stray tap) would swap the models back.
     if (running_) return;
     running_ = true;
-    show(object().child(0), false);
-    show(object().child(1), true);
-    engine::SceneObject* p1 = engine::find("Player1");
+    engine::SceneObject* p1 = engine::findIncludingInactive("Player1");
     mcc = p1 ? p1->getComponent<marioController>() : nullptr;
     if (!mcc) engine::Log::write("playMario: no \"Player1\" with a marioController; the race has no player");
     playerObj.clear();
     for (const char* name : {"Player1", "Player2", "Player3"})
-        if (auto* o = engine::find(name)) playerObj.emplace_back(&o->transform());
-    if (player == 0 || !p1) return;
-    engine::SceneObject* chosen = engine::find("Player" + std::to_string(player + 1));
-    engine::SceneObject* ownModel = p1->child(0);
-    engine::SceneObject* theirModel = chosen ? chosen->child(0) : nullptr;
-    if (!ownModel || !theirModel) return;
-    ownModel->setParent(chosen);
-    ownModel->setSiblingIndex(0);
-    ownModel->transform().setLocalPosition({0, 0, 0});
-    theirModel->setParent(p1);
-    theirModel->setSiblingIndex(0);
-    theirModel->transform().setLocalPosition({0, 0, 0});
+        if (auto* o = engine::findIncludingInactive(name)) playerObj.emplace_back(&o->transform());
+    // The models trade places before the race shows, so each runner takes up its new model's animator.
+    placeChosenModel();
+    show(object().child(0), false);
+    show(object().child(1), true);
+}
+
+void playMario::placeChosenModel() {
+    // The models are put back with their own runners before the chosen one trades places with
+    // Player1's, so a second race with another choice still runs the character picked.
+    if (playerObj.size() != 3) return;
+    if (models_.empty())
+        for (auto& runner : playerObj)
+            models_.emplace_back(runner->object().child(0));
+    auto put = [](engine::SceneObject* model, engine::Transform& runner) {
+        if (!model) return;
+        model->setParent(&runner.object());
+        model->setSiblingIndex(0);
+        model->transform().setLocalPosition({0, 0, 0});
+    };
+    for (std::size_t i = 0; i < 3; ++i)
+        put(models_[i].get(), *playerObj[i]);
+    const auto chosen = static_cast<std::size_t>(player);
+    if (chosen == 0) return;
+    put(models_[chosen].get(), *playerObj[0]);
+    put(models_[0].get(), *playerObj[chosen]);
 }
 
 void playMario::sprint() {

@@ -30,7 +30,9 @@ class playMario : public engine::Component {
     void sprint();
 
   private:
+    void placeChosenModel();
     engine::Ref<engine::Button> sprintButton_;
+    std::vector<engine::Ref<engine::SceneObject>> models_; // each character's model, by character
     bool running_ = false;
 };
 

@@ -34,6 +34,12 @@ void raceRunner::findPivot() {
     pivotZ_ = p->localEulerAngles().z;
 }
 
+void raceRunner::findAnimator() {
+    engine::SceneObject* model = object().child(0);
+    anim = model && model->child(0) ? model->child(0)->getComponent<engine::Animator>() : nullptr;
+    if (!anim) anim = object().getComponentInChildren<engine::Animator>(true);
+}
+
 void raceRunner::steerTarget(float runTarget, float runRate, float dt) {
     switch (stat) {
     case -2:

@@ -32,6 +32,8 @@ class raceRunner : public engine::Component {
     virtual float setbackPace() const = 0;
     virtual void onHit() {}
     void findPivot();
+    /// The animator of the runner's model (child 0 of child 0; the models may trade places between races).
+    void findAnimator();
     /// Moves `sprint` by the state's rule (towards 120 when set back, `runPace` when running).
     void steerTarget(float runTarget, float runRate, float dt);
     /// Turns the pivot halfway (0.5·dt) towards `sprint`.
