@@ -1,10 +1,10 @@
 #include "games/snowman_duel/open_play.h"
 
-#include "content/hub_lookup.h"
+#include "games/common/game_hub.h"
 #include "platform/engine.h"
 
 void OpenPlay::onCreate() {
-    MD = content::findHub("OpenPlay");
+    MD = games::findHub();
     if (!CanvasUISnowman && MD) {
         CanvasUISnowman = MD->CanvasUISnowmanGame;
         if (CanvasUISnowman) CanvasUISnowman->setActive(true);

@@ -1,6 +1,6 @@
 #include "games/snowman_duel/snowman_main_script.h"
 
-#include "content/hub_lookup.h"
+#include "games/common/game_hub.h"
 #include "games/round_time/round_time.h"
 #include "platform/engine.h"
 
@@ -30,7 +30,7 @@ engine::SceneObject* SnowmanMainScript::overlay() const {
 }
 
 void SnowmanMainScript::onCreate() {
-    MD = content::findHub("SnowmanMainScript");
+    MD = games::findHub();
     fighterbool = false;
     Timeleft = kDuelSeconds;
     engine::SceneObject* canvas = overlay();
