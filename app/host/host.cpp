@@ -1,6 +1,7 @@
 #include "app/host/host.h"
 
 #include "catalogue/catalogue_types.h"
+#include "characters/character_types.h"
 #include "composer/composer_types.h"
 #include "content/content_types.h"
 #include "engine/animation/animation_system.h"
@@ -51,6 +52,7 @@ void registerAllTypes(engine::TypeRegistry& r) {
     registerRunnerRaceTypes(r);
     registerBallThrowTypes(r);
     registerSnowmanDuelTypes(r);
+    registerCharacterTypes(r);
 }
 
 Host::Host(HostOptions options) {
@@ -62,6 +64,7 @@ Host::Host(HostOptions options) {
     runtime_ = std::make_unique<engine::Runtime>();
     registerAllTypes(runtime_->types());
     registerGestureBehaviours(*runtime_);
+    registerCharacterBehaviours(*runtime_);
     runtime_->onTeardown([] {
         engine::VirtualInput::reset();
         resetRunnerRaceStatics();
