@@ -1,5 +1,6 @@
 #include "hub/maindata.h"
 
+#include "engine/core/atomic_file.h"
 #include "hub/connectivity.h"
 #include "hub/storage_paths.h"
 #include "platform/deployment.h"
@@ -19,6 +20,10 @@ void maindata::onCreate() {
     if (!engine::FileSystem::folderExists(thumbTexPath)) {
         if (auto made = engine::FileSystem::createFolder(thumbTexPath); !made) engine::Log::write(made.error);
     }
+    // What writers killed half-way left in the cache (half-written files under hidden names).
+    if (int n = engine::removeStaleTemporaries(thumbTexPath); n > 0)
+        engine::Log::write("maindata: removed " + std::to_string(n) + " unfinished temporary files from " +
+                           thumbTexPath);
 }
 
 void maindata::setUpStorage() {
