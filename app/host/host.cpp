@@ -1,6 +1,7 @@
 #include "app/host/host.h"
 
 #include "catalogue/catalogue_types.h"
+#include "content/bundle_types.h"
 #include "content/content_types.h"
 #include "engine/animation/animation_system.h"
 #include "engine/audio/audio_system.h"
@@ -36,6 +37,7 @@ void registerAllTypes(engine::TypeRegistry& r) {
     registerInteractionTypes(r);
     registerLocalizationTypes(r);
     registerContentTypes(r);
+    r.setBundleTypes(content::bundleContentTypes());
 }
 
 Host::Host() : settings_(std::make_unique<engine::SettingsStore>()) {
@@ -67,7 +69,8 @@ void Host::setDeployment(const engine::Deployment& d) {
 
 void Host::setPersistentFolder(const std::string& folder) {
     runtime_->app().persistentDataPath = folder;
-    std::filesystem::create_directories(folder);
+    std::error_code ec; // a folder that can't be made leaves the settings in memory (the store says so)
+    std::filesystem::create_directories(folder, ec);
     auto next =
         std::make_unique<engine::SettingsStore>((std::filesystem::path(folder) / "settings.db").string());
     engine::SettingsStore::setCurrent(next.get());

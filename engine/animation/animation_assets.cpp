@@ -9,9 +9,7 @@ namespace engine {
 namespace {
 
 std::string resolvePath(const std::string& path, const std::string& baseFolder) {
-    std::filesystem::path p(path);
-    if (p.is_absolute() || baseFolder.empty()) return p.lexically_normal().string();
-    return (std::filesystem::path(baseFolder) / p).lexically_normal().string();
+    return Runtime::assetPath(baseFolder, path);
 }
 
 std::string folderOf(const std::string& file) {
@@ -61,7 +59,7 @@ ControllerPtr loadControllerAsset(const nlohmann::json& description, const std::
         clipFolder = baseFolder;
     } else {
         throw AnimationLoadError("a controller is a file path or a controller object, not " +
-                                 description.dump());
+                                 engine::preview(description));
     }
     ClipMap files;
     nlohmann::json controller = takeClipFiles(doc, clipFolder, source, files);
@@ -76,7 +74,7 @@ ClipPtr loadClipAsset(const nlohmann::json& description, const std::string& base
     if (description.is_string())
         return loadAnimationClipFile(resolvePath(description.get<std::string>(), baseFolder));
     if (description.is_object()) return loadAnimationClip(description, "inline clip");
-    throw AnimationLoadError("a clip is a file path or a clip object, not " + description.dump());
+    throw AnimationLoadError("a clip is a file path or a clip object, not " + engine::preview(description));
 }
 
 void registerAnimationAssetLoaders(Runtime& rt) {

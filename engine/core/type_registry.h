@@ -66,11 +66,17 @@ struct LoadContext {
     std::function<std::shared_ptr<void>(std::type_index, const Json&, std::string& error)> loadAsset;
     /// References are resolved after the whole tree exists; steps are queued here.
     std::vector<std::function<void()>>* deferred = nullptr;
+    /// Set for data from outside (content bundles): only the registry's bundle types may be built.
+    bool contentOnly = false;
 
     /// Throws SceneLoadError with the place: "file: object 'A/B', component 'c', field 'f': msg".
     [[noreturn]] void fail(const std::string& msg) const;
     std::string where() const;
 };
+
+/// A short, bounded view of a value for messages: long texts and deep or large arrays and objects are
+/// cut with "...", so a hostile value never makes a message huge or its printing recurse deeply.
+std::string preview(const Json& j);
 
 /// Maps objects of an original tree to their copies while instantiating.
 struct RemapContext {
@@ -131,7 +137,7 @@ void readRef(const Json& j, LoadContext& ctx, std::function<void(SceneObject*)> 
 
 template <> struct FieldTraits<bool> {
     static void read(const Json& j, bool& v, LoadContext& ctx) {
-        if (!j.is_boolean()) ctx.fail("expected true or false, got " + j.dump());
+        if (!j.is_boolean()) ctx.fail("expected true or false, got " + preview(j));
         v = j.get<bool>();
     }
     static Json write(const bool& v) { return v; }
@@ -140,9 +146,9 @@ template <> struct FieldTraits<bool> {
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static void read(const Json& j, T& v, LoadContext& ctx) {
-        if (!j.is_number()) ctx.fail("expected a number, got " + j.dump());
+        if (!j.is_number()) ctx.fail("expected a number, got " + preview(j));
         if constexpr (std::is_integral_v<T>) {
-            if (!j.is_number_integer()) ctx.fail("expected an integer, got " + j.dump());
+            if (!j.is_number_integer()) ctx.fail("expected an integer, got " + preview(j));
         }
         v = j.get<T>();
     }
@@ -151,7 +157,7 @@ struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_
 
 template <> struct FieldTraits<std::string> {
     static void read(const Json& j, std::string& v, LoadContext& ctx) {
-        if (!j.is_string()) ctx.fail("expected a text, got " + j.dump());
+        if (!j.is_string()) ctx.fail("expected a text, got " + preview(j));
         v = j.get<std::string>();
     }
     static Json write(const std::string& v) { return v; }
@@ -170,10 +176,10 @@ template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
                         v = e;
                         return;
                     }
-                ctx.fail("unknown name " + j.dump());
+                ctx.fail("unknown name " + preview(j));
             }
         }
-        ctx.fail("expected an enumeration value, got " + j.dump());
+        ctx.fail("expected an enumeration value, got " + preview(j));
     }
     static Json write(const E& v) {
         if constexpr (requires { EnumNames<E>::names(); }) {
@@ -189,7 +195,7 @@ template <int N, class V> struct VecTraits {
         if (!j.is_array() || j.size() != N)
             ctx.fail("expected an array of " + std::to_string(N) + " numbers");
         for (int i = 0; i < N; ++i) {
-            if (!j[i].is_number()) ctx.fail("expected numbers, got " + j.dump());
+            if (!j[i].is_number()) ctx.fail("expected numbers, got " + preview(j));
             v[i] = j[i].template get<float>();
         }
     }
@@ -212,7 +218,7 @@ template <> struct FieldTraits<glm::quat> {
 
 template <class T> struct FieldTraits<std::vector<T>> {
     static void read(const Json& j, std::vector<T>& v, LoadContext& ctx) {
-        if (!j.is_array()) ctx.fail("expected an array, got " + j.dump().substr(0, 80));
+        if (!j.is_array()) ctx.fail("expected an array, got " + preview(j));
         v.clear();
         v.resize(j.size());
         std::string f = ctx.field;
@@ -298,7 +304,7 @@ template <class A> struct FieldTraits<std::shared_ptr<A>> {
         if (!ctx.loadAsset) ctx.fail("assets can't be loaded here");
         std::string err;
         auto p = ctx.loadAsset(typeid(A), j, err);
-        if (!p) ctx.fail(err.empty() ? "asset not found: " + j.dump() : err);
+        if (!p) ctx.fail(err.empty() ? "asset not found: " + preview(j) : err);
         v = std::static_pointer_cast<A>(p);
     }
     static Json write(const std::shared_ptr<A>& v) {
@@ -472,6 +478,10 @@ class TypeRegistry {
 
     const TypeInfo* find(std::string_view name) const;
     const TypeInfo* find(std::type_index type) const;
+    /// The component types a content bundle may build: bundles are data from outside, so they carry
+    /// content only, never the app's services and singletons. Nothing is allowed until this is set.
+    void setBundleTypes(std::vector<std::string> names);
+    bool isBundleType(std::string_view name) const;
     /// The registered type of a component object, looking through its dynamic type.
     const TypeInfo* typeOf(const Component& c) const;
     std::vector<const TypeInfo*> all() const;
@@ -482,6 +492,7 @@ class TypeRegistry {
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::string, TypeInfo*> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
+    std::vector<std::string> bundleTypes_;
 };
 
 template <class T> template <class B> TypeBuilder<T>& TypeBuilder<T>::base() {

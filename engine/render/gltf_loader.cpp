@@ -1,5 +1,6 @@
 #include "engine/render/gltf_loader.h"
 
+#include "engine/core/asset_confinement.h"
 #include "engine/core/log.h"
 
 #include <tiny_gltf.h>
@@ -277,10 +278,27 @@ GltfModel finish(bool ok, const tinygltf::Model& model, const std::string& err, 
     return Reader(model, name).read();
 }
 
+// The files a model names (buffers, pictures) obey the asset confinement like the model itself.
+void confineFiles(tinygltf::TinyGLTF& loader) {
+    tinygltf::FsCallbacks fs{};
+    fs.FileExists = [](const std::string& path, void* user) {
+        return AssetConfinement::allows(path) && tinygltf::FileExists(path, user);
+    };
+    fs.ExpandFilePath = tinygltf::ExpandFilePath;
+    fs.ReadWholeFile = [](std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
+        if (AssetConfinement::allows(path)) return tinygltf::ReadWholeFile(out, err, path, user);
+        if (err) *err += "the file " + path + " lies outside the content's folder\n";
+        return false;
+    };
+    fs.WriteWholeFile = tinygltf::WriteWholeFile;
+    loader.SetFsCallbacks(fs);
+}
+
 } // namespace
 
 GltfModel loadGltfFile(const std::string& path) {
     tinygltf::TinyGLTF loader;
+    confineFiles(loader);
     tinygltf::Model model;
     std::string err, warn;
     const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
@@ -292,6 +310,7 @@ GltfModel loadGltfFile(const std::string& path) {
 GltfModel loadGltfMemory(std::span<const std::uint8_t> bytes, const std::string& name,
                          const std::string& baseDir) {
     tinygltf::TinyGLTF loader;
+    confineFiles(loader);
     tinygltf::Model model;
     std::string err, warn;
     const auto length = static_cast<unsigned int>(bytes.size());

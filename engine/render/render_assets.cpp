@@ -111,7 +111,7 @@ MaterialPtr loadMaterial(const Json& description, const std::string& baseFolder,
         return m;
     }
     if (!description.is_object()) {
-        error = "a material is a file name or an object, got " + description.dump().substr(0, 60);
+        error = "a material is a file name or an object, got " + engine::preview(description);
         return nullptr;
     }
     auto m = std::make_shared<Material>();
@@ -145,7 +145,7 @@ void installRenderAssetLoaders(Runtime& rt) {
             if (j.contains("node") && j["node"].is_string()) node = j["node"].get<std::string>();
         } else {
             err =
-                "a mesh is a glTF file name or {\"path\": ..., \"node\": ...}, got " + j.dump().substr(0, 60);
+                "a mesh is a glTF file name or {\"path\": ..., \"node\": ...}, got " + engine::preview(j);
             return std::shared_ptr<void>();
         }
         const std::string file = Runtime::assetPath(base, path);

@@ -1,5 +1,6 @@
 #include "content_world.h"
 
+#include "content/bundle_types.h"
 #include "content/content_types.h"
 #include "content/download_content_bundle.h"
 #include "engine/render/render_system.h"
@@ -43,6 +44,18 @@ std::string packBundle(const fs::path& scratch, const std::string& templateName,
         std::ofstream(src / "padding.bin", std::ios::binary) << blob;
     }
     const fs::path out = scratch / (templateName + ".bundle");
+    std::string error;
+    EXPECT_TRUE(engine::bundle::pack(src.string(), out.string(), error)) << error;
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string packManifest(const fs::path& scratch, const std::string& manifest) {
+    const fs::path src = scratch / "src_manifest";
+    fs::remove_all(src);
+    fs::create_directories(src);
+    std::ofstream(src / "manifest.json") << manifest;
+    const fs::path out = scratch / "manifest.bundle";
     std::string error;
     EXPECT_TRUE(engine::bundle::pack(src.string(), out.string(), error)) << error;
     std::ifstream in(out, std::ios::binary);
@@ -145,6 +158,7 @@ App::App(const backend::test::TempDir& home, const Backend& server, std::vector<
     engine::registerTrackingTypes(rt_->types());
     registerHubTypes(rt_->types());
     registerContentTypes(rt_->types());
+    rt_->types().setBundleTypes(content::bundleContentTypes());
     engine::installWeb(*rt_);
     engine::installTracking(*rt_, std::make_unique<engine::ScriptedTracking>());
     engine::Deployment d;
