@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <iostream>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 std::atomic<bool> gStop{false};
@@ -35,6 +36,15 @@ bool parseSize(const std::string& s, int& w, int& h) {
         return false;
     }
     return w > 0 && h > 0 && w <= 8192 && h <= 8192;
+}
+
+/// An absolute, normal form of a folder path, without a trailing separator.
+std::string absoluteFolder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(folder, ec).lexically_normal();
+    if (ec) return folder;
+    if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
+    return p.string();
 }
 } // namespace
 
@@ -87,6 +97,21 @@ int main(int argc, char** argv) {
     if (persistent.empty()) {
         const char* home = std::getenv("HOME");
         persistent = (fs::path(home ? home : "/tmp") / ".local/share/vestro").string();
+    }
+    // The folders end up in file URLs and in other processes' hands: make them absolute, and check
+    // them here, where a mistake can still be explained.
+    data = absoluteFolder(data);
+    persistent = absoluteFolder(persistent);
+    std::error_code ec;
+    if (!fs::is_directory(fs::path(data) / "scenes", ec)) {
+        std::cerr << "--data: " << data << " is not the app's data folder (it has no scenes folder)\n";
+        return 2;
+    }
+    fs::create_directories(persistent, ec);
+    if (!fs::is_directory(persistent, ec) || ::access(persistent.c_str(), W_OK) != 0) {
+        std::cerr << "--persistent: " << persistent << " cannot be made or written to"
+                  << (ec ? ": " + ec.message() : std::string()) << "\n";
+        return 2;
     }
 
     auto deployment = vestro::loadDeploymentSettings(settingsFile);

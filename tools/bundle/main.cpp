@@ -1,6 +1,7 @@
 // vestro-bundle: packs a folder into a content bundle and inspects bundles.
 //
-//   vestro-bundle pack DIR -o FILE      DIR holds manifest.json and the asset files
+//   vestro-bundle pack DIR -o FILE      DIR holds manifest.json and the asset files; nothing is
+//                                       written unless the result passes what inspect checks
 //   vestro-bundle inspect FILE          lists entries and templates, and checks that it loads
 
 #include "app/host/host.h"
@@ -49,8 +50,20 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
 
     std::string error;
+    engine::Log::setStdout(false);
+    vestro::Host host;
     if (*pack) {
-        if (!engine::bundle::pack(dir, out, error, progressBar)) {
+        // A pack is only written when it would pass inspect: the same listing and loading checks.
+        const auto check = [&](const std::string& packed) {
+            std::string why;
+            engine::bundle::listEntries(packed, {}, why);
+            if (why.empty()) engine::ContentBundle::load(host.runtime(), packed, why);
+            // Name the folder, not the temporary the pack was written to.
+            for (auto at = why.find(packed); at != std::string::npos; at = why.find(packed, at + dir.size()))
+                why.replace(at, packed.size(), dir);
+            return why;
+        };
+        if (!engine::bundle::pack(dir, out, error, progressBar, check)) {
             std::cerr << "vestro-bundle: " << error << "\n";
             return 1;
         }
@@ -68,8 +81,6 @@ int main(int argc, char** argv) {
         total += e.size;
     }
     std::cout << entries.size() << " entries, " << total << " bytes unpacked\n";
-    engine::Log::setStdout(false);
-    vestro::Host host;
     auto bundle = engine::ContentBundle::load(host.runtime(), file, error);
     if (!bundle) {
         std::cerr << "vestro-bundle: " << error << "\n";
