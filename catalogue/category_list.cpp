@@ -27,7 +27,8 @@ void applyCategories(maindata& md, const std::string& listText, const std::strin
         }
         if (!isSafeFileName(category->id)) {
             // The id becomes part of the cache's file names.
-            engine::Log::write(who + ": refused category id '" + category->id + "': it would leave the cache folder");
+            engine::Log::write(who + ": refused category id '" + category->id +
+                               "': it would leave the cache folder");
             continue;
         }
         md.categoriesId.push_back(category->id);

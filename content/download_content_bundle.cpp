@@ -113,8 +113,8 @@ engine::Task downloadContentBundle::downloadContentBundleUnlocked(std::string na
     const std::string path = MD->thumbTexPath + file;
     if (!engine::FileSystem::fileExists(path) && !engine::isWebAddress(url_)) {
         // The address comes from the signed-URL service: a local file is never taken for a bundle.
-        engine::Log::write("downloadContentBundle: " + file + ": refused the address '" + engine::urlForLog(url_) +
-                           "': not an http(s) address");
+        engine::Log::write("downloadContentBundle: " + file + ": refused the address '" +
+                           engine::urlForLog(url_) + "': not an http(s) address");
     } else if (!engine::FileSystem::fileExists(path)) {
         loadAssetWWW = engine::WebRequest::get(url_);
         loadAssetWWW->setMaxBytes(kMaximumBundleBytes);

@@ -2,8 +2,8 @@
 
 #include "hub/decimal_number.h"
 #include "hub/favourites.h"
-#include "hub/storage_paths.h"
 #include "hub/maindata.h"
+#include "hub/storage_paths.h"
 
 #include "engine/web/web_request.h"
 #include "platform/file_system.h"

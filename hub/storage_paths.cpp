@@ -63,7 +63,8 @@ std::string escapeUri(std::string_view text) {
 }
 
 std::string fileInFolderUrl(std::string_view folderUrl, std::string_view name) {
-    return std::string(folderUrl) + (hasScheme(folderUrl) ? percentEncoded(name, "-._~/") : std::string(name));
+    return std::string(folderUrl) +
+           (hasScheme(folderUrl) ? percentEncoded(name, "-._~/") : std::string(name));
 }
 
 std::string fileUrl(std::string_view pathOrUrl) {

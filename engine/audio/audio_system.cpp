@@ -14,7 +14,8 @@ void registerClipLoader(Runtime& rt, AudioSystem& system) {
                            [audio](const Json& description, const std::string& baseFolder,
                                    std::string& error) -> std::shared_ptr<void> {
                                if (!description.is_string()) {
-                                   error = "an audio clip is a file path, got " + engine::preview(description);
+                                   error =
+                                       "an audio clip is a file path, got " + engine::preview(description);
                                    return nullptr;
                                }
                                const std::string path =

@@ -36,7 +36,8 @@ std::string newUnpackFolder(std::string& error) {
     fs::create_directories(parent, ec);
     std::string pattern = (parent / "bundle-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        error = "can't make a folder to unpack the bundle in " + parent.string() + ": " + std::strerror(errno);
+        error =
+            "can't make a folder to unpack the bundle in " + parent.string() + ": " + std::strerror(errno);
         return "";
     }
     return pattern;
@@ -109,7 +110,8 @@ UnpackedBundle ContentBundle::unpack(const std::string& path, const BundleLimits
     return u;
 }
 
-std::shared_ptr<ContentBundle> ContentBundle::build(Runtime& rt, UnpackedBundle unpacked, std::string& error) {
+std::shared_ptr<ContentBundle> ContentBundle::build(Runtime& rt, UnpackedBundle unpacked,
+                                                    std::string& error) {
     if (!unpacked.error.empty()) {
         error = unpacked.error;
         removeFolder(unpacked.folder);
@@ -140,7 +142,8 @@ void ContentBundle::buildTemplates(Runtime& rt, const std::string& manifestText,
         return;
     }
     if (manifest.value("version", Json()) != Json(1)) {
-        error = path_ + ": bundle version " + preview(manifest.value("version", Json())) + " is not supported";
+        error =
+            path_ + ": bundle version " + preview(manifest.value("version", Json())) + " is not supported";
         return;
     }
     holder_ = SceneObject::makeTemplateHolder(rt);

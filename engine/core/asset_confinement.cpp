@@ -14,7 +14,8 @@ std::string absoluteNormal(const std::string& path) {
 
 } // namespace
 
-AssetConfinement::AssetConfinement(const std::string& folder) : folder_(absoluteNormal(folder)), outer_(active) {
+AssetConfinement::AssetConfinement(const std::string& folder)
+    : folder_(absoluteNormal(folder)), outer_(active) {
     if (folder_.empty() || folder_.back() != '/') folder_ += '/';
     active = this;
 }
@@ -26,7 +27,8 @@ AssetConfinement::~AssetConfinement() {
 bool AssetConfinement::allows(const std::string& path) {
     if (!active) return true;
     const std::string p = absoluteNormal(path);
-    if (p.size() > active->folder_.size() && p.compare(0, active->folder_.size(), active->folder_) == 0) return true;
+    if (p.size() > active->folder_.size() && p.compare(0, active->folder_.size(), active->folder_) == 0)
+        return true;
     if (active->refused_.empty()) active->refused_ = path;
     return false;
 }

@@ -1,8 +1,8 @@
 #include "engine/core/atomic_file.h"
 
 #include <atomic>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -131,7 +131,8 @@ bool isAtomicTemporaryName(const std::string& name) {
     const auto lastDot = rest.rfind('.');
     if (lastDot == std::string_view::npos || !allDigits(rest.substr(lastDot + 1))) return false;
     const auto pidDot = rest.rfind('.', lastDot - 1);
-    return pidDot != std::string_view::npos && pidDot > 1 && allDigits(rest.substr(pidDot + 1, lastDot - pidDot - 1));
+    return pidDot != std::string_view::npos && pidDot > 1 &&
+           allDigits(rest.substr(pidDot + 1, lastDot - pidDot - 1));
 }
 
 int removeStaleTemporaries(const std::string& folder) {

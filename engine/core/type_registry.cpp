@@ -29,7 +29,8 @@ constexpr int kPreviewDepth = 3;
 // Invalid UTF-8 (or a character cut in two) is shown as U+FFFD instead of throwing.
 std::string quotedCut(const std::string& text) {
     const bool cut = text.size() > kPreviewChars;
-    return Json(cut ? text.substr(0, kPreviewChars) : text).dump(-1, ' ', false, Json::error_handler_t::replace) +
+    return Json(cut ? text.substr(0, kPreviewChars) : text)
+               .dump(-1, ' ', false, Json::error_handler_t::replace) +
            (cut ? "..." : "");
 }
 

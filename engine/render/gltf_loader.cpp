@@ -285,7 +285,8 @@ void confineFiles(tinygltf::TinyGLTF& loader) {
         return AssetConfinement::allows(path) && tinygltf::FileExists(path, user);
     };
     fs.ExpandFilePath = tinygltf::ExpandFilePath;
-    fs.ReadWholeFile = [](std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
+    fs.ReadWholeFile = [](std::vector<unsigned char>* out, std::string* err, const std::string& path,
+                          void* user) {
         if (AssetConfinement::allows(path)) return tinygltf::ReadWholeFile(out, err, path, user);
         if (err) *err += "the file " + path + " lies outside the content's folder\n";
         return false;

@@ -144,8 +144,7 @@ void installRenderAssetLoaders(Runtime& rt) {
             path = j["path"].get<std::string>();
             if (j.contains("node") && j["node"].is_string()) node = j["node"].get<std::string>();
         } else {
-            err =
-                "a mesh is a glTF file name or {\"path\": ..., \"node\": ...}, got " + engine::preview(j);
+            err = "a mesh is a glTF file name or {\"path\": ..., \"node\": ...}, got " + engine::preview(j);
             return std::shared_ptr<void>();
         }
         const std::string file = Runtime::assetPath(base, path);

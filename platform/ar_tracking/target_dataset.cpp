@@ -131,7 +131,8 @@ std::string xmlEscape(const std::string& s) {
 }
 
 void replaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-    if (auto error = engine::writeFileAtomically(path.string(), bytes); !error.empty()) throw DatasetError(error);
+    if (auto error = engine::writeFileAtomically(path.string(), bytes); !error.empty())
+        throw DatasetError(error);
 }
 
 } // namespace

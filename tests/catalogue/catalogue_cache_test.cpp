@@ -171,7 +171,8 @@ TEST(CatalogueOffline, ServerTextsInCacheNamesStayInTheCacheAndOddNamesReadBack)
     w.md().openMenu(1);
     ASSERT_TRUE(w.settle());
     EXPECT_EQ(w.md().categoriesId, (std::vector<std::string>{"1"}));
-    EXPECT_EQ(w.md().DropDownObj->options(), (std::vector<std::string>{"All Categories", "Favorites", "Shirts"}));
+    EXPECT_EQ(w.md().DropDownObj->options(),
+              (std::vector<std::string>{"All Categories", "Favorites", "Shirts"}));
     EXPECT_TRUE(log.contains("refused category id '/../../../../../x/pwn'"));
     EXPECT_TRUE(log.contains("refused category id '..'"));
     EXPECT_TRUE(w.tileHasPicture(0)) << "p%41#1?.pent is read from the cache";

@@ -235,13 +235,15 @@ TEST_F(ContentRoad, HostileCachedBundlesAreDeletedAndTheDownloaderAlwaysEnds) {
     for (int i = 0; i < 20000; ++i)
         deep = R"({"name": "n", "children": [)" + deep + "]}";
     const auto manifest = [](const std::string& templates, const std::string& version = "1") {
-        return R"({"format": "vestro-bundle", "version": )" + version + R"(, "templates": [)" + templates + "]}";
+        return R"({"format": "vestro-bundle", "version": )" + version + R"(, "templates": [)" + templates +
+               "]}";
     };
     struct Case {
         std::string manifest;
         const char* why;
     } cases[] = {
-        {manifest(R"({"name": "Siren_Wagon_Frenzy", "components": [{"type": "GetTokenURL", "pathstring": "http://127.0.0.1:9/steal"}]})"),
+        {manifest(
+             R"({"name": "Siren_Wagon_Frenzy", "components": [{"type": "GetTokenURL", "pathstring": "http://127.0.0.1:9/steal"}]})"),
          "component type 'GetTokenURL' is not content"},
         {manifest(R"({"name": "Siren_Wagon_Frenzy", "components": [{"type": "maindata"}]})"),
          "component type 'maindata' is not content"},
@@ -263,7 +265,8 @@ TEST_F(ContentRoad, HostileCachedBundlesAreDeletedAndTheDownloaderAlwaysEnds) {
         ASSERT_TRUE(engine::FileSystem::writeText(file, packManifest(scratch.path(), c.manifest)));
         app.found(kSiren);
         ASSERT_TRUE(app.runUntil([&] { return app.target(kSiren).childCount() == 3; }));
-        ASSERT_TRUE(app.runUntil([&] { return app.target(kSiren).childCount() == 2; })) << "the downloader ends";
+        ASSERT_TRUE(app.runUntil([&] { return app.target(kSiren).childCount() == 2; }))
+            << "the downloader ends";
         EXPECT_FALSE(handler->downloader) << "the print no longer counts as downloading";
         EXPECT_FALSE(engine::FileSystem::exists(file));
         EXPECT_TRUE(log.contains(c.why));

@@ -96,7 +96,8 @@ TEST(SignedUrlAnswer, SignaturesAndCredentialsAreHiddenForTheLog) {
     };
     for (Case c : {Case{"u?X-Amz-Security-Token=IQoJb3&X-Amz-Date=20210315T081245Z",
                         "u?X-Amz-Security-Token=(hidden)&X-Amz-Date=20210315T081245Z"},
-                   Case{"APIKEY=k1 apiKey=k2 x-amz-signature=s", "APIKEY=(hidden) apiKey=(hidden) x-amz-signature=(hidden)"},
+                   Case{"APIKEY=k1 apiKey=k2 x-amz-signature=s",
+                        "APIKEY=(hidden) apiKey=(hidden) x-amz-signature=(hidden)"},
                    Case{R"("Password=p\"x")", R"("Password=(hidden)\"x")"},
                    Case{"a=b&token==x&c=d", "a=b&token=(hidden)&c=d"}, Case{"=key=", "=key=(hidden)"},
                    Case{"X-Amz-SignedHeaders=host", "X-Amz-SignedHeaders=host"}}) {

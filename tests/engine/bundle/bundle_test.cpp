@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -87,7 +87,8 @@ std::string withTemplate(const std::string& object) {
     return R"({"format": "vestro-bundle", "version": 1, "templates": [)" + object + "]}";
 }
 std::string withClip(const std::string& path) {
-    return withTemplate(R"({"name": "A", "components": [{"type": "Voice", "clip": )" + Json(path).dump() + "}]}");
+    return withTemplate(R"({"name": "A", "components": [{"type": "Voice", "clip": )" + Json(path).dump() +
+                        "}]}");
 }
 std::string nested(int depth, const std::string& open, const std::string& close) {
     std::string s;
@@ -164,14 +165,17 @@ TEST_F(Bundles, RefusesWhatIsNotASafeBundle) {
         {{{"manifest.json", "{}"}, {"a", "x"}, {"a/b", "y"}}, "entry 'a/b' can't be unpacked"},
         {{{"manifest.json", "{}"}, {"a/", ""}, {"a", "x"}}, "entry 'a' is in the archive twice or clashes"},
         // Only content types: an app service (here one that takes an address) is refused by name.
-        {{{"manifest.json", withTemplate(R"({"name": "A", "components": [{"type": "Service", "address": "http://x"}]})")}},
+        {{{"manifest.json",
+           withTemplate(R"({"name": "A", "components": [{"type": "Service", "address": "http://x"}]})")}},
          "component type 'Service' is not content and can't come from a bundle"},
         // Wrong JSON types, numbers out of range and deep nesting are errors, not exceptions or crashes.
         {{{"manifest.json", R"({"format": 5, "version": 1, "templates": []})"}}, "not a content bundle"},
         {{{"manifest.json", R"({"format": "vestro-bundle", "version": "1", "templates": []})"}},
          "bundle version \"1\" is not supported"},
-        {{{"manifest.json", R"({"format": "vestro-bundle", "version": 1e999, "templates": []})"}}, "not valid JSON"},
-        {{{"manifest.json", R"({"format": "vestro-bundle", "version": 1, "templates": 7})"}}, "must be an array"},
+        {{{"manifest.json", R"({"format": "vestro-bundle", "version": 1e999, "templates": []})"}},
+         "not valid JSON"},
+        {{{"manifest.json", R"({"format": "vestro-bundle", "version": 1, "templates": 7})"}},
+         "must be an array"},
         {{{"manifest.json", withTemplate(nested(20000, R"({"name": "n", "children": [)", "]}"))}},
          "deeper than 256 levels"},
         {{{"manifest.json", withTemplate(R"({"name": "A", "components": [{"type": "Spin", "speed": )" +
@@ -182,7 +186,8 @@ TEST_F(Bundles, RefusesWhatIsNotASafeBundle) {
         {{{"manifest.json", withClip("../outside.wav")}, {"x.wav", "x"}}, "outside.wav leaves the bundle"},
         {{{"manifest.json", withClip("sounds/../../outside.wav")}}, "outside.wav leaves the bundle"},
         // ... and so do the files those files name
-        {{{"manifest.json", withClip("sounds/horn.wav")}, {"sounds/horn.wav", "see:../../../../../../../../etc/passwd"}},
+        {{{"manifest.json", withClip("sounds/horn.wav")},
+          {"sounds/horn.wav", "see:../../../../../../../../etc/passwd"}},
          "the asset path /etc/passwd leaves the bundle"},
     };
     for (auto& c : cases) {
@@ -211,7 +216,8 @@ TEST_F(Bundles, AssetsLoadFromInsideTheBundleAndUnpackIntoFreshFolders) {
     const auto clipOf = [](const ContentBundle& b) {
         return fs::path(b.templateNamed("A")->getComponent<Voice>()->clip->file);
     };
-    const fs::path a = clipOf(*first).parent_path().parent_path(), b = clipOf(*second).parent_path().parent_path();
+    const fs::path a = clipOf(*first).parent_path().parent_path(),
+                   b = clipOf(*second).parent_path().parent_path();
     EXPECT_EQ(clipOf(*first).filename(), "horn.ogg") << "a file may name another inside the bundle";
     EXPECT_NE(a, b) << "every load unpacks into a folder of its own";
     EXPECT_EQ(fs::status(a).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)

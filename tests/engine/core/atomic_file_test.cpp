@@ -58,7 +58,8 @@ TEST(AtomicFile, WritesReplaceWholeAndFailuresLeaveNoTemporary) {
     const vestro::testing::TempFolder tmp("atomic");
     const std::string target = (tmp.path() / "list.txt").string();
     const std::string text = "new content";
-    EXPECT_EQ(writeFileAtomically(target, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}), "");
+    EXPECT_EQ(writeFileAtomically(target, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}),
+              "");
     const auto read = [&] {
         std::ifstream in(target);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -79,9 +80,11 @@ TEST(AtomicFile, WritesReplaceWholeAndFailuresLeaveNoTemporary) {
         return std::string("the check failed");
     });
     EXPECT_NE(refused.find("the check failed"), std::string::npos) << refused;
-    EXPECT_NE(writeFileAtomically(target, [](const std::string&) { return std::string(); }).find("nothing was written"),
+    EXPECT_NE(writeFileAtomically(target, [](const std::string&) { return std::string(); })
+                  .find("nothing was written"),
               std::string::npos);
-    EXPECT_NE(writeFileAtomically((tmp.path() / "no" / "x").string(), std::span<const std::uint8_t>()).find("does not exist"),
+    EXPECT_NE(writeFileAtomically((tmp.path() / "no" / "x").string(), std::span<const std::uint8_t>())
+                  .find("does not exist"),
               std::string::npos);
     EXPECT_EQ(read(), "filled");
     EXPECT_EQ(filesBelow(tmp.path()), std::vector<std::string>{"list.txt"});

@@ -190,7 +190,8 @@ TEST_F(SceneFiles, HostileFilesAreShortClearErrors) {
         {R"({"objects":[{"name":"A","components":[{"type":"Panel","speed":1e999}]}]})", "not valid JSON"},
         {R"({"objects":[{"name":"A","components":[{"type":"Panel","count":")" + huge + R"("}]}]})",
          "field 'count': expected a number, got \"xxx"},
-        {R"({"objects":[{"name":"A","components":[{"type":"Panel","flag":)" + nested(200, "[", "1", "]") + "}]}]}",
+        {R"({"objects":[{"name":"A","components":[{"type":"Panel","flag":)" + nested(200, "[", "1", "]") +
+             "}]}]}",
          "field 'flag': expected true or false, got [[[[...]]]]"},
         {R"({"objects":[{"name":"A","components":[{"type":"Panel","title":")" + std::string("\xff\xfe") +
              R"("}]}]})",
@@ -221,7 +222,8 @@ TEST(ValuePreview, CutsLongTextsAndDeepOrLargeValues) {
     EXPECT_LT(shown.size(), 100u);
     EXPECT_EQ(shown.substr(shown.size() - 6), ", ...]");
     // Cutting a text may split a character in two: it shows as U+FFFD instead of throwing.
-    EXPECT_EQ(preview(Json(std::string(79, 'a') + "\xc3\xa9" + "b")), "\"" + std::string(79, 'a') + "\xef\xbf\xbd\"...");
+    EXPECT_EQ(preview(Json(std::string(79, 'a') + "\xc3\xa9" + "b")),
+              "\"" + std::string(79, 'a') + "\xef\xbf\xbd\"...");
 }
 
 TEST_F(SceneFiles, OperationsByNameWithArguments) {

@@ -99,7 +99,8 @@ TEST_F(PlayersTest, PlayerTakesARelativeDataFolderAndExplainsUnusableFolders) {
     EXPECT_NE(output_.find("stopped after 30 frames in scene 'loadScreen'"), std::string::npos) << output_;
 
     EXPECT_EQ(run(env + player + common + " --frames 3 --persistent /proc/x"), 2) << output_;
-    EXPECT_NE(output_.find("--persistent: /proc/x cannot be made or written to"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("--persistent: /proc/x cannot be made or written to"), std::string::npos)
+        << output_;
     EXPECT_EQ(run(env + player + common + " --frames 3 --data " + dir_.string() + " --persistent " +
                   (dir_ / "persistent").string()),
               2)

@@ -224,10 +224,11 @@ TEST_F(WebRequestTest, BodiesOverTheBoundAreRefusedWhileTheyCome) {
     });
     // No announced length: the bound is met while the bytes arrive.
     server_.http.Get("/endless", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("application/octet-stream", [&](std::size_t, httplib::DataSink& sink) {
-            sink.write(body.data(), 4096);
-            return !release_.load();
-        });
+        res.set_chunked_content_provider("application/octet-stream",
+                                         [&](std::size_t, httplib::DataSink& sink) {
+                                             sink.write(body.data(), 4096);
+                                             return !release_.load();
+                                         });
     });
     server_.start();
     struct Case {

@@ -56,8 +56,9 @@ class BundleToolTest : public ::testing::Test {
 
 TEST_F(BundleToolTest, PacksOnlyWhatInspectWouldPass) {
     const fs::path out = tmp_.path() / "rocket.bundle";
-    const ToolRun good = runTool("pack " + contentFolder(withTemplate(R"({"type": "SpriteRenderer", "sprite": "pic.png"})")).string() +
-                                 " -o " + out.string());
+    const ToolRun good = runTool(
+        "pack " + contentFolder(withTemplate(R"({"type": "SpriteRenderer", "sprite": "pic.png"})")).string() +
+        " -o " + out.string());
     ASSERT_EQ(good.exitCode, 0) << good.output;
     const ToolRun inspect = runTool("inspect " + out.string());
     EXPECT_EQ(inspect.exitCode, 0) << inspect.output;
@@ -69,7 +70,8 @@ TEST_F(BundleToolTest, PacksOnlyWhatInspectWouldPass) {
         const char* message;
     } cases[] = {
         {"{ not json", "not valid JSON"},
-        {R"({"format": "vestro-bundle", "version": 2, "templates": []})", "bundle version 2 is not supported"},
+        {R"({"format": "vestro-bundle", "version": 2, "templates": []})",
+         "bundle version 2 is not supported"},
         {withTemplate(R"({"type": "SpriteRenderer", "sprite": "missing.png"})"), "missing.png"},
         {withTemplate(R"({"type": "SpriteRenderer", "sprite": "../../../../../../../etc/hostname"})"),
          "leaves the bundle"},
@@ -82,7 +84,8 @@ TEST_F(BundleToolTest, PacksOnlyWhatInspectWouldPass) {
         const ToolRun run = runTool("pack " + dir.string() + " -o " + out.string());
         EXPECT_EQ(run.exitCode, 1) << c.manifest << "\n" << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find(dir.string()), std::string::npos) << "the fault names the folder: " << run.output;
+        EXPECT_NE(run.output.find(dir.string()), std::string::npos)
+            << "the fault names the folder: " << run.output;
         EXPECT_EQ(fs::file_size(out), goodSize) << "a refused pack leaves the bundle as it was";
     }
     std::vector<std::string> names;
