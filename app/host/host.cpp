@@ -1,6 +1,7 @@
 #include "app/host/host.h"
 
 #include "catalogue/catalogue_types.h"
+#include "composer/composer_types.h"
 #include "content/bundle_types.h"
 #include "content/content_types.h"
 #include "engine/animation/animation_system.h"
@@ -13,9 +14,11 @@
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_subsystem.h"
 #include "hub/hub_types.h"
+#include "interaction/gesture_types.h"
 #include "interaction/interaction_types.h"
 #include "localization/localization_types.h"
 #include "platform/ar_tracking.h"
+#include "platform/touch_gestures.h"
 #include "platform/virtual_input.h"
 
 #include <filesystem>
@@ -35,6 +38,8 @@ void registerAllTypes(engine::TypeRegistry& r) {
     registerHubTypes(r);
     registerCatalogueTypes(r);
     registerInteractionTypes(r);
+    registerGestureTypes(r);
+    registerComposerTypes(r);
     registerLocalizationTypes(r);
     registerContentTypes(r);
     r.setBundleTypes(content::bundleContentTypes());
@@ -52,6 +57,8 @@ Host::Host() : settings_(std::make_unique<engine::SettingsStore>()) {
     engine::installPhysics(*runtime_);
     // Render components and their assets load everywhere; drawing itself is opt-in (players, capture).
     engine::installRenderComponents(*runtime_);
+    engine::installTouchGestures(*runtime_);
+    registerGestureBehaviours(*runtime_);
     // Recognition starts scripted; the desktop player swaps in the camera tracker.
     engine::installTracking(*runtime_, std::make_unique<engine::ScriptedTracking>());
     runtime_->onTeardown([] { engine::VirtualInput::reset(); });

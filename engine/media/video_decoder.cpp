@@ -159,6 +159,9 @@ VideoDecoder::Item VideoDecoder::next(VideoFrame& frame, AudioChunk& sound) {
                     info_.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
                 if (!d.scaler) d.fail("picture cannot be converted", AVERROR(EINVAL));
                 const int stride = info_.width * 4;
+                // The converter's vector code may write a little past the last pixel of a small
+                // picture; the slack keeps that inside the buffer.
+                frame.rgba.reserve(static_cast<size_t>(stride) * info_.height + 64);
                 frame.rgba.resize(static_cast<size_t>(stride) * info_.height);
                 // Writing the last row first with a negative stride turns the picture bottom-up.
                 std::uint8_t* dst[4] = {frame.rgba.data() + static_cast<size_t>(stride) * (info_.height - 1)};
