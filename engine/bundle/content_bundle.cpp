@@ -28,16 +28,14 @@ bool sameNoCase(std::string_view a, std::string_view b) {
                       [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
-// A new folder of this process's own (mkdtemp: created with a fresh name, private to the user), so a
-// folder someone prepared beforehand is never unpacked into. "" with error set when it can't be made.
+// A new folder of this process's own, made by mkdtemp right in the temporary folder: a fresh name,
+// private to the user, in a folder no one else can rename things in (no shared parent folder another
+// user could have prepared). "" with error set when it can't be made.
 std::string newUnpackFolder(std::string& error) {
     std::error_code ec;
-    const fs::path parent = fs::temp_directory_path(ec) / "vestro-bundles";
-    fs::create_directories(parent, ec);
-    std::string pattern = (parent / "bundle-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path(ec) / "vestro-unpack-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        error =
-            "can't make a folder to unpack the bundle in " + parent.string() + ": " + std::strerror(errno);
+        error = "can't make a folder to unpack the bundle in: " + pattern + ": " + std::strerror(errno);
         return "";
     }
     return pattern;

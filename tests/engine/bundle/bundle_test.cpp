@@ -232,10 +232,8 @@ TEST_F(Bundles, RequestsUnpackOffTheCallingThreadAndLeaveNothingBehind) {
     const std::string oldTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
     fs::create_directories(dir / "tmp");
     ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-    const fs::path unpackRoot = dir / "tmp" / "vestro-bundles";
     const auto unpackFolders = [&] {
-        std::error_code ec;
-        return std::distance(fs::directory_iterator(unpackRoot, ec), fs::directory_iterator());
+        return std::distance(fs::directory_iterator(dir / "tmp"), fs::directory_iterator());
     };
     std::string big = rawArchive({{"manifest.json", kManifest}, {"big.bin", std::string(64 << 20, 'q')}});
     {

@@ -97,6 +97,9 @@ TEST_F(PlayersTest, PlayerTakesARelativeDataFolderAndExplainsUnusableFolders) {
               0)
         << output_;
     EXPECT_NE(output_.find("stopped after 30 frames in scene 'loadScreen'"), std::string::npos) << output_;
+    EXPECT_EQ(output_.find("could not read"), std::string::npos)
+        << "the packaged files are found: " << output_;
+    EXPECT_EQ(output_.find("malformed file URL"), std::string::npos) << output_;
 
     EXPECT_EQ(run(env + player + common + " --frames 3 --persistent /proc/x"), 2) << output_;
     EXPECT_NE(output_.find("--persistent: /proc/x cannot be made or written to"), std::string::npos)
