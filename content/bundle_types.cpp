@@ -10,6 +10,7 @@ const std::vector<std::string>& bundleContentTypes() {
     static const std::vector<std::string> types = {
         // looks
         "Renderer", "MeshRenderer", "SkinnedMeshRenderer", "SpriteRenderer", "TextMesh", "ParticleSystem",
+        "Light",
         // labels and pictures on the content itself
         "Canvas", "CanvasGroup", "RectMask", "Image", "Text", "GridLayoutGroup",
         // motion and sound
