@@ -102,8 +102,7 @@ TEST_F(PlayersTest, PlayerTakesARelativeDataFolderAndExplainsUnusableFolders) {
     EXPECT_EQ(output_.find("malformed file URL"), std::string::npos) << output_;
 
     EXPECT_EQ(run(env + player + common + " --frames 3 --persistent /proc/x"), 2) << output_;
-    EXPECT_NE(output_.find("--persistent: /proc/x cannot be made or written to"), std::string::npos)
-        << output_;
+    EXPECT_NE(output_.find("--persistent: cannot create the folder '/proc/x'"), std::string::npos) << output_;
     EXPECT_EQ(run(env + player + common + " --frames 3 --data " + dir_.string() + " --persistent " +
                   (dir_ / "persistent").string()),
               2)
