@@ -1,6 +1,7 @@
 #include "engine/animation/animation_assets.h"
 
 #include "engine/animation/state_behaviour_registry.h"
+#include "engine/core/field_traits.h"
 #include "engine/core/runtime.h"
 
 #include <filesystem>

@@ -1,5 +1,6 @@
 #include "engine/audio/audio_system.h"
 
+#include "engine/core/field_traits.h"
 #include "engine/core/runtime.h"
 
 #include <nlohmann/json.hpp>

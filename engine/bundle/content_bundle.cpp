@@ -2,6 +2,7 @@
 
 #include "engine/bundle/bundle_archive.h"
 #include "engine/core/asset_confinement.h"
+#include "engine/core/field_traits.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_file.h"

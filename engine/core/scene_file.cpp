@@ -1,4 +1,5 @@
 #include "engine/core/scene_file.h"
+#include "engine/core/field_traits.h"
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"

@@ -1,5 +1,6 @@
 #include "engine/render/render_assets.h"
 
+#include "engine/core/field_traits.h"
 #include "engine/core/runtime.h"
 #include "engine/render/gltf_loader.h"
 #include "engine/ui/asset_cache.h"

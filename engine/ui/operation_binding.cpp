@@ -1,5 +1,6 @@
 #include "engine/ui/operation_binding.h"
 
+#include "engine/core/field_traits.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_file.h"
 

@@ -1,5 +1,6 @@
 #include "engine/ui/ui_assets.h"
 
+#include "engine/core/field_traits.h"
 #include "engine/core/runtime.h"
 #include "engine/image/image_codec.h"
 #include "engine/ui/asset_cache.h"
