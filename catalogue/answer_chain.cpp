@@ -1,6 +1,8 @@
 #include "catalogue/answer_chain.h"
 
+#include "catalogue/catalogue_records.h"
 #include "engine/core/log.h"
+#include "hub/storage_paths.h"
 #include "platform/deployment.h"
 #include "platform/file_system.h"
 
@@ -32,6 +34,12 @@ void writeCache(const std::string& path, std::span<const std::uint8_t> bytes) {
 engine::Task obtainAnswer(engine::Ref<maindata> md, AnswerStep step, engine::WebRequest& www, Answer& out) {
     out = {};
     if (!md) co_return;
+    // The names carry the server's ids (categories, brands, sessions): each part must stay a file name.
+    if (!isSafeRelativePath(step.cacheName)) {
+        engine::Log::write("catalogue: refused the cache name '" + step.cacheName +
+                           "': it would leave the cache folder");
+        co_return;
+    }
     showLoading(*md, true);
     const std::string cacheFile = md->thumbTexPath + step.cacheName;
     const bool cached = engine::FileSystem::fileExists(cacheFile) &&
@@ -55,7 +63,7 @@ engine::Task obtainAnswer(engine::Ref<maindata> md, AnswerStep step, engine::Web
         if (step.marksOffline) md->offline = true;
     }
 
-    www = engine::WebRequest::get(md->offlinePath + step.cacheName);
+    www = engine::WebRequest::get(hub::fileInFolderUrl(md->offlinePath, step.cacheName));
     co_await www;
     if (!md) co_return;
     if (!www.failed() && (step.acceptsEmpty || !www.bytes().empty())) {
@@ -63,7 +71,7 @@ engine::Task obtainAnswer(engine::Ref<maindata> md, AnswerStep step, engine::Web
         co_return;
     }
 
-    www = engine::WebRequest::get(md->offlinePathSA + step.cacheName);
+    www = engine::WebRequest::get(hub::fileInFolderUrl(md->offlinePathSA, step.cacheName));
     co_await www;
     if (!md) co_return;
     if (!www.failed() && (step.acceptsEmpty || !www.bytes().empty())) {

@@ -80,6 +80,16 @@ std::string cachedImageName(std::string_view listedName) {
     return name;
 }
 
+bool isSafeRelativePath(std::string_view path) {
+    for (std::size_t from = 0;;) {
+        const std::size_t slash = path.find('/', from);
+        if (!isSafeFileName(path.substr(from, slash == std::string_view::npos ? slash : slash - from)))
+            return false;
+        if (slash == std::string_view::npos) return true;
+        from = slash + 1;
+    }
+}
+
 bool isSafeFileName(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
     for (unsigned char c : name)

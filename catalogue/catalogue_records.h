@@ -70,4 +70,7 @@ std::string cachedImageName(std::string_view listedName);
 /// without '/', '\\', ':' or control characters.
 bool isSafeFileName(std::string_view name);
 
+/// True for a relative path of '/'-separated parts that are each isSafeFileName.
+bool isSafeRelativePath(std::string_view path);
+
 } // namespace catalogue

@@ -25,6 +25,12 @@ void applyCategories(maindata& md, const std::string& listText, const std::strin
             engine::Log::write(who + ": skipped a " + problem.reason);
             continue;
         }
+        if (!isSafeFileName(category->id)) {
+            // The id becomes part of the cache's file names.
+            engine::Log::write(who + ": refused category id '" + category->id +
+                               "': it would leave the cache folder");
+            continue;
+        }
         md.categoriesId.push_back(category->id);
         md.DropDownObj->addOption(category->name);
     }

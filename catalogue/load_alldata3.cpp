@@ -7,6 +7,7 @@
 #include "catalogue/tile_thumbnail.h"
 #include "engine/core/log.h"
 #include "hub/favourites.h"
+#include "hub/storage_paths.h"
 #include "platform/engine.h"
 #include "platform/file_system.h"
 
@@ -32,7 +33,7 @@ engine::Task loadAlldata3::getAllData() {
     std::string favResult;
     const std::string favName = hub::favouritesFileName(md->brand);
     if (engine::FileSystem::fileExists(md->thumbTexPath + favName)) {
-        engine::WebRequest getFav = engine::WebRequest::get(md->offlinePath + favName);
+        engine::WebRequest getFav = engine::WebRequest::get(hub::fileInFolderUrl(md->offlinePath, favName));
         co_await getFav;
         if (!md) co_return;
         if (!getFav.failed()) favResult = getFav.text();

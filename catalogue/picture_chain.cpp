@@ -10,6 +10,7 @@ namespace {
 engine::TexturePtr pictureOf(const engine::WebRequest& r) {
     return r.failed() ? nullptr : r.texture();
 }
+
 } // namespace
 
 engine::Task obtainPicture(engine::Ref<maindata> md, PictureSources sources, engine::WebRequest& www,
@@ -28,8 +29,15 @@ engine::Task obtainPicture(engine::Ref<maindata> md, PictureSources sources, eng
         co_return;
     }
 
-    www = engine::WebRequest::getTexture(sources.downloadUrl);
-    co_await www;
+    // Picture addresses come from the catalogue server: a local file is never shown.
+    if (engine::isWebAddress(sources.downloadUrl)) {
+        www = engine::WebRequest::getTexture(sources.downloadUrl);
+        co_await www;
+    } else {
+        engine::Log::write("catalogue: refused the picture address '" + sources.downloadUrl +
+                           "': not an http(s) address");
+        www = engine::WebRequest();
+    }
     if ((out = pictureOf(www))) {
         auto jpeg = engine::encodeJpeg(*out, 75);
         if (jpeg.empty()) co_return;

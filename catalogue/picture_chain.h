@@ -1,7 +1,7 @@
 #pragma once
 // One picture for a tile or a detail slot: the cached JPEG when there is one (or when offline),
 // else a download that is re-encoded as JPEG quality 75 into the cache, and the packaged copy when
-// neither works. Only a successful download writes the cache.
+// neither works. Only a successful download writes the cache; only http(s) addresses are downloaded.
 
 #include "engine/core/object.h"
 #include "engine/core/task.h"

@@ -4,6 +4,7 @@
 #include "catalogue/product_tiles.h"
 #include "engine/core/log.h"
 #include "engine/ui/image.h"
+#include "hub/storage_paths.h"
 #include "platform/file_system.h"
 
 namespace catalogue {
@@ -20,10 +21,10 @@ engine::Task loadTileThumbnail(engine::Ref<maindata> md, engine::Ref<engine::Sce
     const std::string name = listedNameInCache ? product.imageName : cachedImageName(product.imageName);
     PictureSources sources;
     sources.cacheFile = md->thumbTexPath + folder + name;
-    sources.cacheUrl = md->offlinePath + folder + name;
+    sources.cacheUrl = hub::fileInFolderUrl(md->offlinePath, folder + name);
     sources.downloadUrl = product.imageUrl;
-    sources.packagedUrl = md->offlinePathSA + folder + name;
-    sources.packagedAfterDownloadUrl = md->offlinePathSA + folder + product.imageName;
+    sources.packagedUrl = hub::fileInFolderUrl(md->offlinePathSA, folder + name);
+    sources.packagedAfterDownloadUrl = hub::fileInFolderUrl(md->offlinePathSA, folder + product.imageName);
 
     engine::TexturePtr picture;
     co_await obtainPicture(md, sources, www, picture);

@@ -10,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "hub/favourites.h"
+#include "hub/storage_paths.h"
 #include "platform/engine.h"
 #include "platform/file_system.h"
 
@@ -135,7 +136,7 @@ engine::Task viewContent::getContentData() {
         if (auto made = engine::FileSystem::writeText(md->thumbTexPath + favName, hub::kFavouritesSentinel);
             !made)
             engine::Log::write(made.error);
-    auto fav = engine::WebRequest::get(md->offlinePath + favName);
+    auto fav = engine::WebRequest::get(hub::fileInFolderUrl(md->offlinePath, favName));
     co_await fav;
     if (!md) co_return;
     if (!fav.failed() && !fav.text().empty() && md->loved) {
@@ -201,7 +202,6 @@ engine::Task viewContent::getImageTexture() {
 
     const std::string folder = "Product/" + md->productID + "/";
     const std::string temPath = md->thumbTexPath + folder;
-    const std::string temPathWrite = md->offlinePath + folder;
     for (int k = 0; k < md->detailProductLength && k < static_cast<int>(record_->pictures.size()); ++k) {
         if (auto made = engine::FileSystem::createFolder(temPath); !made) engine::Log::write(made.error);
         engine::Ref<engine::Image> Spr;
@@ -216,9 +216,9 @@ engine::Task viewContent::getImageTexture() {
         const std::string cached = cachedImageName(name);
         PictureSources sources;
         sources.cacheFile = temPath + cached;
-        sources.cacheUrl = temPathWrite + cached;
+        sources.cacheUrl = hub::fileInFolderUrl(md->offlinePath, folder + cached);
         sources.downloadUrl = record_->pictureBase + name;
-        sources.packagedUrl = md->offlinePathSA + "Product/" + cached;
+        sources.packagedUrl = hub::fileInFolderUrl(md->offlinePathSA, "Product/" + cached);
 
         engine::TexturePtr picture;
         co_await obtainPicture(md, sources, www, picture);

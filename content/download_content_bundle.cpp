@@ -4,6 +4,7 @@
 #include "hub/maindata.h"
 #include "engine/ui/app_actions.h"
 #include "engine/ui/image.h"
+#include "engine/web/url_for_log.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
@@ -117,9 +118,21 @@ engine::Task downloadContentBundle::downloadContentBundleUnlocked(std::string na
         co_return;
     }
     const std::string file = content::cacheFileName(nameFile, stamp_);
+    // The stamp comes from the server too: the whole name must stay in the cache folder.
+    if (auto why = content::unsafeContentName(file); !why.empty()) {
+        engine::Log::write("downloadContentBundle: refused: " + why);
+        trackers->downloader = false;
+        removeRowAndSelf(0);
+        co_return;
+    }
     const std::string path = MD->thumbTexPath + file;
-    if (!engine::FileSystem::fileExists(path)) {
+    if (!engine::FileSystem::fileExists(path) && !engine::isWebAddress(url_)) {
+        // The address comes from the signed-URL service: a local file is never taken for a bundle.
+        engine::Log::write("downloadContentBundle: " + file + ": refused the address '" +
+                           engine::urlForLog(url_) + "': not an http(s) address");
+    } else if (!engine::FileSystem::fileExists(path)) {
         loadAssetWWW = engine::WebRequest::get(url_);
+        loadAssetWWW->setMaxBytes(kMaximumBundleBytes);
         co_await *loadAssetWWW;
         const auto body = loadAssetWWW->bytes();
         if (loadAssetWWW->isHttpError())
@@ -138,17 +151,20 @@ engine::Task downloadContentBundle::downloadContentBundleUnlocked(std::string na
 
     std::shared_ptr<engine::ContentBundle> bundle;
     if (engine::FileSystem::fileExists(path)) {
-        auto request = engine::BundleRequest::load(MD->offlinePath + file);
+        // Read by path: a name with '%', '#' or '?' would mean something else in a file URL.
+        auto request = engine::BundleRequest::load(path);
         co_await request;
         bundle = request.bundle();
-        if (!bundle) {
-            // A file that is no bundle would fail on every find; without it the next find downloads again.
-            engine::Log::write("downloadContentBundle: " + request.error() + "; the cached file is deleted");
-            if (auto gone = engine::FileSystem::deleteFile(path); !gone) engine::Log::write(gone.error);
-        }
+        if (!bundle) forgetCachedFile(path, request.error());
     }
     co_await engine::endOfFrame();
     LoadObject(bundle, file);
+}
+
+void downloadContentBundle::forgetCachedFile(const std::string& path, const std::string& why) {
+    // A file that does not load would fail on every find; without it the next find downloads again.
+    engine::Log::write("downloadContentBundle: " + why + "; the cached file is deleted");
+    if (auto gone = engine::FileSystem::deleteFile(path); !gone) engine::Log::write(gone.error);
 }
 
 void downloadContentBundle::LoadObject(const std::shared_ptr<engine::ContentBundle>& bundle,
@@ -177,8 +193,7 @@ void downloadContentBundle::LoadObject(const std::shared_ptr<engine::ContentBund
                 }
             }
         } else {
-            engine::Log::write("downloadContentBundle: " + bundle->path() + " holds no template named " +
-                               name);
+            forgetCachedFile(bundle->path(), bundle->path() + " holds no template named " + name);
         }
         bundle->release();
         engine::releaseUnusedAssets();
@@ -200,6 +215,8 @@ void downloadContentBundle::removeRowAndSelf(float delay) {
 }
 
 void downloadContentBundle::onDestroy() {
+    // However the download ended, the print no longer counts as downloading.
+    if (trackers && trackers->downloader && loadAssetWWW) trackers->downloader = false;
     // The row lives in the download list, outside this object: it must not outlive the download.
     if (uiText && !uiText->object().isBeingDestroyed() && uiText->object().isChildOf(object()) == false)
         engine::destroy(uiText->object());

@@ -5,8 +5,9 @@
 // list), downloads the bundle into the cache unless the cache holds this stamp already, loads the
 // bundle from the cache file, places the content under the target's child 0 and removes itself.
 //
-// Cache files are written atomically and only from answers of at least 100 bytes; a cached file
-// that does not load as a bundle is deleted, so the next find downloads it again.
+// Cache files are written atomically and only from answers of 100 bytes up to 256 MiB; a cached
+// file that does not load as a bundle (for whatever reason) or lacks the content's template is
+// deleted, so the next find downloads it again. The bundle is unpacked off the main thread.
 
 #include "content/default_trackable_event_handler_vestro.h"
 #include "engine/bundle/content_bundle.h"
@@ -26,6 +27,8 @@ class downloadContentBundle : public engine::Component {
   public:
     /// Answers shorter than this are error pages or empty, never bundles.
     static constexpr std::size_t kMinimumBundleBytes = 100;
+    /// Answers longer than this are refused while they come: no bundle is that big.
+    static constexpr std::uint64_t kMaximumBundleBytes = 256ull << 20;
     /// Seconds the finished display stays before the downloader gives up on its own.
     static constexpr float kFinishedLinger = 20.0f;
 
@@ -60,6 +63,8 @@ class downloadContentBundle : public engine::Component {
     engine::Task downloadContentBundleUnlocked(std::string nameFile);
     engine::Task everyThirtySeconds();
     void removeRowAndSelf(float delay);
+    /// Deletes a cache file that did not give content, logging why.
+    void forgetCachedFile(const std::string& path, const std::string& why);
 
     std::optional<engine::WebRequest> loadAssetWWW; ///< the running download
     engine::Ref<maindata> MD;

@@ -11,7 +11,10 @@ std::optional<std::string> generationStamp(std::string_view lastModified) {
         return std::nullopt;
     std::string date = replaceAll(lastModified.substr(0, t), "-", "");
     std::string time = replaceAll(replaceAll(lastModified.substr(t + 1), ":", ""), ".", "");
-    return date + lowerCase(time);
+    std::string stamp = date + lowerCase(time);
+    // The stamp becomes part of a file name: one that would lead out of the cache folder is no stamp.
+    if (!unsafeContentName(stamp).empty()) return std::nullopt;
+    return stamp;
 }
 
 } // namespace content

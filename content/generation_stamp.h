@@ -10,7 +10,8 @@
 namespace content {
 
 /// "2021-03-15T08:12:45.000Z" → "20210315081245000z": the date without "-", then the time without ":"
-/// and ".", lower-cased. nullopt when the text does not hold exactly one "T".
+/// and ".", lower-cased. nullopt when the text does not hold exactly one "T", or when what would come
+/// out could not stand in a file name of the cache folder ('/', '\\', "..", control characters).
 std::optional<std::string> generationStamp(std::string_view lastModified);
 
 } // namespace content

@@ -1,6 +1,7 @@
 #include "content/signed_url_answer.h"
 
 #include "content/generation_stamp.h"
+#include "engine/web/url_for_log.h"
 #include "platform/json_reader.h"
 
 namespace content {
@@ -29,16 +30,7 @@ std::optional<SignedUrlAnswer> readSignedUrlAnswer(std::string_view body, std::s
 }
 
 std::string hideSignatures(std::string_view text) {
-    std::string out(text);
-    for (std::string_view key : {"X-Amz-Signature=", "X-Amz-Credential="}) {
-        for (std::size_t at = out.find(key); at != std::string::npos; at = out.find(key, at)) {
-            at += key.size();
-            std::size_t end = out.find_first_of("&\"' \n\r\\", at);
-            if (end == std::string::npos) end = out.size();
-            out.replace(at, end - at, "(hidden)");
-        }
-    }
-    return out;
+    return engine::hideSecretValues(text);
 }
 
 } // namespace content

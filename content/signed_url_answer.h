@@ -18,8 +18,9 @@ struct SignedUrlAnswer {
 /// data[0].url, or its LastModified gives no stamp.
 std::optional<SignedUrlAnswer> readSignedUrlAnswer(std::string_view body, std::string& why);
 
-/// The text with the value of every X-Amz-Signature and X-Amz-Credential query parameter replaced by
-/// "(hidden)", so an answer can be logged without handing out a working address.
+/// The text with the value of every secret parameter (X-Amz-Signature, X-Amz-Credential,
+/// X-Amz-Security-Token, keys ..., in any case) replaced by "(hidden)", so an answer can be logged
+/// without handing out a working address.
 std::string hideSignatures(std::string_view text);
 
 } // namespace content

@@ -56,6 +56,7 @@ inline void registerTypes(engine::TypeRegistry& r) {
         .field("target", &Everything::target)
         .field("peer", &Everything::peer)
         .operation("open", &Everything::open);
+    r.setBundleTypes({"Everything"}); // bundles build content types only; this one stands for them
 }
 
 } // namespace fuzzing

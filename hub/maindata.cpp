@@ -1,5 +1,6 @@
 #include "hub/maindata.h"
 
+#include "engine/core/atomic_file.h"
 #include "hub/connectivity.h"
 #include "hub/storage_paths.h"
 #include "platform/deployment.h"
@@ -19,6 +20,12 @@ void maindata::onCreate() {
     if (!engine::FileSystem::folderExists(thumbTexPath)) {
         if (auto made = engine::FileSystem::createFolder(thumbTexPath); !made) engine::Log::write(made.error);
     }
+    // What writers killed half-way left behind (half-written files under hidden names), in the cache
+    // and in the persistent data (datasets, pictures).
+    for (const std::string& folder : {thumbTexPath, engine::application().persistentDataPath})
+        if (int n = folder.empty() ? 0 : engine::removeStaleTemporaries(folder); n > 0)
+            engine::Log::write("maindata: removed " + std::to_string(n) +
+                               " unfinished temporary files from " + folder);
 }
 
 void maindata::setUpStorage() {

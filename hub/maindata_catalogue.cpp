@@ -3,6 +3,7 @@
 #include "hub/decimal_number.h"
 #include "hub/favourites.h"
 #include "hub/maindata.h"
+#include "hub/storage_paths.h"
 
 #include "engine/web/web_request.h"
 #include "platform/file_system.h"
@@ -146,7 +147,7 @@ engine::Task maindata::toggleFavourite() {
         if (auto made = engine::FileSystem::writeText(file, hub::kFavouritesSentinel); !made)
             engine::Log::write(made.error);
     }
-    auto read = engine::WebRequest::get(offlinePath + name);
+    auto read = engine::WebRequest::get(hub::fileInFolderUrl(offlinePath, name));
     co_await read;
     if (read.failed()) {
         engine::Log::write("maindata.lovedBtn: " + read.error());

@@ -32,14 +32,21 @@ StoragePaths storagePaths(engine::Platform platform, std::string_view persistent
     return p;
 }
 
-std::string escapeUri(std::string_view text) {
-    static constexpr std::string_view kKept = "-._~:/?#[]@!$&'()*+,;=";
+namespace {
+bool hasScheme(std::string_view pathOrUrl) {
+    auto colon = pathOrUrl.find(':');
+    auto slash = pathOrUrl.find('/');
+    // A scheme is letters before the first ':' with no '/' in front of it.
+    return colon != std::string_view::npos && colon > 1 && (slash == std::string_view::npos || colon < slash);
+}
+
+std::string percentEncoded(std::string_view text, std::string_view kept) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80 && (std::isalnum(c) || kKept.find(ch) != std::string_view::npos)) {
+        if (c < 0x80 && (std::isalnum(c) || kept.find(ch) != std::string_view::npos)) {
             out += ch;
         } else {
             out += '%';
@@ -49,14 +56,19 @@ std::string escapeUri(std::string_view text) {
     }
     return out;
 }
+} // namespace
+
+std::string escapeUri(std::string_view text) {
+    return percentEncoded(text, "-._~:/?#[]@!$&'()*+,;=");
+}
+
+std::string fileInFolderUrl(std::string_view folderUrl, std::string_view name) {
+    return std::string(folderUrl) +
+           (hasScheme(folderUrl) ? percentEncoded(name, "-._~/") : std::string(name));
+}
 
 std::string fileUrl(std::string_view pathOrUrl) {
-    auto colon = pathOrUrl.find(':');
-    auto slash = pathOrUrl.find('/');
-    // A scheme is letters before the first ':' with no '/' in front of it.
-    bool hasScheme =
-        colon != std::string_view::npos && colon > 1 && (slash == std::string_view::npos || colon < slash);
-    return hasScheme ? std::string(pathOrUrl) : "file://" + std::string(pathOrUrl);
+    return hasScheme(pathOrUrl) ? std::string(pathOrUrl) : "file://" + std::string(pathOrUrl);
 }
 
 } // namespace hub

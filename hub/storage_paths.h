@@ -24,6 +24,11 @@ StoragePaths storagePaths(engine::Platform platform, std::string_view persistent
 /// '}', control and non-ASCII bytes); letters, digits and -._~:/?#[]@!$&'()*+,;= stay as they are.
 std::string escapeUri(std::string_view text);
 
+/// A file of a folder given as a URL (offlinePath, offlinePathSA): the relative name is percent-encoded
+/// all but letters, digits, "-._~" and '/', so '%', '#', '?' and blanks in it stay part of the name.
+/// A folder given as a plain path (no scheme) is joined as it is.
+std::string fileInFolderUrl(std::string_view folderUrl, std::string_view name);
+
 /// A URL for a folder or file that may be a plain path: texts with a scheme ("file:", "jar:", "http:")
 /// are returned as they are, plain paths get "file://" in front.
 std::string fileUrl(std::string_view pathOrUrl);

@@ -3,6 +3,7 @@
 #include "catalogue/catalogue_types.h"
 #include "characters/character_types.h"
 #include "composer/composer_types.h"
+#include "content/bundle_types.h"
 #include "content/content_types.h"
 #include "engine/animation/animation_system.h"
 #include "engine/audio/audio_system.h"
@@ -53,6 +54,7 @@ void registerAllTypes(engine::TypeRegistry& r) {
     registerBallThrowTypes(r);
     registerSnowmanDuelTypes(r);
     registerCharacterTypes(r);
+    r.setBundleTypes(content::bundleContentTypes());
 }
 
 Host::Host(HostOptions options) {

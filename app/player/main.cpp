@@ -39,6 +39,15 @@ bool parseSize(const std::string& s, int& w, int& h) {
     }
     return w > 0 && h > 0 && w <= 8192 && h <= 8192;
 }
+
+/// An absolute, normal form of a folder path, without a trailing separator.
+std::string absoluteFolder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(folder, ec).lexically_normal();
+    if (ec) return folder;
+    if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
+    return p.string();
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +119,8 @@ int main(int argc, char** argv) {
         const char* home = std::getenv("HOME");
         persistent = (fs::path(home ? home : "/tmp") / ".local/share/vestro").string();
     }
+    // The folders end up in file URLs and in other processes' hands: absolute paths, whatever was typed.
+    persistent = absoluteFolder(persistent);
     if (std::string why; !vestro::preparePersistentFolder(persistent, why)) {
         std::cerr << "--persistent: " << why << "\n";
         return 2;
@@ -125,6 +136,11 @@ int main(int argc, char** argv) {
         } else {
             data = VESTRO_DEFAULT_DATA;
         }
+    }
+    data = absoluteFolder(data);
+    if (std::error_code ec; !fs::is_directory(fs::path(data) / "scenes", ec)) {
+        std::cerr << "--data: " << data << " is not the app's data folder (it has no scenes folder)\n";
+        return 2;
     }
 
     auto deployment = vestro::loadDeploymentSettings(settingsFile);

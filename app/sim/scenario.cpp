@@ -9,6 +9,9 @@
 namespace vestro {
 
 ScenarioResult ScenarioRunner::runFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return {false, 0, path + ": is a folder, not a scenario script", 0};
     std::ifstream in(path);
     if (!in) return {false, 0, path + ": can't be read", 0};
     std::stringstream ss;

@@ -1,6 +1,7 @@
 #include "engine/animation/animation_assets.h"
 
 #include "engine/animation/state_behaviour_registry.h"
+#include "engine/core/field_traits.h"
 #include "engine/core/runtime.h"
 
 #include <filesystem>
@@ -9,9 +10,7 @@ namespace engine {
 namespace {
 
 std::string resolvePath(const std::string& path, const std::string& baseFolder) {
-    std::filesystem::path p(path);
-    if (p.is_absolute() || baseFolder.empty()) return p.lexically_normal().string();
-    return (std::filesystem::path(baseFolder) / p).lexically_normal().string();
+    return Runtime::assetPath(baseFolder, path);
 }
 
 std::string folderOf(const std::string& file) {
@@ -81,7 +80,7 @@ ControllerPtr loadControllerAsset(const nlohmann::json& description, const std::
         clipFolder = baseFolder;
     } else {
         throw AnimationLoadError("a controller is a file path or a controller object, not " +
-                                 description.dump());
+                                 engine::preview(description));
     }
     ClipMap files;
     nlohmann::json controller = takeClipFiles(doc, clipFolder, source, files, models);
@@ -107,7 +106,7 @@ ClipPtr loadClipAsset(const nlohmann::json& description, const std::string& base
         return loadAnimationClipFile(resolvePath(text, baseFolder));
     }
     if (description.is_object()) return loadAnimationClip(description, "inline clip");
-    throw AnimationLoadError("a clip is a file path or a clip object, not " + description.dump());
+    throw AnimationLoadError("a clip is a file path or a clip object, not " + engine::preview(description));
 }
 
 void registerAnimationAssetLoaders(Runtime& rt) {

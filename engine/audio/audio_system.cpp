@@ -1,5 +1,6 @@
 #include "engine/audio/audio_system.h"
 
+#include "engine/core/field_traits.h"
 #include "engine/core/runtime.h"
 
 #include <nlohmann/json.hpp>
@@ -16,7 +17,8 @@ void registerClipLoader(Runtime& rt, AudioSystem& system) {
                            [audio](const Json& description, const std::string& baseFolder,
                                    std::string& error) -> std::shared_ptr<void> {
                                if (!description.is_string()) {
-                                   error = "an audio clip is a file path, got " + description.dump();
+                                   error =
+                                       "an audio clip is a file path, got " + engine::preview(description);
                                    return nullptr;
                                }
                                const std::string path =

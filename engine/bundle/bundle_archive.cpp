@@ -1,6 +1,10 @@
 #include "engine/bundle/bundle_archive.h"
 
+#include "engine/core/atomic_file.h"
+
 #include <zip.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -101,11 +105,18 @@ bool unpack(const std::string& archive, const std::string& folder, const BundleL
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
         fs::path target = fs::path(folder) / e.name;
-        if (e.name.back() == '/') {
-            fs::create_directories(target);
-            continue;
+        // Entries can clash ("a" then "a/b", or a folder and a file of one name): refuse, don't throw.
+        std::error_code ec;
+        fs::create_directories(e.name.back() == '/' ? target : target.parent_path(), ec);
+        if (ec) {
+            error = archive + ": entry '" + e.name + "' can't be unpacked: " + ec.message();
+            return false;
         }
-        fs::create_directories(target.parent_path());
+        if (e.name.back() == '/') continue;
+        if (fs::exists(fs::symlink_status(target, ec))) {
+            error = archive + ": entry '" + e.name + "' is in the archive twice or clashes with a folder";
+            return false;
+        }
         zip_file_t* f = zip_fopen_index(z.get(), i, 0);
         if (!f) {
             error = archive + ": entry '" + e.name + "' can't be opened";
@@ -135,7 +146,8 @@ bool unpack(const std::string& archive, const std::string& folder, const BundleL
 }
 
 bool pack(const std::string& folder, const std::string& archive, std::string& error,
-          const std::function<void(std::size_t, std::size_t)>& progress) {
+          const std::function<void(std::size_t, std::size_t)>& progress,
+          const std::function<std::string(const std::string&)>& check) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         error = folder + ": not a folder";
@@ -149,37 +161,29 @@ bool pack(const std::string& folder, const std::string& archive, std::string& er
         error = folder + ": has no manifest.json";
         return false;
     }
-    std::string tmp = archive + ".part";
-    fs::remove(tmp, ec);
-    int code = 0;
-    zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!z) {
-        error = archive + ": can't be created";
-        return false;
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        std::string name = fs::relative(files[i], folder).generic_string();
-        zip_source_t* src = zip_source_file(z, files[i].c_str(), 0, -1);
-        if (!src || zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-            if (src) zip_source_free(src);
-            error = files[i].string() + ": can't be added (" + zip_strerror(z) + ")";
-            zip_discard(z);
-            return false;
+    error = writeFileAtomically(archive, [&](const std::string& temp) -> std::string {
+        int code = 0;
+        zip_t* z = zip_open(temp.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
+        if (!z) return "can't be created";
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            std::string name = fs::relative(files[i], folder).generic_string();
+            zip_source_t* src = zip_source_file(z, files[i].c_str(), 0, -1);
+            if (!src || zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+                if (src) zip_source_free(src);
+                std::string why = files[i].string() + " can't be added (" + zip_strerror(z) + ")";
+                zip_discard(z);
+                return why;
+            }
+            if (progress) progress(i + 1, files.size());
         }
-        if (progress) progress(i + 1, files.size());
-    }
-    if (zip_close(z) != 0) {
-        error = archive + ": can't be written (" + zip_strerror(z) + ")";
-        zip_discard(z);
-        fs::remove(tmp, ec);
-        return false;
-    }
-    fs::rename(tmp, archive, ec);
-    if (ec) {
-        error = archive + ": " + ec.message();
-        return false;
-    }
-    return true;
+        if (zip_close(z) != 0) {
+            std::string why = std::string("can't be written (") + zip_strerror(z) + ")";
+            zip_discard(z);
+            return why;
+        }
+        return check ? check(temp) : std::string();
+    });
+    return error.empty();
 }
 
 } // namespace engine::bundle

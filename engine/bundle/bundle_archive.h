@@ -26,8 +26,11 @@ std::vector<EntryInfo> listEntries(const std::string& archive, const BundleLimit
 bool unpack(const std::string& archive, const std::string& folder, const BundleLimits& limits,
             std::string& error);
 
-/// Packs every file below folder into a new archive; progress(done, total) after each file.
+/// Packs every file below folder into a new archive, written atomically; progress(done, total) after
+/// each file. `check` (when given) vets the packed file before it takes the archive's place, returning
+/// "" or why it is no good; a refused pack leaves the archive as it was.
 bool pack(const std::string& folder, const std::string& archive, std::string& error,
-          const std::function<void(std::size_t, std::size_t)>& progress = {});
+          const std::function<void(std::size_t, std::size_t)>& progress = {},
+          const std::function<std::string(const std::string& packed)>& check = {});
 
 } // namespace engine::bundle

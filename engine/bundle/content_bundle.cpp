@@ -1,17 +1,22 @@
 #include "engine/bundle/content_bundle.h"
 
 #include "engine/bundle/bundle_archive.h"
+#include "engine/core/asset_confinement.h"
+#include "engine/core/field_traits.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_file.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
-#include <unistd.h>
+#include <stdlib.h>
+#include <thread>
 
 namespace engine {
 
@@ -24,12 +29,22 @@ bool sameNoCase(std::string_view a, std::string_view b) {
                       [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
-std::string newUnpackFolder() {
-    static std::atomic<int> counter{0};
-    fs::path p = fs::temp_directory_path() / "vestro-bundles" /
-                 (std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::create_directories(p);
-    return p.string();
+// A new folder of this process's own, made by mkdtemp right in the temporary folder: a fresh name,
+// private to the user, in a folder no one else can rename things in (no shared parent folder another
+// user could have prepared). "" with error set when it can't be made.
+std::string newUnpackFolder(std::string& error) {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "vestro-unpack-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        error = "can't make a folder to unpack the bundle in: " + pattern + ": " + std::strerror(errno);
+        return "";
+    }
+    return pattern;
+}
+
+void removeFolder(const std::string& folder) {
+    std::error_code ec;
+    if (!folder.empty()) fs::remove_all(folder, ec);
 }
 
 std::string percentDecoded(const std::string& s) {
@@ -60,52 +75,93 @@ ContentBundle::~ContentBundle() {
 
 std::shared_ptr<ContentBundle> ContentBundle::load(Runtime& rt, const std::string& path, std::string& error,
                                                    const BundleLimits& limits) {
+    return build(rt, unpack(path, limits), error);
+}
+
+UnpackedBundle ContentBundle::unpack(const std::string& path, const BundleLimits& limits) {
+    UnpackedBundle u;
+    u.path = path;
+    // A bundle is data from outside: whatever is wrong with it ends here as an error, never as an
+    // exception past the caller's clean-up.
+    try {
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec)) {
+            u.error = path + ": no such bundle file";
+            return u;
+        }
+        u.folder = newUnpackFolder(u.error);
+        if (u.folder.empty()) return u;
+        std::ifstream in;
+        if (bundle::unpack(path, u.folder, limits, u.error)) {
+            in.open(fs::path(u.folder) / "manifest.json", std::ios::binary);
+            if (!in) u.error = path + ": not a content bundle (no manifest.json)";
+        }
+        if (u.error.empty()) {
+            std::stringstream ss;
+            ss << in.rdbuf();
+            u.manifest = ss.str();
+            return u;
+        }
+    } catch (const std::exception& e) {
+        u.error = path + ": " + e.what();
+    }
+    removeFolder(u.folder);
+    return u;
+}
+
+std::shared_ptr<ContentBundle> ContentBundle::build(Runtime& rt, UnpackedBundle unpacked,
+                                                    std::string& error) {
+    if (!unpacked.error.empty()) {
+        error = unpacked.error;
+        removeFolder(unpacked.folder);
+        return nullptr;
+    }
     std::shared_ptr<ContentBundle> b(new ContentBundle());
-    b->path_ = path;
-    if (!fs::is_regular_file(path)) {
-        error = path + ": no such bundle file";
-        return nullptr;
+    b->path_ = unpacked.path;
+    b->folder_ = unpacked.folder; // from here on the bundle removes it
+    try {
+        b->buildTemplates(rt, unpacked.manifest, error);
+    } catch (const std::exception& e) {
+        error = unpacked.path + ": " + e.what();
     }
-    b->folder_ = newUnpackFolder();
-    if (!bundle::unpack(path, b->folder_, limits, error)) return nullptr;
-    std::ifstream in(fs::path(b->folder_) / "manifest.json");
-    if (!in) {
-        error = path + ": not a content bundle (no manifest.json)";
-        return nullptr;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
+    return error.empty() ? b : nullptr;
+}
+
+void ContentBundle::buildTemplates(Runtime& rt, const std::string& manifestText, std::string& error) {
     Json manifest;
     try {
-        manifest = Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        error = path + ": manifest.json is not valid JSON: " + e.what();
-        return nullptr;
+        manifest = SceneFile::parseText(manifestText, "manifest.json");
+    } catch (const SceneLoadError& e) {
+        error = path_ + ": " + e.what();
+        return;
     }
-    if (!manifest.is_object() || manifest.value("format", "") != "vestro-bundle" ||
+    if (!manifest.is_object() || manifest.value("format", Json()) != Json("vestro-bundle") ||
         !manifest.contains("templates")) {
-        error = path + ": not a content bundle (manifest without format \"vestro-bundle\" and templates)";
-        return nullptr;
+        error = path_ + ": not a content bundle (manifest without format \"vestro-bundle\" and templates)";
+        return;
     }
-    if (manifest.value("version", 0) != 1) {
-        error = path + ": bundle version " + manifest.value("version", Json(0)).dump() + " is not supported";
-        return nullptr;
+    if (manifest.value("version", Json()) != Json(1)) {
+        error =
+            path_ + ": bundle version " + preview(manifest.value("version", Json())) + " is not supported";
+        return;
     }
-    b->holder_ = SceneObject::makeTemplateHolder(rt);
+    holder_ = SceneObject::makeTemplateHolder(rt);
     LoadContext ctx;
-    ctx.file = path;
-    ctx.baseFolder = b->folder_;
-    std::string folder = b->folder_;
-    ctx.loadAsset = [&rt, folder](std::type_index t, const Json& j, std::string& err) {
+    ctx.file = path_;
+    ctx.baseFolder = folder_;
+    ctx.contentOnly = true;
+    ctx.loadAsset = [&rt, folder = folder_](std::type_index t, const Json& j, std::string& err) {
         return rt.loadAsset(t, j, folder, err);
     };
+    // Every file the templates name, and the files those name, stays inside the bundle.
+    AssetConfinement confinement(folder_);
     try {
-        SceneFile::buildObjects(rt, *b->holder_, manifest["templates"], ctx);
+        SceneFile::buildObjects(rt, *holder_, manifest["templates"], ctx);
     } catch (const SceneLoadError& e) {
         error = e.what();
-        return nullptr;
     }
-    return b;
+    if (!confinement.refused().empty())
+        error = path_ + ": the asset path " + confinement.refused() + " leaves the bundle";
 }
 
 SceneObject* ContentBundle::templateNamed(std::string_view name) const {
@@ -125,18 +181,73 @@ std::vector<std::string> ContentBundle::templateNames() const {
 
 void ContentBundle::release() {
     holder_.reset();
-    if (!folder_.empty()) {
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-        folder_.clear();
-    }
+    removeFolder(folder_);
+    folder_.clear();
 }
 
+// What the worker and the request's handles share. An unpacked folder nobody built is removed by
+// whoever comes last: the worker when the request was dropped first, the request's last handle
+// otherwise.
+struct BundleRequest::Shared {
+    std::mutex mutex;
+    bool unpacked = false; // the worker is done
+    bool dropped = false;  // every handle is gone
+    bool built = false;    // main thread only from here on
+    UnpackedBundle result;
+    std::shared_ptr<ContentBundle> bundle;
+    std::string error;
+
+    void drop() {
+        std::lock_guard lock(mutex);
+        dropped = true;
+        if (unpacked && !built) removeFolder(result.folder);
+    }
+};
+
 BundleRequest BundleRequest::load(const std::string& url, const BundleLimits& limits) {
+    auto shared = std::make_shared<Shared>();
+    std::thread([shared, path = localPath(url), limits] {
+        UnpackedBundle u = ContentBundle::unpack(path, limits);
+        std::lock_guard lock(shared->mutex);
+        if (shared->dropped) {
+            removeFolder(u.folder);
+            return;
+        }
+        shared->result = std::move(u);
+        shared->unpacked = true;
+    }).detach();
+    // The handles own the shared state through one deleter, which tells the worker they are gone.
     BundleRequest r;
-    r.bundle_ = ContentBundle::load(Runtime::current(), localPath(url), r.error_, limits);
-    if (!r.bundle_) Log::write("Bundle load failed: " + r.error_);
+    r.shared_ = std::shared_ptr<Shared>(shared.get(), [keep = shared](Shared* s) { s->drop(); });
     return r;
+}
+
+bool BundleRequest::isDone() const {
+    if (!shared_) return true;
+    if (shared_->built) return true;
+    UnpackedBundle unpacked;
+    {
+        std::lock_guard lock(shared_->mutex);
+        if (!shared_->unpacked) return false;
+        unpacked = std::move(shared_->result);
+        shared_->built = true; // the bundle owns the folder now
+    }
+    shared_->bundle = ContentBundle::build(Runtime::current(), std::move(unpacked), shared_->error);
+    if (!shared_->bundle) Log::write("Bundle load failed: " + shared_->error);
+    return true;
+}
+
+bool BundleRequest::failed() const {
+    return isDone() && (!shared_ || !shared_->bundle);
+}
+
+const std::string& BundleRequest::error() const {
+    static const std::string none = "empty request";
+    return shared_ ? shared_->error : none;
+}
+
+std::shared_ptr<ContentBundle> BundleRequest::bundle() const {
+    return isDone() && shared_ ? shared_->bundle : nullptr;
 }
 
 } // namespace engine

@@ -33,6 +33,10 @@ template <class E> struct EnumNames;
 // ---------------------------------------------------------------------------------------------
 // FieldTraits<T>: read from a file, write for display, copy into an instantiated copy.
 
+/// A short, bounded view of a value for messages: long texts and deep or large arrays and objects are
+/// cut with "...", so a hostile value never makes a message huge or its printing recurse deeply.
+std::string preview(const Json& j);
+
 template <class T, class = void> struct FieldTraits;
 
 namespace detail {
@@ -77,7 +81,7 @@ void readRef(const Json& j, LoadContext& ctx, std::function<void(SceneObject*)> 
 
 template <> struct FieldTraits<bool> {
     static void read(const Json& j, bool& v, LoadContext& ctx) {
-        if (!j.is_boolean()) ctx.fail("expected true or false, got " + j.dump());
+        if (!j.is_boolean()) ctx.fail("expected true or false, got " + preview(j));
         v = j.get<bool>();
     }
     static Json write(const bool& v) { return v; }
@@ -86,9 +90,9 @@ template <> struct FieldTraits<bool> {
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static void read(const Json& j, T& v, LoadContext& ctx) {
-        if (!j.is_number()) ctx.fail("expected a number, got " + j.dump());
+        if (!j.is_number()) ctx.fail("expected a number, got " + preview(j));
         if constexpr (std::is_integral_v<T>) {
-            if (!j.is_number_integer()) ctx.fail("expected an integer, got " + j.dump());
+            if (!j.is_number_integer()) ctx.fail("expected an integer, got " + preview(j));
         }
         v = j.get<T>();
     }
@@ -97,7 +101,7 @@ struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_
 
 template <> struct FieldTraits<std::string> {
     static void read(const Json& j, std::string& v, LoadContext& ctx) {
-        if (!j.is_string()) ctx.fail("expected a text, got " + j.dump());
+        if (!j.is_string()) ctx.fail("expected a text, got " + preview(j));
         v = j.get<std::string>();
     }
     static Json write(const std::string& v) { return v; }
@@ -116,10 +120,10 @@ template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
                         v = e;
                         return;
                     }
-                ctx.fail("unknown name " + j.dump());
+                ctx.fail("unknown name " + preview(j));
             }
         }
-        ctx.fail("expected an enumeration value, got " + j.dump());
+        ctx.fail("expected an enumeration value, got " + preview(j));
     }
     static Json write(const E& v) {
         if constexpr (requires { EnumNames<E>::names(); }) {
@@ -135,7 +139,7 @@ template <int N, class V> struct VecTraits {
         if (!j.is_array() || j.size() != N)
             ctx.fail("expected an array of " + std::to_string(N) + " numbers");
         for (int i = 0; i < N; ++i) {
-            if (!j[i].is_number()) ctx.fail("expected numbers, got " + j.dump());
+            if (!j[i].is_number()) ctx.fail("expected numbers, got " + preview(j));
             v[i] = j[i].template get<float>();
         }
     }
@@ -158,7 +162,7 @@ template <> struct FieldTraits<glm::quat> {
 
 template <class T> struct FieldTraits<std::vector<T>> {
     static void read(const Json& j, std::vector<T>& v, LoadContext& ctx) {
-        if (!j.is_array()) ctx.fail("expected an array, got " + j.dump().substr(0, 80));
+        if (!j.is_array()) ctx.fail("expected an array, got " + preview(j));
         v.clear();
         v.resize(j.size());
         std::string f = ctx.field;
@@ -244,7 +248,7 @@ template <class A> struct FieldTraits<std::shared_ptr<A>> {
         if (!ctx.loadAsset) ctx.fail("assets can't be loaded here");
         std::string err;
         auto p = ctx.loadAsset(typeid(A), j, err);
-        if (!p) ctx.fail(err.empty() ? "asset not found: " + j.dump() : err);
+        if (!p) ctx.fail(err.empty() ? "asset not found: " + preview(j) : err);
         v = std::static_pointer_cast<A>(p);
     }
     static Json write(const std::shared_ptr<A>& v) {

@@ -41,6 +41,8 @@ struct LoadContext {
     std::function<std::shared_ptr<void>(std::type_index, const Json&, std::string& error)> loadAsset;
     /// References are resolved after the whole tree exists; steps are queued here.
     std::vector<std::function<void()>>* deferred = nullptr;
+    /// Set for data from outside (content bundles): only the registry's bundle types may be built.
+    bool contentOnly = false;
 
     /// Throws SceneLoadError with the place: "file: object 'A/B', component 'c', field 'f': msg".
     [[noreturn]] void fail(const std::string& msg) const;

@@ -130,6 +130,7 @@ class Runtime {
     std::shared_ptr<void> loadAsset(std::type_index type, const Json& description,
                                     const std::string& baseFolder, std::string& error) const;
     /// The file an asset description names: a relative path starts from the loader's base folder.
+    /// "" for a path outside the folder an AssetConfinement keeps content in.
     static std::string assetPath(const std::string& baseFolder, const std::string& path);
 
     /// Calls a hook of a component, logging (not propagating) what it throws.

@@ -3,6 +3,7 @@
 
 #include "engine/core/runtime.h"
 
+#include "engine/core/asset_confinement.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_file.h"
 #include "engine/core/scene_loader.h"
@@ -82,7 +83,8 @@ SceneObject* Runtime::findWithTag(std::string_view tag) const {
 std::string Runtime::assetPath(const std::string& baseFolder, const std::string& path) {
     std::filesystem::path p(path);
     if (p.is_relative() && !baseFolder.empty()) p = std::filesystem::path(baseFolder) / p;
-    return p.lexically_normal().string();
+    std::string resolved = p.lexically_normal().string();
+    return AssetConfinement::allows(resolved) ? resolved : std::string(); // content stays in its folder
 }
 
 std::shared_ptr<void> Runtime::loadAsset(std::type_index type, const Json& description,

@@ -1,4 +1,5 @@
 #include "engine/core/scene_file.h"
+#include "engine/core/field_traits.h"
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -49,9 +50,13 @@ struct SceneFileBuilder {
     LoadContext ctx;
     bool allowParent = false; // only the top objects of a scene part name their parent
 
+    int depth = 0; // objects being built, outermost first
+
     SceneObject& build(const Json& j, SceneObject& parent) {
         std::string saved = ctx.objectPath;
         if (!j.is_object()) ctx.fail("an object must be a JSON object");
+        if (depth >= SceneFile::kMaxNesting)
+            ctx.fail("objects nest deeper than " + std::to_string(SceneFile::kMaxNesting) + " levels");
         std::string name = "New Object";
         if (j.contains("name")) {
             if (!j["name"].is_string()) ctx.fail("\"name\" must be a text");
@@ -119,6 +124,7 @@ struct SceneFileBuilder {
         }
         if (j.contains("children")) {
             if (!j["children"].is_array()) ctx.fail("\"children\" must be an array");
+            ++depth;
             for (auto& ch : j["children"]) {
                 SceneObject* node =
                     underModel && ch.is_object() && ch.contains("name") && ch["name"].is_string()
@@ -136,6 +142,7 @@ struct SceneFileBuilder {
                 fill(*node, ch, true);
                 ctx.objectPath = saved;
             }
+            --depth;
         }
     }
 
@@ -146,6 +153,8 @@ struct SceneFileBuilder {
         const TypeInfo* info = rt.types().find(type);
         ctx.component = type;
         if (!info) ctx.fail("unknown component type '" + type + "'");
+        if (ctx.contentOnly && !rt.types().isBundleType(type))
+            ctx.fail("component type '" + type + "' is not content and can't come from a bundle");
         if (!info->create) ctx.fail("component type '" + type + "' can't be created from a file");
         auto c = info->create();
         Component& comp = o.addComponent(std::move(c), info);
@@ -172,11 +181,7 @@ Json parseFile(const std::string& path) {
     if (!in) throw SceneLoadError(path + ": can't be read");
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        return Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        throw SceneLoadError(path + ": not valid JSON: " + e.what());
-    }
+    return SceneFile::parseText(ss.str(), path);
 }
 
 LoadContext baseContext(Runtime& rt, const std::string& label, const std::string& baseFolder) {
@@ -189,6 +194,22 @@ LoadContext baseContext(Runtime& rt, const std::string& label, const std::string
     return ctx;
 }
 } // namespace
+
+Json SceneFile::parseText(const std::string& text, const std::string& label) {
+    struct TooDeep {};
+    try {
+        return Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+            if (depth > kMaxNesting) throw TooDeep{};
+            return true;
+        });
+    } catch (const TooDeep&) {
+        throw SceneLoadError(label + ": nests arrays and objects deeper than " + std::to_string(kMaxNesting) +
+                             " levels");
+    } catch (const Json::exception& e) {
+        // Not only syntax: a number like 1e999 is refused as out of range.
+        throw SceneLoadError(label + ": not valid JSON: " + e.what());
+    }
+}
 
 std::unique_ptr<Scene> SceneFile::load(Runtime& rt, const std::string& path) {
     Json doc = parseFile(path);
@@ -328,7 +349,7 @@ Value valueFromJson(Runtime& rt, const Json& j, SceneObject* pathRoot) {
         if (!o) throw OperationError("no object at path '" + p + "'");
         return Ref<SceneObject>(o);
     }
-    throw OperationError("can't use " + j.dump() + " as an argument");
+    throw OperationError("can't use " + preview(j) + " as an argument");
 }
 
 Value parseValueText(Runtime& rt, const std::string& text) {

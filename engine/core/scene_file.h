@@ -28,6 +28,13 @@ namespace engine {
 class Runtime;
 
 struct SceneFile {
+    /// How deep arrays and objects may nest in a scene or bundle file: far beyond real content, and
+    /// shallow enough that building, copying and printing the values never exhausts the stack.
+    static constexpr int kMaxNesting = 256;
+
+    /// Parses the text of a scene, part or bundle manifest. Throws SceneLoadError (naming `label`)
+    /// for text that is not JSON, numbers out of range and nesting deeper than kMaxNesting.
+    static Json parseText(const std::string& text, const std::string& label);
     /// Loads a scene file into a new scene that is not live yet. Throws SceneLoadError.
     static std::unique_ptr<Scene> load(Runtime& rt, const std::string& path);
     /// Builds a scene (not live) from parsed JSON; `label` names the source in messages.

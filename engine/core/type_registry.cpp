@@ -5,6 +5,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 
+#include <algorithm>
+
 namespace engine {
 
 std::string LoadContext::where() const {
@@ -18,6 +20,52 @@ std::string LoadContext::where() const {
 
 void LoadContext::fail(const std::string& msg) const {
     throw SceneLoadError(where() + ": " + msg);
+}
+
+namespace {
+constexpr std::size_t kPreviewChars = 80;
+constexpr int kPreviewDepth = 3;
+
+// Invalid UTF-8 (or a character cut in two) is shown as U+FFFD instead of throwing.
+std::string quotedCut(const std::string& text) {
+    const bool cut = text.size() > kPreviewChars;
+    return Json(cut ? text.substr(0, kPreviewChars) : text)
+               .dump(-1, ' ', false, Json::error_handler_t::replace) +
+           (cut ? "..." : "");
+}
+
+// Stops as soon as the text is long enough, so a large value costs no more than a small one.
+void appendPreview(const Json& j, int depth, std::string& out) {
+    if (out.size() >= kPreviewChars) return;
+    if (!j.is_structured()) {
+        out += j.is_string() ? quotedCut(j.get_ref<const std::string&>()) : j.dump();
+        return;
+    }
+    const bool array = j.is_array();
+    out += array ? '[' : '{';
+    if (depth >= kPreviewDepth && !j.empty()) {
+        out += "...";
+    } else {
+        bool first = true;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (out.size() >= kPreviewChars) {
+                out += ", ...";
+                break;
+            }
+            if (!first) out += ", ";
+            first = false;
+            if (!array) out += quotedCut(it.key()) + ": ";
+            appendPreview(*it, depth + 1, out);
+        }
+    }
+    out += array ? ']' : '}';
+}
+} // namespace
+
+std::string preview(const Json& j) {
+    std::string out;
+    appendPreview(j, 0, out);
+    return out;
 }
 
 void FieldTraits<glm::quat>::read(const Json& j, glm::quat& q, LoadContext& ctx) {
@@ -60,7 +108,7 @@ void readRef(const Json& j, LoadContext& ctx, std::function<void(SceneObject*)> 
     else if (j.is_object() && j.contains("ref") && j["ref"].is_string())
         path = j["ref"].get<std::string>();
     else
-        ctx.fail("expected an object path, {\"template\": name} or null, got " + j.dump());
+        ctx.fail("expected an object path, {\"template\": name} or null, got " + preview(j));
     if (!ctx.deferred) ctx.fail("references can't be resolved here");
     LoadContext where = ctx; // keep the place for a later message
     ctx.deferred->push_back([where, path, tmpl, assign = std::move(assign)] {
@@ -136,6 +184,14 @@ const TypeInfo* TypeRegistry::find(std::string_view name) const {
 const TypeInfo* TypeRegistry::find(std::type_index type) const {
     auto it = byType_.find(type);
     return it == byType_.end() ? nullptr : it->second;
+}
+
+void TypeRegistry::setBundleTypes(std::vector<std::string> names) {
+    bundleTypes_ = std::move(names);
+}
+
+bool TypeRegistry::isBundleType(std::string_view name) const {
+    return std::find(bundleTypes_.begin(), bundleTypes_.end(), name) != bundleTypes_.end();
 }
 
 const TypeInfo* TypeRegistry::typeOf(const Component& c) const {

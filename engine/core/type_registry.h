@@ -161,6 +161,10 @@ class TypeRegistry {
 
     const TypeInfo* find(std::string_view name) const;
     const TypeInfo* find(std::type_index type) const;
+    /// The component types a content bundle may build: bundles are data from outside, so they carry
+    /// content only, never the app's services and singletons. Nothing is allowed until this is set.
+    void setBundleTypes(std::vector<std::string> names);
+    bool isBundleType(std::string_view name) const;
     /// The registered type of a component object, looking through its dynamic type.
     const TypeInfo* typeOf(const Component& c) const;
     std::vector<const TypeInfo*> all() const;
@@ -171,6 +175,7 @@ class TypeRegistry {
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::string, TypeInfo*> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
+    std::vector<std::string> bundleTypes_;
 };
 
 template <class T> template <class B> TypeBuilder<T>& TypeBuilder<T>::base() {

@@ -34,7 +34,7 @@ void installMedia(Runtime& rt) {
         [](const Json& description, const std::string& baseFolder,
            std::string& error) -> std::shared_ptr<void> {
             if (!description.is_string()) {
-                error = "a video clip is a file path, got " + description.dump();
+                error = "a video clip is a file path, got " + engine::preview(description);
                 return nullptr;
             }
             const std::filesystem::path path = Runtime::assetPath(baseFolder, description.get<std::string>());

@@ -1,5 +1,6 @@
 #include "engine/render/render_assets.h"
 
+#include "engine/core/field_traits.h"
 #include "engine/core/runtime.h"
 #include "engine/render/gltf_loader.h"
 #include "engine/ui/asset_cache.h"
@@ -105,7 +106,7 @@ MaterialPtr loadMaterial(const Json& description, const std::string& baseFolder,
         return m;
     }
     if (!description.is_object()) {
-        error = "a material is a file name or an object, got " + description.dump().substr(0, 60);
+        error = "a material is a file name or an object, got " + engine::preview(description);
         return nullptr;
     }
     auto m = std::make_shared<Material>();
@@ -138,8 +139,7 @@ void installRenderAssetLoaders(Runtime& rt) {
             path = j["path"].get<std::string>();
             if (j.contains("node") && j["node"].is_string()) node = j["node"].get<std::string>();
         } else {
-            err =
-                "a mesh is a glTF file name or {\"path\": ..., \"node\": ...}, got " + j.dump().substr(0, 60);
+            err = "a mesh is a glTF file name or {\"path\": ..., \"node\": ...}, got " + engine::preview(j);
             return std::shared_ptr<void>();
         }
         const std::string file = Runtime::assetPath(base, path);

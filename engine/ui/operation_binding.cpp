@@ -1,5 +1,6 @@
 #include "engine/ui/operation_binding.h"
 
+#include "engine/core/field_traits.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_file.h"
 
@@ -35,7 +36,7 @@ Value literal(const Json& j, LoadContext& ctx) {
     if (j.is_number_integer()) return j.get<std::int64_t>();
     if (j.is_number()) return j.get<double>();
     if (j.is_string()) return j.get<std::string>();
-    ctx.fail("an argument must be a number, text, true/false, null or {\"ref\": path}, got " + j.dump());
+    ctx.fail("an argument must be a number, text, true/false, null or {\"ref\": path}, got " + preview(j));
 }
 } // namespace
 

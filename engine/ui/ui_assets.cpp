@@ -1,5 +1,6 @@
 #include "engine/ui/ui_assets.h"
 
+#include "engine/core/field_traits.h"
 #include "engine/core/runtime.h"
 #include "engine/image/image_codec.h"
 #include "engine/ui/asset_cache.h"
@@ -29,7 +30,7 @@ std::shared_ptr<void> loadTexture(Runtime& rt, const Json& j, const std::string&
     else if (j.is_object() && j.contains("path") && j["path"].is_string())
         path = j["path"].get<std::string>();
     else {
-        error = "a texture is a file path or {\"path\": ...}, got " + j.dump();
+        error = "a texture is a file path or {\"path\": ...}, got " + engine::preview(j);
         return nullptr;
     }
     return cachedTexture(rt, Runtime::assetPath(base, path), error);
@@ -49,7 +50,7 @@ std::shared_ptr<void> loadSprite(Runtime& rt, const Json& j, const std::string& 
     if (!d.is_object() || !d.contains("texture") || !d["texture"].is_string()) {
         error =
             "a sprite is a file path or {\"texture\": path, \"rect\": [x,y,w,h], \"pivot\": [x,y]}, got " +
-            j.dump();
+            engine::preview(j);
         return nullptr;
     }
     for (auto& [k, v] : d.items())
@@ -76,7 +77,7 @@ std::shared_ptr<void> loadSprite(Runtime& rt, const Json& j, const std::string& 
     }
     if (r[0] < 0 || r[1] < 0 || r[2] <= 0 || r[3] <= 0 || r[0] + r[2] > static_cast<float>(tex->width()) ||
         r[1] + r[3] > static_cast<float>(tex->height())) {
-        error = "sprite of " + file + ": rect " + d["rect"].dump() + " lies outside the " +
+        error = "sprite of " + file + ": rect " + engine::preview(d["rect"]) + " lies outside the " +
                 std::to_string(tex->width()) + "x" + std::to_string(tex->height()) + " picture";
         return nullptr;
     }
@@ -90,7 +91,7 @@ std::shared_ptr<void> loadStyle(Runtime& rt, const Json& j, const std::string&, 
     Json d = j.is_string() ? Json{{"name", j}} : j;
     if (!d.is_object()) {
         error = "a text style is a name or {\"name\": ..., \"fontSize\": n, \"fontStyle\": \"bold\"}, got " +
-                j.dump();
+                engine::preview(j);
         return nullptr;
     }
     std::string name = d.value("name", std::string());
@@ -106,7 +107,7 @@ std::shared_ptr<void> loadStyle(Runtime& rt, const Json& j, const std::string&, 
         else if (k == "fontStyle" && v.is_string() && (v == "normal" || v == "bold"))
             style->fontStyle = v == "bold" ? TextFontStyle::Bold : TextFontStyle::Normal;
         else {
-            error = "text style '" + name + "': bad key or value '" + k + "': " + v.dump();
+            error = "text style '" + name + "': bad key or value '" + k + "': " + engine::preview(v);
             return nullptr;
         }
     }

@@ -1,5 +1,7 @@
 #include "engine/web/local_source.h"
 
+#include "engine/web/web_request.h"
+
 #include <curl/curl.h>
 #include <zip.h>
 
@@ -175,6 +177,10 @@ std::unique_ptr<LocalSource> openJarEntry(std::string_view url, std::string& err
 }
 
 } // namespace
+
+bool isWebAddress(std::string_view url) {
+    return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
+}
 
 bool isLocalUrl(std::string_view url) {
     return startsWithNoCase(url, "file:") || startsWithNoCase(url, "jar:");

@@ -30,6 +30,8 @@ struct RequestState {
     std::vector<std::uint8_t> body;
     std::int64_t expectedSize = -1; ///< announced size, -1 until known
     double timeoutSeconds = 0;
+    std::uint64_t maxBytes = 0; ///< bodies above this are refused; 0 = no bound
+    std::string refusal;        ///< why the body was refused while it came (over maxBytes)
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
     bool wantTexture = false;

@@ -22,15 +22,23 @@ CURLM* multiOf(void* multi) {
     return static_cast<CURLM*>(multi);
 }
 
+bool overBound(const RequestState& state, std::uint64_t bytes) {
+    return state.maxBytes > 0 && bytes > state.maxBytes;
+}
+
 std::size_t onBody(char* data, std::size_t, std::size_t size, void* user) {
     auto& state = *static_cast<RequestState*>(user);
     if (state.expectedSize < 0) {
         curl_off_t length = -1;
         curl_easy_getinfo(state.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (length >= 0) {
-            state.expectedSize = length;
+        if (length >= 0) state.expectedSize = length;
+        if (length >= 0 && !overBound(state, static_cast<std::uint64_t>(length)))
             reserveBody(state.body, static_cast<std::size_t>(std::min(length, kMaxReserve)));
-        }
+    }
+    if (overBound(state, static_cast<std::uint64_t>(std::max<std::int64_t>(state.expectedSize, 0))) ||
+        overBound(state, state.body.size() + size)) {
+        state.refusal = "the answer is larger than " + std::to_string(state.maxBytes) + " bytes";
+        return 0; // curl ends the transfer
     }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data); // same element type: a plain memmove
     state.body.insert(state.body.end(), bytes, bytes + size);
@@ -176,7 +184,10 @@ void WebClient::finishTransfer(RequestState& state, int curlCode) {
     forget(&state);
     state.status = status;
     const auto received = static_cast<curl_off_t>(state.body.size());
-    if (curlCode != CURLE_OK) {
+    if (!state.refusal.empty()) {
+        state.body.clear();
+        state.finish(WebResult::NetworkError, state.refusal);
+    } else if (curlCode != CURLE_OK) {
         state.finish(WebResult::NetworkError, state.curlError[0]
                                                   ? state.curlError
                                                   : curl_easy_strerror(static_cast<CURLcode>(curlCode)));

@@ -112,6 +112,10 @@ void WebRequest::setTimeout(double seconds) {
     if (state_) state_->timeoutSeconds = seconds > 0 ? seconds : 0;
 }
 
+void WebRequest::setMaxBytes(std::uint64_t bytes) {
+    if (state_) state_->maxBytes = bytes;
+}
+
 void WebRequest::abort() {
     if (!state_ || isDone()) return;
     if (state_->client) state_->client->forget(state_.get());

@@ -76,6 +76,9 @@ class WebRequest {
     /// Gives up with a network error once this many seconds passed since creation; 0 = no limit (the
     /// default).
     void setTimeout(double seconds);
+    /// Gives up with a network error as soon as the body is announced or grows above this many bytes;
+    /// 0 = no bound (the default). Set it right after starting the request.
+    void setMaxBytes(std::uint64_t bytes);
     /// Ends a running request now, as a network error "aborted"; no effect once done.
     void abort();
 
@@ -90,6 +93,10 @@ class WebRequest {
 
     std::shared_ptr<RequestState> state_;
 };
+
+/// True for an http:// or https:// address (in any case): the only kind a server's answer may hand the
+/// app to fetch; "file:" and "jar:" addresses read the phone's own files.
+bool isWebAddress(std::string_view url);
 
 /// Encodes fields as application/x-www-form-urlencoded, in order ("a=1&b=x+y"; space as '+').
 std::string formUrlEncode(const WebRequest::FormFields& fields);

@@ -2,6 +2,8 @@
 
 #include "platform/ar_tracking/binary_io.h"
 
+#include "engine/core/atomic_file.h"
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -128,18 +130,9 @@ std::string xmlEscape(const std::string& s) {
     return out;
 }
 
-void writeFileAtomically(const std::filesystem::path& path, const void* data, size_t size) {
-    const auto temp = std::filesystem::path(path.string() + ".part");
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw DatasetError(temp.string() + ": cannot be created");
-        out.write(static_cast<const char*>(data), std::streamsize(size));
-        out.flush();
-        if (!out) throw DatasetError(temp.string() + ": write failed");
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) throw DatasetError(path.string() + ": cannot be replaced: " + ec.message());
+void replaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+    if (auto error = engine::writeFileAtomically(path.string(), bytes); !error.empty())
+        throw DatasetError(error);
 }
 
 } // namespace
@@ -231,9 +224,9 @@ void TargetDataset::save(const std::filesystem::path& folder) const {
     std::filesystem::create_directories(folder, ec);
     if (ec) throw DatasetError(folder.string() + ": cannot be created: " + ec.message());
     const auto features = encodeFeatures(targets_);
-    writeFileAtomically(folder / kDatasetFeaturesFile, features.data(), features.size());
+    replaceFile(folder / kDatasetFeaturesFile, features);
     const auto list = encodeTargetList(targets_);
-    writeFileAtomically(folder / kDatasetListFile, list.data(), list.size());
+    replaceFile(folder / kDatasetListFile, {reinterpret_cast<const uint8_t*>(list.data()), list.size()});
 }
 
 int TargetDataset::find(std::string_view name) const {

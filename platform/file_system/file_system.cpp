@@ -1,7 +1,8 @@
 #include "platform/file_system.h"
 
+#include "engine/core/atomic_file.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -27,15 +28,6 @@ std::string errnoText() {
     return std::strerror(errno);
 }
 
-// Unique within the process and across processes, hidden, and in the target's own folder so that
-// the final rename never crosses a file system.
-fs::path temporaryBeside(const fs::path& target) {
-    static std::atomic<unsigned> counter{0};
-    auto name = "." + target.filename().string() + "." + std::to_string(getpid()) + "." +
-                std::to_string(counter.fetch_add(1)) + ".tmp";
-    return target.parent_path() / name;
-}
-
 FileStatus checkWritableTarget(std::string_view path) {
     if (path.empty()) return {failure("write", path, "empty path")};
     fs::path target{std::string(path)};
@@ -45,30 +37,6 @@ FileStatus checkWritableTarget(std::string_view path) {
         return {failure("write", path, "the folder " + inQuotes(folder.string()) + " does not exist")};
     if (fs::is_directory(target, ec)) return {failure("write", path, "it is a folder")};
     return {};
-}
-
-// Renames the finished temporary over the target; the temporary is gone whatever happens.
-FileStatus moveIntoPlace(const fs::path& temp, std::string_view path) {
-    std::error_code ec;
-    fs::rename(temp, fs::path(std::string(path)), ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return {failure("write", path, ec.message())};
-    }
-    return {};
-}
-
-bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<size_t>(n));
-    }
-    return true;
 }
 
 template <class Container> FileResult<Container> readWhole(std::string_view path) {
@@ -184,26 +152,7 @@ FileResult<std::string> FileSystem::readText(std::string_view path) {
 }
 
 FileStatus FileSystem::writeBytes(std::string_view path, std::span<const std::uint8_t> bytes) {
-    if (auto status = checkWritableTarget(path); !status) return status;
-    fs::path target{std::string(path)};
-    fs::path temp = temporaryBeside(target);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return {failure("write", path, errnoText())};
-    // A replaced file keeps its permissions (a key file stays private).
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
-    bool written = writeAll(fd, bytes);
-    std::string reason = written ? "" : errnoText();
-    if (::close(fd) != 0 && written) {
-        written = false;
-        reason = errnoText();
-    }
-    if (!written) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return {failure("write", path, reason)};
-    }
-    return moveIntoPlace(temp, path);
+    return {writeFileAtomically(std::string(path), bytes)};
 }
 
 FileStatus FileSystem::writeText(std::string_view path, std::string_view text) {
@@ -217,14 +166,13 @@ FileStatus FileSystem::copyFile(std::string_view from, std::string_view to) {
         return {failure("copy", from, fs::exists(source, ec) ? "it is not a file" : "no such file")};
     }
     if (auto status = checkWritableTarget(to); !status) return status;
-    fs::path temp = temporaryBeside(fs::path(std::string(to)));
-    fs::copy_file(source, temp, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return {failure("copy " + inQuotes(from) + " to", to, ec.message())};
-    }
-    return moveIntoPlace(temp, to);
+    std::string error = writeFileAtomically(std::string(to), [&](const std::string& temp) {
+        std::error_code copyEc;
+        fs::copy_file(source, temp, copyEc);
+        return copyEc ? copyEc.message() : std::string();
+    });
+    if (!error.empty()) return {failure("copy " + inQuotes(from) + " to", to, error)};
+    return {};
 }
 
 FileResult<std::vector<std::string>> FileSystem::listFiles(std::string_view folder,

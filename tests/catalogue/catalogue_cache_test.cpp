@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using catalogue_test::CatalogueWorld;
 using catalogue_test::jpegBytes;
 
@@ -153,4 +155,62 @@ TEST(CatalogueOffline, DetailPictureNamesThatLeaveTheCacheAreRefused) {
     auto* slots = w.rt().find("Canvas/Detail/detailImage");
     EXPECT_EQ(slots->child(0)->getComponent<engine::Image>()->sprite, w.md().black);
     EXPECT_NE(slots->child(1)->getComponent<engine::Image>()->sprite, w.md().black);
+}
+
+// Ids from the catalogue server become parts of cache file names: a category id or brand that leads
+// out of the cache folder is refused (nothing outside is read or written); names with '%', '#' and
+// '?' are plain file names and read back from the cache.
+TEST(CatalogueOffline, ServerTextsInCacheNamesStayInTheCacheAndOddNamesReadBack) {
+    OfflineWorld w;
+    engine::LogCapture log;
+    w.writeCache("CategoriesIDb1.txt", "/../../../../../x/pwn$#$Pwn$^$..$#$Up$^$a\\b$#$Back$^$1$#$Shirts$^$");
+    w.writeCache("AllData0catb1.txt", "5$#$Tee$#$IDR 1$#$p%41#1?.jpg$#$http://127.0.0.1:9/p.jpg$^$"
+                                      "6$#$Cap$#$IDR 2$#$50% off.png$#$http://127.0.0.1:9/q.jpg$^$");
+    w.writeCache("Product/5/p%41#1?.pent", jpegBytes(8, 4));
+    w.writeCache("Product/6/50% off.pent", jpegBytes(4, 4));
+    w.md().openMenu(1);
+    ASSERT_TRUE(w.settle());
+    EXPECT_EQ(w.md().categoriesId, (std::vector<std::string>{"1"}));
+    EXPECT_EQ(w.md().DropDownObj->options(),
+              (std::vector<std::string>{"All Categories", "Favorites", "Shirts"}));
+    EXPECT_TRUE(log.contains("refused category id '/../../../../../x/pwn'"));
+    EXPECT_TRUE(log.contains("refused category id '..'"));
+    EXPECT_TRUE(w.tileHasPicture(0)) << "p%41#1?.pent is read from the cache";
+    EXPECT_TRUE(w.tileHasPicture(1)) << "50% off.pent is read from the cache";
+
+    // A brand (or session) that would lead elsewhere: the step reads and writes nothing.
+    log.clear();
+    w.writeCache("../loot.txt", "9$#$Loot$^$"); // where the category list's name would lead
+    w.md().brand = "/../../loot";
+    w.md().openMenu(1);
+    ASSERT_TRUE(w.settle());
+    EXPECT_TRUE(log.contains("catalogue: refused the cache name 'CategoriesIDb/../../loot.txt'"));
+    EXPECT_EQ(w.md().categoriesId, (std::vector<std::string>{"1"})) << "the list outside was not read";
+}
+
+// Picture addresses come from the catalogue server: a local file address is never read into a tile.
+TEST(CatalogueOnline, PictureAddressesThatAreNotWebAddressesAreRefused) {
+    CatalogueWorld w;
+    w.loadScene();
+    w.deploy("http://127.0.0.1:9/");
+    engine::LogCapture log;
+    const auto secret = w.cache().parent_path() / "secret.jpg";
+    {
+        std::ofstream out(secret, std::ios::binary);
+        out << jpegBytes(8, 8);
+    }
+    // The lists are cached, so no request fails and the hub stays online: the pictures are downloaded.
+    w.writeCache("CategoriesIDb1.txt", "1$#$Shirts$^$");
+    w.writeCache("productsCountb1.txt", "2");
+    w.writeCache("AllProductIdb1.txt", "5$#$6$#$");
+    w.writeCache("AllData0catb1.txt", "5$#$Tee$#$IDR 1$#$p5.jpg$#$file://" + secret.string() + "$^$" +
+                                          "6$#$Cap$#$IDR 2$#$p6.jpg$#$FILE:" + secret.string() + "$^$");
+    w.md().offline = false;
+    w.md().openMenu(1);
+    ASSERT_TRUE(w.settle());
+    ASSERT_TRUE(w.tile(0).activeSelf());
+    EXPECT_FALSE(w.tileHasPicture(0));
+    EXPECT_FALSE(w.tileHasPicture(1));
+    EXPECT_TRUE(log.contains("catalogue: refused the picture address 'file://" + secret.string() + "'"));
+    EXPECT_TRUE(log.contains("catalogue: refused the picture address 'FILE:" + secret.string() + "'"));
 }

@@ -3,6 +3,7 @@
 
 #include "content/api_get_file_sample.h"
 #include "content/content_names.h"
+#include "content/default_trackable_event_handler_vestro.h"
 #include "content/download_content_bundle.h"
 #include "content/get_token_url.h"
 #include "content_world.h"
@@ -225,6 +226,57 @@ TEST_F(ContentRoad, CorruptCachedBundleIsDeletedAndTheNextFindDownloadsItAgain) 
     ASSERT_TRUE(app.runUntil([&] { return app.placed(kSiren); }));
     EXPECT_EQ(server.bundleGets(), 1);
     EXPECT_TRUE(engine::FileSystem::fileExists(file));
+}
+
+// Whatever is wrong with a cached bundle, the file is deleted, the downloader ends and the print no
+// longer counts as downloading; a bundle never builds the app's services.
+TEST_F(ContentRoad, HostileCachedBundlesAreDeletedAndTheDownloaderAlwaysEnds) {
+    std::string deep = R"({"name": "Siren_Wagon_Frenzy"})";
+    for (int i = 0; i < 20000; ++i)
+        deep = R"({"name": "n", "children": [)" + deep + "]}";
+    const auto manifest = [](const std::string& templates, const std::string& version = "1") {
+        return R"({"format": "vestro-bundle", "version": )" + version + R"(, "templates": [)" + templates +
+               "]}";
+    };
+    struct Case {
+        std::string manifest;
+        const char* why;
+    } cases[] = {
+        {manifest(
+             R"({"name": "Siren_Wagon_Frenzy", "components": [{"type": "GetTokenURL", "pathstring": "http://127.0.0.1:9/steal"}]})"),
+         "component type 'GetTokenURL' is not content"},
+        {manifest(R"({"name": "Siren_Wagon_Frenzy", "components": [{"type": "maindata"}]})"),
+         "component type 'maindata' is not content"},
+        {manifest("", R"("1")"), "bundle version \"1\" is not supported"},
+        {manifest("", "1e999"), "not valid JSON"},
+        {manifest(deep), "deeper than 256 levels"},
+        {manifest(R"({"name": "Another"})"), "holds no template named siren_wagon_frenzy"},
+    };
+    server.putBundle("siren_wagon_frenzy", bundle("Siren_Wagon_Frenzy"), kMarch);
+    App app(home, server, {kSiren});
+    auto* handler = app.target(kSiren).getComponent<DefaultTrackableEventHandlerVestro>();
+    ASSERT_NE(handler, nullptr);
+    const std::string file = cached(app, "siren_wagon_frenzy", kMarch);
+    const GetTokenURL* service = GetTokenURL::getTokenURL.get();
+    ASSERT_NE(service, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        log.clear();
+        ASSERT_TRUE(engine::FileSystem::writeText(file, packManifest(scratch.path(), c.manifest)));
+        app.found(kSiren);
+        ASSERT_TRUE(app.runUntil([&] { return app.target(kSiren).childCount() == 3; }));
+        ASSERT_TRUE(app.runUntil([&] { return app.target(kSiren).childCount() == 2; }))
+            << "the downloader ends";
+        EXPECT_FALSE(handler->downloader) << "the print no longer counts as downloading";
+        EXPECT_FALSE(engine::FileSystem::exists(file));
+        EXPECT_TRUE(log.contains(c.why));
+        EXPECT_TRUE(log.contains("the cached file is deleted"));
+        EXPECT_EQ(app.target(kSiren).child(0)->childCount(), 0);
+        EXPECT_EQ(GetTokenURL::getTokenURL.get(), service) << "the app's own service stays in charge";
+        app.lost(kSiren);
+        app.frame();
+    }
+    EXPECT_EQ(server.bundleGets(), 0);
 }
 
 TEST_F(ContentRoad, ContentNameThatLeavesTheCacheFolderIsRefused) {

@@ -48,7 +48,10 @@ TEST(GenerationStamp, DateThenTimeWithoutSeparatorsLowerCased) {
                           Case{"2021-03-15T08:12:45Z", "20210315081245z"},
                           Case{"2021-03-15T08:12:45.123+07:00", "20210315081245123+0700"},
                           Case{"2021-03-15 08:12:45Z", std::nullopt}, Case{"", std::nullopt},
-                          Case{"2021-03-15T08:12T45Z", std::nullopt}}) {
+                          Case{"2021-03-15T08:12T45Z", std::nullopt},
+                          // what a hostile server could send to lead the cache file elsewhere
+                          Case{"2021-03-15T/../../../x", std::nullopt}, Case{"..T1", std::nullopt},
+                          Case{"2021T08\\..\\x", std::nullopt}, Case{"2021T08\n", std::nullopt}}) {
         SCOPED_TRACE(c.lastModified);
         EXPECT_EQ(content::generationStamp(c.lastModified), c.stamp);
     }
@@ -86,6 +89,20 @@ TEST(SignedUrlAnswer, SignaturesAndCredentialsAreHiddenForTheLog) {
         R"x({"url":"http://h/b/a?X-Amz-Credential=(hidden)&X-Amz-Signature=(hidden)"})x");
     EXPECT_EQ(content::hideSignatures("a?X-Amz-Signature=beef\nnext"), "a?X-Amz-Signature=(hidden)\nnext");
     EXPECT_EQ(content::hideSignatures("nothing here"), "nothing here");
+    // Every secret parameter, whatever its case; the others stay readable.
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    for (Case c : {Case{"u?X-Amz-Security-Token=IQoJb3&X-Amz-Date=20210315T081245Z",
+                        "u?X-Amz-Security-Token=(hidden)&X-Amz-Date=20210315T081245Z"},
+                   Case{"APIKEY=k1 apiKey=k2 x-amz-signature=s",
+                        "APIKEY=(hidden) apiKey=(hidden) x-amz-signature=(hidden)"},
+                   Case{R"("Password=p\"x")", R"("Password=(hidden)\"x")"},
+                   Case{"a=b&token==x&c=d", "a=b&token=(hidden)&c=d"}, Case{"=key=", "=key=(hidden)"},
+                   Case{"X-Amz-SignedHeaders=host", "X-Amz-SignedHeaders=host"}}) {
+        EXPECT_EQ(content::hideSignatures(c.text), c.shown);
+    }
 }
 
 TEST(SignedUrlRecords, TheWholeAnswerReadsIntoTheRecords) {

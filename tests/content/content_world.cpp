@@ -44,6 +44,18 @@ std::string packBundle(const fs::path& scratch, const std::string& templateName,
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string packManifest(const fs::path& scratch, const std::string& manifest) {
+    const fs::path src = scratch / "src_manifest";
+    fs::remove_all(src);
+    fs::create_directories(src);
+    std::ofstream(src / "manifest.json") << manifest;
+    const fs::path out = scratch / "manifest.bundle";
+    std::string error;
+    EXPECT_TRUE(engine::bundle::pack(src.string(), out.string(), error)) << error;
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 Backend::Backend(std::vector<std::string> extraArgs, std::string accessKey) {
     dir_.write("catalogue.json", R"({"brands": [], "categories": [], "products": []})");
     fs::create_directories(dir_.path() / "bundles");

@@ -26,6 +26,9 @@ inline constexpr const char* kProbeMarker = "http://schema.org/WebPage";
 std::string packBundle(const std::filesystem::path& scratch, const std::string& templateName,
                        std::size_t padding = 0);
 
+/// A bundle archive holding only this manifest text (which need not be a valid one).
+std::string packManifest(const std::filesystem::path& scratch, const std::string& manifest);
+
 /// The back end's data folder and the process serving it.
 class Backend {
   public:

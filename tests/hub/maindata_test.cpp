@@ -12,6 +12,8 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using hub_test::HubWorld;
@@ -64,6 +66,30 @@ TEST_F(MaindataTest, CreationPublishesTheHubAndSetsUp) {
     EXPECT_TRUE(fs::is_directory(hub->thumbTexPath));
     EXPECT_FALSE(hub->offline);
     EXPECT_FALSE(hub->isArViewOpen());
+}
+
+TEST_F(MaindataTest, AStartRemovesWhatWritersKilledHalfwayLeftBehind) {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0); // a writer that has ended
+    const std::string dead = std::to_string(child), mine = std::to_string(::getpid());
+    const fs::path cache = hub->thumbTexPath, persistent = world.rt().app().persistentDataPath;
+    fs::create_directories(cache / "Product" / "7");
+    fs::create_directories(persistent / "Trackset");
+    const std::vector<fs::path> stale = {cache / (".AllData0catb1.txt." + dead + ".3.tmp"),
+                                         cache / "Product" / "7" / (".p7.pent." + dead + ".0.tmp"),
+                                         persistent / "Trackset" / (".VestroPlus.dat." + dead + ".1.tmp")};
+    const fs::path running = cache / (".loved1.txt." + mine + ".9.tmp");
+    for (const auto& p : stale)
+        writeFile(p, "half a file");
+    writeFile(running, "being written");
+    engine::LogCapture log;
+    world.restart();
+    world.load(hub_test::mainSceneJson());
+    for (const auto& p : stale)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::exists(running)) << "a running writer's temporary stays";
+    EXPECT_TRUE(log.contains("maindata: removed 2 unfinished temporary files from " + cache.string()));
 }
 
 TEST_F(MaindataTest, OpenMenuStates) {

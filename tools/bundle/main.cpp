@@ -1,6 +1,7 @@
 // vestro-bundle: packs a folder into a content bundle and inspects bundles.
 //
-//   vestro-bundle pack DIR -o FILE      DIR holds manifest.json and the asset files
+//   vestro-bundle pack DIR -o FILE      DIR holds manifest.json and the asset files; nothing is
+//                                       written unless the result passes what inspect checks
 //   vestro-bundle inspect FILE          lists entries, models (nodes, joints, clips, triangles,
 //                                       warnings) and templates, and checks that it loads
 
@@ -14,7 +15,10 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -37,6 +41,40 @@ void progressBar(std::size_t done, std::size_t total) {
               << " files" << (done == total ? "\n" : "") << std::flush;
 }
 
+/// What inspect checks, in order: the listing (names, links, sizes), the models, the templates; the
+/// report goes to `out`. "" when all pass (the loaded bundle in `loaded`), else the fault.
+std::string checkBundle(vestro::Host& host, const std::string& file, std::ostream& out,
+                        std::shared_ptr<engine::ContentBundle>& loaded) {
+    std::string error;
+    auto entries = engine::bundle::listEntries(file, {}, error);
+    if (!error.empty()) return error;
+    std::uint64_t total = 0;
+    std::vector<std::string> names;
+    for (auto& e : entries) {
+        out << e.size << "\t" << e.name << "\n";
+        total += e.size;
+        names.push_back(e.name);
+    }
+    out << entries.size() << " entries, " << total << " bytes unpacked\n";
+    // Unpacked once, into a private folder of its own, for the models and then the templates.
+    engine::UnpackedBundle unpacked = engine::ContentBundle::unpack(file);
+    if (!unpacked.error.empty()) return unpacked.error;
+    std::ostringstream models;
+    if (!vestro::tools::reportModels(unpacked.folder, names, models)) {
+        std::error_code ec;
+        std::filesystem::remove_all(unpacked.folder, ec);
+        out << models.str();
+        std::string refused = models.str();
+        const auto at = refused.find("REFUSED");
+        return file + ": a model can't be loaded" +
+               (at == std::string::npos ? std::string()
+                                        : ": " + refused.substr(at, refused.find('\n', at) - at));
+    }
+    out << models.str();
+    loaded = engine::ContentBundle::build(host.runtime(), std::move(unpacked), error);
+    return loaded ? "" : error;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -52,46 +90,28 @@ int main(int argc, char** argv) {
     cli.set_version_flag("--version", std::string("vestro-bundle ") + VESTRO_VERSION);
     CLI11_PARSE(cli, argc, argv);
 
-    std::string error;
+    engine::Log::setStdout(false);
+    vestro::Host host;
     if (*pack) {
-        if (!engine::bundle::pack(dir, out, error, progressBar)) {
+        const auto check = [&](const std::string& packed) {
+            std::ostringstream report;
+            std::shared_ptr<engine::ContentBundle> loaded;
+            std::string why = checkBundle(host, packed, report, loaded);
+            // Name the folder, not the temporary the pack was written to.
+            for (auto at = why.find(packed); at != std::string::npos; at = why.find(packed, at + dir.size()))
+                why.replace(at, packed.size(), dir);
+            return why;
+        };
+        std::string error;
+        if (!engine::bundle::pack(dir, out, error, progressBar, check)) {
             std::cerr << "vestro-bundle: " << error << "\n";
             return 1;
         }
         std::cout << "packed " << dir << " into " << out << "\n";
         return 0;
     }
-    auto entries = engine::bundle::listEntries(file, {}, error);
-    if (!error.empty()) {
-        std::cerr << "vestro-bundle: " << error << "\n";
-        return 1;
-    }
-    std::uint64_t total = 0;
-    for (auto& e : entries) {
-        std::cout << e.size << "\t" << e.name << "\n";
-        total += e.size;
-    }
-    std::cout << entries.size() << " entries, " << total << " bytes unpacked\n";
-    {
-        std::error_code ec;
-        const auto folder =
-            std::filesystem::temp_directory_path() / ("vestro-inspect-" + std::to_string(::getpid()));
-        std::vector<std::string> names;
-        for (auto& e : entries)
-            names.push_back(e.name);
-        const bool unpacked = engine::bundle::unpack(file, folder.string(), {}, error);
-        const bool modelsOk = unpacked && vestro::tools::reportModels(folder.string(), names, std::cout);
-        std::filesystem::remove_all(folder, ec);
-        if (!unpacked) {
-            std::cerr << "vestro-bundle: " << error << "\n";
-            return 1;
-        }
-        if (!modelsOk) return 1;
-    }
-    engine::Log::setStdout(false);
-    vestro::Host host;
-    auto bundle = engine::ContentBundle::load(host.runtime(), file, error);
-    if (!bundle) {
+    std::shared_ptr<engine::ContentBundle> bundle;
+    if (std::string error = checkBundle(host, file, std::cout, bundle); !error.empty()) {
         std::cerr << "vestro-bundle: " << error << "\n";
         return 1;
     }

@@ -6,6 +6,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <exception>
+
 int main(int argc, char** argv) {
     CLI::App app{"Builds and inspects image-target tracking datasets"};
     app.require_subcommand(1);
@@ -58,8 +61,14 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("vestro-dataset ") + VESTRO_VERSION);
 
     CLI11_PARSE(app, argc, argv);
-    if (*buildCommand) return vestro_dataset::buildDataset(build);
-    if (*printCommand) return vestro_dataset::makePrintPicture(print);
-    if (*testSetCommand) return vestro_dataset::makeTestSet(testSet);
-    return vestro_dataset::inspectDataset(inspectFolder);
+    // The commands report what they foresee; anything else from the libraries still ends as a message.
+    try {
+        if (*buildCommand) return vestro_dataset::buildDataset(build);
+        if (*printCommand) return vestro_dataset::makePrintPicture(print);
+        if (*testSetCommand) return vestro_dataset::makeTestSet(testSet);
+        return vestro_dataset::inspectDataset(inspectFolder);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
 }

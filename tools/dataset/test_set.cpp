@@ -12,14 +12,26 @@ namespace vestro_dataset {
 
 namespace synthetic = engine::tracking::synthetic;
 
+namespace {
+// OpenCV throws for a name it has no writer for (p.txt); that is a refusal, not a crash.
+bool writePicture(const std::filesystem::path& path, const cv::Mat& picture) {
+    try {
+        return cv::imwrite(path.string(), picture);
+    } catch (const cv::Exception&) {
+        return false;
+    }
+}
+} // namespace
+
 int makePrintPicture(const PrintOptions& options) {
     if (options.width < 16 || options.height < 16) {
         std::fprintf(stderr, "error: a print of %dx%d px is too small\n", options.width, options.height);
         return 2;
     }
     const cv::Mat print = synthetic::makePrint(options.seed, {options.width, options.height});
-    if (!cv::imwrite(options.output.string(), print)) {
-        std::fprintf(stderr, "error: %s: cannot be written\n", options.output.string().c_str());
+    if (!writePicture(options.output, print)) {
+        std::fprintf(stderr, "error: %s: cannot be written (a .jpg or .png file in an existing folder)\n",
+                     options.output.string().c_str());
         return 1;
     }
     std::printf("wrote %s\n", options.output.string().c_str());
@@ -89,7 +101,7 @@ int makeTestSet(const TestSetOptions& options) {
 
         char name[32];
         std::snprintf(name, sizeof name, "frame_%05d.png", f);
-        if (!cv::imwrite((options.output / name).string(), frame)) {
+        if (!writePicture(options.output / name, frame)) {
             std::fprintf(stderr, "\nerror: %s: cannot be written\n",
                          (options.output / name).string().c_str());
             return 1;

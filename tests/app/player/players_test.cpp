@@ -87,5 +87,33 @@ TEST_F(PlayersTest, PlayerRendersHeadlessAtTheGivenSize) {
     EXPECT_NE(output_.find("exclude each other"), std::string::npos) << output_;
 }
 
+TEST_F(PlayersTest, PlayerTakesARelativeDataFolderAndExplainsUnusableFolders) {
+    const std::string player = std::string(VESTRO_BINARY_DIR) + "/app/player/vestro";
+    const std::string settings = std::string(VESTRO_SOURCE_DIR) + "/app/settings/vestro.example.toml";
+    const std::string env = "VESTRO_ACCESS_KEY=test VESTRO_LOCATION_KEY=test ";
+    const std::string common = " --headless --size 270x480 --settings " + settings;
+    ASSERT_EQ(run("cd " + std::string(VESTRO_BINARY_DIR) + " && " + env + player + common +
+                  " --frames 30 --data ./app-data/ --persistent " + (dir_ / "persistent").string()),
+              0)
+        << output_;
+    EXPECT_NE(output_.find("stopped after 30 frames in scene 'loadScreen'"), std::string::npos) << output_;
+    EXPECT_EQ(output_.find("could not read"), std::string::npos)
+        << "the packaged files are found: " << output_;
+    EXPECT_EQ(output_.find("malformed file URL"), std::string::npos) << output_;
+
+    EXPECT_EQ(run(env + player + common + " --frames 3 --persistent /proc/x"), 2) << output_;
+    EXPECT_NE(output_.find("--persistent: cannot create the folder '/proc/x'"), std::string::npos) << output_;
+    EXPECT_EQ(run(env + player + common + " --frames 3 --data " + dir_.string() + " --persistent " +
+                  (dir_ / "persistent").string()),
+              2)
+        << output_;
+    EXPECT_NE(output_.find("is not the app's data folder"), std::string::npos) << output_;
+}
+
+TEST_F(PlayersTest, SimGivenAFolderFails) {
+    EXPECT_EQ(run(std::string(VESTRO_BINARY_DIR) + "/app/sim/vestro-sim " + dir_.string()), 1) << output_;
+    EXPECT_NE(output_.find("is a folder, not a scenario script"), std::string::npos) << output_;
+}
+
 } // namespace
 } // namespace engine

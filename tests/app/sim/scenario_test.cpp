@@ -41,6 +41,16 @@ struct Scenarios : ::testing::Test {
     }
 };
 
+TEST_F(Scenarios, AScriptThatIsAFolderOrMissingFails) {
+    ScenarioRunner runner(host);
+    auto folder = runner.runFile(dir.string());
+    EXPECT_FALSE(folder.ok);
+    EXPECT_NE(folder.message.find("is a folder, not a scenario script"), std::string::npos) << folder.message;
+    auto missing = runner.runFile((dir / "none.scenario").string());
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.message.find("can't be read"), std::string::npos) << missing.message;
+}
+
 TEST_F(Scenarios, DrivesFramesCallsAndChecksFields) {
     auto r = run(R"(
 scene s.scene.json

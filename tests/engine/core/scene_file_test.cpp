@@ -165,6 +165,68 @@ TEST_F(SceneFiles, MalformedJsonFileIsAClearError) {
     EXPECT_THROW(rt.loadSceneNow("missing"), SceneLoadError);
 }
 
+// Scene files can come from outside: whatever is in one ends as a SceneLoadError with a short
+// message, never as a crash, an overflowed stack or another exception.
+TEST_F(SceneFiles, HostileFilesAreShortClearErrors) {
+    const vestro::testing::TempFolder tmp("scene");
+    auto nested = [](int depth, const std::string& open, const std::string& inner, const std::string& close) {
+        std::string s;
+        for (int i = 0; i < depth; ++i)
+            s += open;
+        s += inner;
+        for (int i = 0; i < depth; ++i)
+            s += close;
+        return s;
+    };
+    const std::string huge(1 << 20, 'x');
+    struct Case {
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {R"({"objects":[)" + nested(20000, R"({"name":"n","children":[)", "", "]}") + "]}",
+         "nests arrays and objects deeper than 256 levels"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Panel","count":)" + nested(200000, "[", "", "]") +
+             "}]}]}",
+         "nests arrays and objects deeper than 256 levels"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Panel","speed":1e999}]}]})", "not valid JSON"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Panel","count":")" + huge + R"("}]}]})",
+         "field 'count': expected a number, got \"xxx"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Panel","flag":)" + nested(200, "[", "1", "]") +
+             "}]}]}",
+         "field 'flag': expected true or false, got [[[[...]]]]"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Panel","title":")" + std::string("\xff\xfe") +
+             R"("}]}]})",
+         "not valid JSON"},
+    };
+    for (auto& c : cases) {
+        const auto file = (tmp.path() / "hostile.scene.json").string();
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        std::string err;
+        try {
+            SceneFile::load(rt, file);
+        } catch (const SceneLoadError& e) {
+            err = e.what();
+        }
+        EXPECT_NE(err.find(c.expected), std::string::npos) << "got: " << err.substr(0, 300);
+        EXPECT_LT(err.size(), 400u) << "messages show a bounded view of a value";
+    }
+}
+
+TEST(ValuePreview, CutsLongTextsAndDeepOrLargeValues) {
+    EXPECT_EQ(preview(Json::parse(R"({"a": [1, 2], "b": "x"})")), R"({"a": [1, 2], "b": "x"})");
+    EXPECT_EQ(preview(Json::parse("[[[[[1]]]]]")), "[[[[...]]]]");
+    EXPECT_EQ(preview(Json(std::string(100, 'y'))), "\"" + std::string(80, 'y') + "\"...");
+    Json many = Json::array();
+    for (int i = 0; i < 1000; ++i)
+        many.push_back(i);
+    const std::string shown = preview(many);
+    EXPECT_LT(shown.size(), 100u);
+    EXPECT_EQ(shown.substr(shown.size() - 6), ", ...]");
+    // Cutting a text may split a character in two: it shows as U+FFFD instead of throwing.
+    EXPECT_EQ(preview(Json(std::string(79, 'a') + "\xc3\xa9" + "b")),
+              "\"" + std::string(79, 'a') + "\xef\xbf\xbd\"...");
+}
+
 TEST_F(SceneFiles, OperationsByNameWithArguments) {
     load(kScene);
     SceneObject& hub = *rt.find("Hub");

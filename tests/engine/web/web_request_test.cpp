@@ -217,6 +217,39 @@ TEST_F(WebRequestTest, BodyCutShortIsAFailureWithoutBytes) {
     }
 }
 
+TEST_F(WebRequestTest, BodiesOverTheBoundAreRefusedWhileTheyCome) {
+    const std::string body = sampleText(64 << 10);
+    server_.http.Get("/sized", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(body, "application/octet-stream");
+    });
+    // No announced length: the bound is met while the bytes arrive.
+    server_.http.Get("/endless", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream",
+                                         [&](std::size_t, httplib::DataSink& sink) {
+                                             sink.write(body.data(), 4096);
+                                             return !release_.load();
+                                         });
+    });
+    server_.start();
+    struct Case {
+        const char* path;
+        std::uint64_t bound;
+        bool fits;
+    } cases[] = {{"/sized", 64 << 10, true}, {"/sized", (64 << 10) - 1, false}, {"/endless", 1 << 20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.bound));
+        WebRequest r = WebRequest::get(server_.url(c.path));
+        r.setMaxBytes(c.bound);
+        ASSERT_GE(await(r), 1);
+        EXPECT_EQ(r.failed(), !c.fits) << r.error();
+        if (c.fits) continue;
+        EXPECT_TRUE(r.isNetworkError());
+        EXPECT_NE(r.error().find("larger than " + std::to_string(c.bound) + " bytes"), std::string::npos)
+            << r.error();
+        EXPECT_TRUE(r.bytes().empty());
+    }
+}
+
 TEST_F(WebRequestTest, ProgressClimbsToOne) {
     const std::string body = sampleText(1 << 20);
     // Throttled: 64 KiB every 10 ms, so progress is seen between frames.

@@ -181,5 +181,17 @@ TEST_F(DatasetFilesTest, SavingOverAnOldDatasetReplacesIt) {
     EXPECT_FALSE(std::filesystem::exists(folder_.path() / "VestroPlus.dat.part"));
 }
 
+TEST_F(DatasetFilesTest, SavingGoesThroughUniqueTemporariesAndLeavesOnlyTheDataset) {
+    // Something in the way of a fixed temporary name (here a folder) does not stop a save.
+    std::filesystem::create_directories(folder_.path() / "VestroPlus.dat.part");
+    TargetDataset(targets_).save(folder_.path());
+    EXPECT_EQ(TargetDataset::load(folder_.path()).size(), targets_.size());
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder_.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"VestroPlus.dat", "VestroPlus.dat.part", "VestroPlus.xml"}));
+}
+
 } // namespace
 } // namespace engine::tracking

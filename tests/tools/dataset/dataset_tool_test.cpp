@@ -93,10 +93,13 @@ TEST_F(DatasetToolTest, ArgumentMistakesAreExplained) {
         {"build " + a + " " + b + " --name X --name X --width-cm 20 -o " + out, "\"X\" is given twice"},
         {"build " + a + " -o " + out, "--width-cm is required"},
         {"inspect " + out, out + "/VestroPlus.dat: cannot be opened"},
+        // A picture type OpenCV has no writer for, and a folder that is not there.
+        {"print -o " + out + ".txt", out + ".txt: cannot be written"},
+        {"print -o " + out + "/missing/p.png", "p.png: cannot be written"},
     };
     for (const auto& [args, message] : cases) {
         const ToolRun run = runTool(args);
-        EXPECT_NE(run.exitCode, 0) << args;
+        EXPECT_GT(run.exitCode, 0) << args << ": an error, not a crash\n" << run.output;
         EXPECT_NE(run.output.find(message), std::string::npos) << args << "\n" << run.output;
     }
     const ToolRun help = runTool("build --help");

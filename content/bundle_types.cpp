@@ -1,0 +1,26 @@
+#include "content/bundle_types.h"
+
+namespace content {
+
+const std::vector<std::string>& bundleContentTypes() {
+    // To let bundles carry a new kind of content (a game's or a character's component), add the
+    // name it is registered under to this list, in its group or a new one. Only components that are
+    // content belong here: nothing that reaches the network (a video player takes a URL), files,
+    // settings or the hub's state, and nothing that calls operations by name (buttons).
+    static const std::vector<std::string> types = {
+        // looks
+        "Renderer", "MeshRenderer", "SkinnedMeshRenderer", "SpriteRenderer", "TextMesh", "ParticleSystem",
+        "Light",
+        // labels and pictures on the content itself
+        "Canvas", "CanvasGroup", "RectMask", "Image", "Text", "GridLayoutGroup",
+        // motion and sound
+        "Animator", "Animation", "AudioSource",
+        // physics
+        "Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider", "WheelCollider",
+        "BoxCollider2D", "CircleCollider2D",
+        // games and characters: their components go here
+    };
+    return types;
+}
+
+} // namespace content
