@@ -1,5 +1,6 @@
 #include "app/host/host.h"
 
+#include "capture/capture_types.h"
 #include "catalogue/catalogue_types.h"
 #include "content/content_types.h"
 #include "engine/animation/animation_system.h"
@@ -15,6 +16,7 @@
 #include "interaction/interaction_types.h"
 #include "localization/localization_types.h"
 #include "platform/ar_tracking.h"
+#include "platform/permissions.h"
 #include "platform/virtual_input.h"
 
 #include <filesystem>
@@ -36,6 +38,7 @@ void registerAllTypes(engine::TypeRegistry& r) {
     registerInteractionTypes(r);
     registerLocalizationTypes(r);
     registerContentTypes(r);
+    registerCaptureTypes(r);
 }
 
 Host::Host() : settings_(std::make_unique<engine::SettingsStore>()) {
@@ -52,6 +55,8 @@ Host::Host() : settings_(std::make_unique<engine::SettingsStore>()) {
     engine::installRenderComponents(*runtime_);
     // Recognition starts scripted; the desktop player swaps in the camera tracker.
     engine::installTracking(*runtime_, std::make_unique<engine::ScriptedTracking>());
+    // Desktop permissions: granted unless the deployment refuses them; scripts swap in the double.
+    engine::installPermissions(*runtime_, std::make_unique<engine::PolicyPermissions>());
     runtime_->onTeardown([] { engine::VirtualInput::reset(); });
 }
 
