@@ -13,10 +13,12 @@
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_subsystem.h"
 #include "hub/hub_types.h"
+#include "interaction/gesture_types.h"
 #include "interaction/interaction_types.h"
 #include "localization/localization_types.h"
 #include "platform/ar_tracking.h"
 #include "platform/permissions.h"
+#include "platform/touch_gestures.h"
 #include "platform/virtual_input.h"
 
 #include <filesystem>
@@ -36,6 +38,7 @@ void registerAllTypes(engine::TypeRegistry& r) {
     registerHubTypes(r);
     registerCatalogueTypes(r);
     registerInteractionTypes(r);
+    registerGestureTypes(r);
     registerLocalizationTypes(r);
     registerContentTypes(r);
     registerCaptureTypes(r);
@@ -53,6 +56,8 @@ Host::Host() : settings_(std::make_unique<engine::SettingsStore>()) {
     engine::installPhysics(*runtime_);
     // Render components and their assets load everywhere; drawing itself is opt-in (players, capture).
     engine::installRenderComponents(*runtime_);
+    engine::installTouchGestures(*runtime_);
+    registerGestureBehaviours(*runtime_);
     // Recognition starts scripted; the desktop player swaps in the camera tracker.
     engine::installTracking(*runtime_, std::make_unique<engine::ScriptedTracking>());
     // Desktop permissions: granted unless the deployment refuses them; scripts swap in the double.

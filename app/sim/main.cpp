@@ -9,13 +9,24 @@
 
 int main(int argc, char** argv) {
     CLI::App cli{"vestro-sim: runs scenario scripts against the app, headless, frame by frame"};
+    cli.footer(vestro::scenarioCommandsHelp());
     std::vector<std::string> scripts;
     std::string sceneFolder;
     bool quiet = false;
-    cli.add_option("scripts", scripts, "scenario script files (see docs/scenarios.md)")->required();
+    bool markdown = false;
+    cli.add_option("scripts", scripts, "scenario script files (see docs/scenarios.md)");
     cli.add_option("--scenes", sceneFolder, "folder where scenes are looked up by name");
     cli.add_flag("-q,--quiet", quiet, "don't print the engine log");
+    cli.add_flag("--markdown", markdown, "print the command tables of docs/scenarios.md and stop");
     CLI11_PARSE(cli, argc, argv);
+    if (markdown) {
+        std::cout << vestro::scenarioCommandsMarkdown();
+        return 0;
+    }
+    if (scripts.empty()) {
+        std::cerr << "vestro-sim: no script given (--help tells how)\n";
+        return 2;
+    }
 
     engine::Log::setStdout(!quiet);
     int failed = 0;

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 
 using namespace vestro;
 
@@ -71,6 +73,9 @@ TEST_F(Scenarios, FailureNamesTheLine) {
         {"scene s.scene.json\nexpect-children Hub 1\n", 2, "expected 1 children, got 0"},
         {"bogus\n", 1, "unknown command 'bogus'"},
         {"expect-file-text missing.txt \"x\"\n", 1, "no such file"},
+        {"touch begin 1\n", 1, "touch: too few arguments; usage: touch begin|move ID X Y, touch end|cancel ID"},
+        {"screen 1 2 3\n", 1, "screen: too many arguments; usage: screen W H"},
+        {"setting delete\n", 1, "setting: too few arguments; usage: setting string|int|float KEY VALUE"},
     };
     for (auto& c : cases) {
         auto r = run(c.script);
@@ -85,6 +90,26 @@ TEST(ScriptLine, QuotedWordsStayTogether) {
     EXPECT_EQ(splitScriptLine(R"(expect-log "a b \"c\"" # note)"),
               (std::vector<std::string>{"expect-log", R"("a b \"c\"")"}));
     EXPECT_TRUE(splitScriptLine("   # only a comment").empty());
+}
+
+TEST(ScenarioCommands, TableIsConsistentAndDocumented) {
+    std::set<std::string_view> names;
+    for (auto& g : scenarioCommandGroups())
+        for (auto& c : g.commands) {
+            EXPECT_TRUE(names.insert(c.name).second) << "two commands named " << c.name;
+            EXPECT_NE(c.run, nullptr) << c.name;
+            EXPECT_TRUE(c.maxArgs < 0 || c.maxArgs >= c.minArgs) << c.name;
+            EXPECT_FALSE(c.effect.empty()) << c.name;
+        }
+    // docs/scenarios.md carries the table's own Markdown between its two markers.
+    std::ifstream in(std::string(VESTRO_SOURCE_DIR) + "/docs/scenarios.md");
+    std::string doc{std::istreambuf_iterator<char>(in), {}};
+    auto open = doc.find("vestro-sim --markdown");
+    ASSERT_NE(open, std::string::npos);
+    auto from = doc.find("-->\n", open) + 4, to = doc.find("<!-- end of the command table -->");
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(doc.substr(from, to - from), scenarioCommandsMarkdown())
+        << "docs/scenarios.md is behind the command table: run scripts/scenario-docs.sh";
 }
 
 } // namespace

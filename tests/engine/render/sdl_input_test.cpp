@@ -63,6 +63,29 @@ TEST(SdlInputTest, FingersAreTouchesAndTheirMouseCopiesAreIgnored) {
     EXPECT_EQ(input.touch(0).phase, TouchPhase::Ended);
 }
 
+TEST(SdlInputTest, CtrlWithTheMouseMakesTwoFingersMirroredAboutThePressPoint) {
+    Input input;
+    SDL_SetModState(KMOD_LCTRL);
+    feedSdlEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 20, 30), input, 64, 32);
+    SDL_SetModState(KMOD_NONE); // letting go of Ctrl mid-gesture keeps the two fingers
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 26;
+    move.motion.y = 26;
+    feedSdlEvent(move, input, 64, 32);
+    input.beginFrame();
+    ASSERT_EQ(input.touchCount(), 2);
+    EXPECT_EQ(input.touch(0).position, glm::vec2(26, 37)); // press at (20, 33), origin bottom-left
+    EXPECT_EQ(input.touch(1).position, glm::vec2(14, 29));
+    feedSdlEvent(mouseButton(SDL_MOUSEBUTTONUP, 26, 26), input, 64, 32);
+    input.beginFrame();
+    ASSERT_EQ(input.touchCount(), 2);
+    EXPECT_EQ(input.touch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(input.touch(1).phase, TouchPhase::Ended);
+    input.beginFrame();
+    EXPECT_EQ(input.touchCount(), 0);
+}
+
 TEST(SdlInputTest, KeysOfTheAppAreMapped) {
     const std::pair<SDL_Keycode, Key> keys[] = {{SDLK_ESCAPE, Key::Escape},
                                                 {SDLK_AC_BACK, Key::Escape},

@@ -1,0 +1,137 @@
+// Checking: each command fails its line unless what it names holds now.
+
+#include "app/sim/scenario_command.h"
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace vestro {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+void expectField(ScenarioLine& l) {
+    std::string field;
+    auto& c = l.component(l.arg(0), l.arg(1), field);
+    const engine::FieldInfo* f = c.typeInfo()->field(field);
+    if (!f) throw ScriptError("'" + c.typeName() + "' has no field '" + field + "'");
+    Json got = f->write(c), want = scriptJson(l.argsFrom(2));
+    if (!sameJson(got, want)) throw ScriptError("expected " + want.dump() + ", got " + got.dump());
+}
+
+void expectActive(ScenarioLine& l) {
+    engine::SceneObject* o = l.runtime().find(scriptText(l.arg(0)), true);
+    bool want = scriptBoolean(l.arg(1));
+    bool got = o && o->activeInScene();
+    if (got != want)
+        throw ScriptError(std::string("expected ") + (want ? "active" : "inactive") +
+                          (o ? "" : " (no such object)"));
+}
+
+void expectExists(ScenarioLine& l) {
+    bool got = l.runtime().find(scriptText(l.arg(0)), true) != nullptr;
+    if (got != scriptBoolean(l.arg(1))) throw ScriptError(got ? "the object exists" : "no such object");
+}
+
+void expectChildren(ScenarioLine& l) {
+    int got = l.object(l.arg(0)).childCount();
+    if (got != scriptInteger(l.arg(1)))
+        throw ScriptError("expected " + l.arg(1) + " children, got " + std::to_string(got));
+}
+
+void expectChildNames(ScenarioLine& l) {
+    auto& o = l.object(l.arg(0));
+    std::string got, want;
+    for (int i = 0; i < o.childCount(); ++i)
+        got += (i ? " " : "") + o.child(i)->name();
+    for (std::size_t i = 1; i < l.argCount(); ++i)
+        want += (i > 1 ? " " : "") + scriptText(l.arg(i));
+    if (got != want) throw ScriptError("expected children [" + want + "], got [" + got + "]");
+}
+
+bool logHasLine(ScenarioLine& l) {
+    std::string want = scriptText(l.argsFrom(0));
+    for (auto& line : l.state.log)
+        if (line == want) return true;
+    return false;
+}
+
+bool logMatches(ScenarioLine& l) {
+    std::regex re;
+    try {
+        re = std::regex(scriptText(l.argsFrom(0)));
+    } catch (const std::regex_error& e) {
+        throw ScriptError(std::string("bad pattern: ") + e.what());
+    }
+    for (auto& line : l.state.log)
+        if (std::regex_search(line, re)) return true;
+    return false;
+}
+
+void expectLog(ScenarioLine& l) {
+    if (!logHasLine(l)) throw ScriptError("no log line matches");
+}
+
+void expectLogMatch(ScenarioLine& l) {
+    if (!logMatches(l)) throw ScriptError("no log line matches");
+}
+
+void expectNoLogMatch(ScenarioLine& l) {
+    if (logMatches(l)) throw ScriptError("a log line matches");
+}
+
+void expectFile(ScenarioLine& l) {
+    if (!fs::exists(l.path(l.arg(0)))) throw ScriptError("no such file");
+}
+
+void expectNoFile(ScenarioLine& l) {
+    if (fs::exists(l.path(l.arg(0)))) throw ScriptError("the file exists");
+}
+
+void expectFileText(ScenarioLine& l) {
+    std::ifstream in(l.path(l.arg(0)), std::ios::binary);
+    if (!in) throw ScriptError("no such file");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string want = scriptText(l.argsFrom(1));
+    if (ss.str() != want) throw ScriptError("expected " + Json(want).dump() + ", got " + Json(ss.str()).dump());
+}
+
+void expectSetting(ScenarioLine& l) {
+    auto& s = l.host.settings();
+    std::string key = scriptText(l.arg(0));
+    Json want = scriptJson(l.argsFrom(1));
+    Json got = !s.has(key)                ? Json(nullptr)
+               : want.is_number_integer() ? Json(s.getInt(key))
+               : want.is_number()         ? Json(s.getFloat(key))
+                                          : Json(s.getString(key));
+    if (!sameJson(got, want)) throw ScriptError("expected " + want.dump() + ", got " + got.dump());
+}
+
+const ScenarioCommand commands[] = {
+    {"expect", "OBJECT TYPE.FIELD JSON",
+     "the field reads as the JSON value (numbers within 1e-4; references as paths; `${VAR}` expanded)", 3, -1,
+     expectField},
+    {"expect-active", "OBJECT true|false", "the object is (in)active in the scene", 2, 2, expectActive},
+    {"expect-exists", "OBJECT true|false", "the object exists (or not)", 2, 2, expectExists},
+    {"expect-children", "OBJECT N", "it has N children", 2, 2, expectChildren},
+    {"expect-child-names", "OBJECT NAMES...", "its children have these names, in order", 1, -1,
+     expectChildNames},
+    {"expect-log", "\"LINE\"", "some log line since the start (or `clear-log`) equals LINE", 1, -1, expectLog},
+    {"expect-log-match", "REGEX", "some log line matches", 1, -1, expectLogMatch},
+    {"expect-no-log-match", "REGEX", "no log line matches", 1, -1, expectNoLogMatch},
+    {"expect-file", "PATH", "the file exists", 1, 1, expectFile},
+    {"expect-no-file", "PATH", "the file doesn't exist", 1, 1, expectNoFile},
+    {"expect-file-text", "PATH \"TEXT\"", "the file holds exactly TEXT", 2, -1, expectFileText},
+    {"expect-setting", "KEY JSON", "the stored setting has that value (`null`: absent)", 2, -1, expectSetting},
+};
+
+} // namespace
+
+std::span<const ScenarioCommand> checkCommands() { return commands; }
+
+} // namespace vestro

@@ -1,0 +1,125 @@
+// Frames and input: time goes on, touches, the pointer, keys and virtual axes.
+
+#include "app/sim/scenario_command.h"
+
+#include "platform/virtual_input.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace vestro {
+
+namespace {
+
+void frames(ScenarioLine& l) { l.step(l.argCount() > 0 ? scriptInteger(l.arg(0)) : 1); }
+
+void seconds(ScenarioLine& l) {
+    l.step(static_cast<int>(std::ceil(scriptNumber(l.arg(0)) / l.state.dt - 1e-6)));
+}
+
+/// Work that runs on other threads (a scene read in the background) needs wall time: frames go on,
+/// a millisecond apart, until the condition holds or the time is up.
+template <class Met> void waitUntil(ScenarioLine& l, Met met, const std::string& failure) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(scriptNumber(l.arg(1)));
+    while (!met()) {
+        if (std::chrono::steady_clock::now() > until) throw ScriptError(failure);
+        l.step(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void waitScene(ScenarioLine& l) {
+    std::string name = scriptText(l.arg(0));
+    waitUntil(l, [&] { return l.runtime().scene().name() == name; }, "scene '" + name + "' did not open in time");
+}
+
+void waitExists(ScenarioLine& l) {
+    std::string name = scriptText(l.arg(0));
+    waitUntil(l, [&] { return l.runtime().find(name, true) != nullptr; }, "no object '" + name + "' in time");
+}
+
+glm::vec2 point(ScenarioLine& l, std::size_t first) {
+    l.need(first + 2);
+    return {scriptNumber(l.arg(first)), scriptNumber(l.arg(first + 1))};
+}
+
+void touch(ScenarioLine& l) {
+    const std::string& action = l.arg(0);
+    int id = scriptInteger(l.arg(1));
+    auto& input = l.runtime().input();
+    if (action == "begin")
+        input.touchBegin(id, point(l, 2));
+    else if (action == "move")
+        input.touchMove(id, point(l, 2));
+    else if (action == "end")
+        input.touchEnd(id);
+    else if (action == "cancel")
+        input.touchCancel(id);
+    else
+        throw ScriptError("unknown touch action '" + action + "'");
+}
+
+void tap(ScenarioLine& l) {
+    l.runtime().input().touchBegin(0, point(l, 0));
+    l.step(1);
+    l.runtime().input().touchEnd(0);
+    l.step(1);
+}
+
+void pointer(ScenarioLine& l) {
+    const std::string& action = l.arg(0);
+    auto& input = l.runtime().input();
+    if (action == "up")
+        input.pointerRelease();
+    else if (action == "down")
+        input.pointerPress(point(l, 1));
+    else if (action == "move")
+        input.pointerMove(point(l, 1));
+    else
+        throw ScriptError("unknown pointer action '" + action + "'");
+}
+
+void key(ScenarioLine& l) {
+    const std::string& action = l.arg(0);
+    auto k = engine::keyFromName(l.arg(1));
+    if (!k) throw ScriptError("unknown key '" + l.arg(1) + "'");
+    auto& input = l.runtime().input();
+    if (action == "down")
+        input.keyPress(*k);
+    else if (action == "up")
+        input.keyRelease(*k);
+    else if (action == "press") {
+        input.keyPress(*k);
+        l.step(1);
+        input.keyRelease(*k);
+        l.step(1);
+    } else
+        throw ScriptError("unknown key action '" + action + "'");
+}
+
+void axis(ScenarioLine& l) { engine::VirtualInput::setAxis(scriptText(l.arg(0)), scriptNumber(l.arg(1))); }
+
+const ScenarioCommand commands[] = {
+    {"frames", "[N]", "runs N frames (default 1)", 0, 1, frames},
+    {"frame", "", "runs one frame", 0, 0, frames},
+    {"seconds", "S", "runs as many frames as S seconds take", 1, 1, seconds},
+    {"wait-scene", "NAME S",
+     "runs frames (1 ms of wall time apart) until the scene is the active one; fails after S seconds of wall "
+     "time (for work on other threads, such as a scene loading in the background)",
+     2, 2, waitScene},
+    {"wait-exists", "OBJECT S", "the same, until the object exists", 2, 2, waitExists},
+    {"touch", "begin|move ID X Y ; end|cancel ID",
+     "touches (pixels, origin bottom left); they take effect in the next frame", 2, 4, touch},
+    {"tap", "X Y", "touch 0 goes down, one frame, goes up, one frame", 2, 2, tap},
+    {"pointer", "down|move X Y ; up", "the mouse as primary pointer", 1, 3, pointer},
+    {"key", "down|up|press NAME", "Escape, R, S, Space, Return, arrows; `press` = down, frame, up, frame", 2, 2,
+     key},
+    {"axis", "NAME VALUE", "a virtual axis (−1…1), as an on-screen joystick writes it", 2, 2, axis},
+};
+
+} // namespace
+
+std::span<const ScenarioCommand> inputCommands() { return commands; }
+
+} // namespace vestro
