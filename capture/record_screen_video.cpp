@@ -18,6 +18,8 @@ constexpr int kFrameRate = 30;
 constexpr int kKeyFrameInterval = 3;
 constexpr float kTimeLimit = 60; // `time` units: a fifth of a second each
 
+// Results from other threads are polled once a frame in a plain loop: GCC 12 destroys the captures of
+// a lambda built inside a co_await expression (until([f] {...})) twice.
 bool ready(const std::shared_future<std::string>& f) {
     return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
@@ -107,7 +109,7 @@ void RecordScreenVideo::StopRecording() {
 
 engine::Task RecordScreenVideo::FinishRecording(std::unique_ptr<engine::MP4Recorder> finishing) {
     auto result = finishing->finishWriting();
-    co_await engine::until([result] { return ready(result); });
+    while (!ready(result)) co_await engine::nextFrame();
     try {
         std::string path = result.get();
         engine::Log::write("Saved recording to: " + path);
@@ -143,7 +145,7 @@ engine::Task RecordScreenVideo::SaveVideo() {
     std::string fileName = "REC_" + localStamp() + ".mp4";
     videoFilePath = withoutFileUrl(videoFilePath);
     auto saved = engine::gallery().saveVideo(videoFilePath, kAlbum, fileName);
-    co_await engine::until([saved] { return ready(saved); });
+    while (!ready(saved)) co_await engine::nextFrame();
     showNotice(saved.get() == engine::kGalleryGranted ? "Video saved to your Phone Gallery" : "Video has fail to saved");
 }
 
@@ -167,7 +169,7 @@ engine::Task RecordScreenVideo::SavePicture(engine::TexturePtr screenTexture) {
     }
     auto saved = engine::gallery().saveImage(*screenTexture, kAlbum, fileName);
     screenTexture.reset(); // the gallery keeps its own copy
-    co_await engine::until([saved] { return ready(saved); });
+    while (!ready(saved)) co_await engine::nextFrame();
     showNotice(saved.get() == engine::kGalleryGranted ? "Picture saved to your Phone Gallery"
                                                       : "image has fail to saved");
 }

@@ -17,10 +17,14 @@
 
 #include "engine/image/texture.h"
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -56,15 +60,27 @@ class FolderGallery : public Gallery {
 
     const std::string& picturesFolder() const { return pictures_; }
     const std::string& videosFolder() const { return videos_; }
-    /// Waits for every save still running.
+    /// Waits until every save asked for so far is done.
     void wait();
 
   private:
+    struct Job {
+        std::function<int()> work;
+        std::promise<int> done;
+    };
     std::shared_future<int> start(std::function<int()> job);
+    void run();
 
     std::string pictures_;
     std::string videos_;
-    std::vector<std::shared_future<int>> running_;
+    // One worker saves in order, so two saves of the same name never race for it.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Job> jobs_;
+    bool busy_ = false;
+    bool quit_ = false;
+    std::thread worker_;
 };
 
 /// The user's pictures or videos folder ("PICTURES" or "VIDEOS"), as described above.

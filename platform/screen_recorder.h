@@ -36,6 +36,8 @@ namespace engine {
 class AudioListener;
 class Camera;
 class CaptureStream;
+class RenderSystem;
+struct CapturedFrame;
 
 /// A recording that could not be made or completed; the message says why.
 class RecordingError : public std::runtime_error {
@@ -51,6 +53,7 @@ struct RecorderSettings {
     int threads = 0;            ///< encoder threads; 0 lets x264 choose
     int queuedFrames = 8;       ///< pictures waiting for the encoder before one is dropped
     bool frameClock = false;    ///< recordings keep the runtime's unscaled frame time, not the wall clock
+    bool waitWhenFull = false;  ///< a full queue waits for the encoder instead of dropping (runs not in real time)
 };
 
 /// The current runtime's recorder settings (defaults if none were set).
@@ -137,9 +140,13 @@ class CameraInput : public RecorderInput {
     std::int64_t framesDelivered() const { return delivered_; }
 
   private:
+    void take(const CapturedFrame& frame);
+
     MP4Recorder* recorder_;
     const RealtimeClock* clock_;
     std::unique_ptr<CaptureStream> stream_;
+    RenderSystem* system_ = nullptr;
+    std::uint64_t firstRender_ = 0; // the render count of the first frame captured
     std::int64_t delivered_ = 0;
 };
 

@@ -13,6 +13,7 @@ std::span<const ScenarioCommandGroup> scenarioCommandGroups() {
         {"Tracking", "effect", trackingCommands()},
         {"Fields and operations", "effect", fieldCommands()},
         {"Capture", "effect", captureCommands()},
+        {"Recording, gallery and permissions", "effect", mediaCommands()},
         {"Checking", "passes when", checkCommands()},
     };
     return groups;

@@ -140,21 +140,52 @@ FolderGallery::FolderGallery(std::string picturesFolder, std::string videosFolde
       videos_(videosFolder.empty() ? userFolder("VIDEOS") : std::move(videosFolder)) {}
 
 FolderGallery::~FolderGallery() {
-    wait();
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
 }
 
 void FolderGallery::wait() {
-    for (auto& f : running_) f.wait();
-    running_.clear();
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return jobs_.empty() && !busy_; });
 }
 
 std::shared_future<int> FolderGallery::start(std::function<int()> job) {
-    std::erase_if(running_, [](const std::shared_future<int>& f) {
-        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
-    auto f = std::async(std::launch::async, std::move(job)).share();
-    running_.push_back(f);
-    return f;
+    std::promise<int> promise;
+    auto result = promise.get_future().share();
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back({std::move(job), std::move(promise)});
+        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+    }
+    wake_.notify_one();
+    return result;
+}
+
+void FolderGallery::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return quit_ || !jobs_.empty(); });
+        // Saves still queued when the gallery goes are finished first: none is lost half-way.
+        if (jobs_.empty()) return;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        int outcome = kGalleryDenied;
+        try {
+            outcome = job.work();
+        } catch (const std::exception& e) {
+            Log::write(std::string("Cannot save into the gallery: ") + e.what());
+        }
+        job.done.set_value(outcome);
+        lock.lock();
+        busy_ = false;
+        idle_.notify_all();
+    }
 }
 
 std::shared_future<int> FolderGallery::saveImage(const Texture2D& image, const std::string& album,

@@ -59,6 +59,7 @@ struct MP4Recorder::Worker {
     RecorderSettings settings;
     std::mutex mutex;
     std::condition_variable wake;
+    std::condition_variable room; // a picture left the queue
     std::deque<Item> queue;
     std::vector<std::vector<std::uint8_t>> spare; // picture buffers handed back by the encoder
     int queuedPictures = 0;
@@ -97,6 +98,7 @@ struct MP4Recorder::Worker {
                 queue.pop_front();
                 if (item.kind == Item::Picture) --queuedPictures;
             }
+            room.notify_one();
             try {
                 if (item.kind == Item::Finish) {
                     if (!writer) throw RecordingError(failure);
@@ -163,13 +165,15 @@ MP4Recorder::~MP4Recorder() {
 void MP4Recorder::commitFrame(std::span<const std::uint8_t> pixels, int width, int height, PixelFormat format,
                               double timestamp) {
     if (finishing_ || frameRate_ <= 0) return;
-    auto slot = static_cast<std::int64_t>(std::floor(timestamp * frameRate_ + 1e-6));
+    auto slot = std::isfinite(timestamp) ? std::llround(timestamp * frameRate_) : std::int64_t{-1};
     if (slot <= lastSlot_) return; // the encoder would drop it: not worth the copy
     Worker& w = *worker_;
     Worker::Item item{Worker::Item::Picture, {}, {}, width, height, format, timestamp};
     {
-        std::lock_guard lock(w.mutex);
-        if (w.queuedPictures >= std::max(1, w.settings.queuedFrames)) {
+        std::unique_lock lock(w.mutex);
+        auto full = [&] { return w.queuedPictures >= std::max(1, w.settings.queuedFrames); };
+        if (full() && w.settings.waitWhenFull) w.room.wait(lock, [&] { return !full() || w.quit; });
+        if (full()) {
             ++w.dropped;
             return;
         }

@@ -7,6 +7,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/render/render_system.h"
 
+#include <algorithm>
+
 namespace engine {
 
 CameraInput::CameraInput(MP4Recorder& recorder, const RealtimeClock& clock, std::vector<Camera*> cameras)
@@ -21,13 +23,19 @@ CameraInput::CameraInput(MP4Recorder& recorder, const RealtimeClock& clock, std:
         Log::write("Camera input: the recorder has no picture size");
         return;
     }
+    system_ = Runtime::current().subsystem<RenderSystem>();
+    if (system_) firstRender_ = system_->framesRendered() + 1; // the next render is the first capture
     stream_ = ScreenCapture::startStream({recorder.frameWidth(), recorder.frameHeight()}, PixelFormat::RGBA32,
-                                         [this](const CapturedFrame& f) {
-                                             recorder_->commitFrame(f.pixels, f.width, f.height, f.format,
-                                                                    clock_->timestamp());
-                                             ++delivered_;
-                                         });
+                                         [this](const CapturedFrame& f) { take(f); });
     if (!stream_) Log::write("Camera input: nothing is rendered, so nothing is recorded");
+}
+
+void CameraInput::take(const CapturedFrame& frame) {
+    // A frame arrives a frame or more after it was drawn: every render since is one frame time back.
+    auto drawnAgo = static_cast<double>(system_->framesRendered() - (firstRender_ + frame.sequence));
+    double at = clock_->timestamp() - std::max(0.0, drawnAgo) * Runtime::current().clock().unscaledDeltaTime();
+    recorder_->commitFrame(frame.pixels, frame.width, frame.height, frame.format, std::max(0.0, at));
+    ++delivered_;
 }
 
 CameraInput::~CameraInput() {
