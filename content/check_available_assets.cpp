@@ -56,7 +56,8 @@ engine::HttpProbe checkAvailableAssets::GetHtmlFromUri(const std::string& resour
 }
 
 void checkAvailableAssets::CheckConnection() {
-    startTask(showProbeVerdict(GetHtmlFromUri(engine::deployment().probeUrl)));
+    // An answer that comes after the AR view closed has no notice to show on a hidden target.
+    if (isActiveAndEnabled()) startTask(showProbeVerdict(GetHtmlFromUri(engine::deployment().probeUrl)));
     checkdownloadContentBundleUnlocked(urls, dateModified);
 }
 

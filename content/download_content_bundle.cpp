@@ -9,17 +9,18 @@
 #include <cmath>
 
 void downloadContentBundle::onCreate() {
-    // The shared slots hold this downloader's values only until the next answer: read them now.
-    if (auto* hub = content::findHub("downloadContentBundle")) {
-        MD = hub;
-        url_ = hub->pathContentBundle;
-    }
+    if (auto* hub = content::findHub("downloadContentBundle")) MD = hub;
+    // A copy made under an inactive target is created only when the target shows again, by when the
+    // shared slots may hold another target's answer: what was handed over wins.
+    if (handedOver_) return;
+    if (MD) url_ = MD->pathContentBundle;
     stamp_ = engine::Settings::getString("generation");
 }
 
 void downloadContentBundle::handOver(std::string url, std::string stamp) {
     url_ = std::move(url);
     stamp_ = std::move(stamp);
+    handedOver_ = true;
 }
 
 void downloadContentBundle::onStart() {

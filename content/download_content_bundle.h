@@ -30,7 +30,7 @@ class downloadContentBundle : public engine::Component {
     static constexpr float kFinishedLinger = 20.0f;
 
     /// The address and stamp this downloader fetches; checkAvailableAssets hands them over right after
-    /// the copy is made (the hub's single slots are read on creation as well).
+    /// the copy is made. Without a hand-over the hub's single slots are read on creation.
     void handOver(std::string url, std::string stamp);
 
     /// Every 30 s: while downloading with the hub offline, removes the row and the downloader.
@@ -70,6 +70,7 @@ class downloadContentBundle : public engine::Component {
 
     std::string url_;
     std::string stamp_;
+    bool handedOver_ = false;
     bool leaving_ = false;
     int loggedTenth_ = -1;
 };

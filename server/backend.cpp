@@ -1,11 +1,11 @@
 #include "server/backend.h"
 
-#include "engine/core/log.h"
 #include "server/catalogue_routes.h"
 #include "server/connection_drop.h"
 #include "server/content_server.h"
 #include "server/digest.h"
 #include "server/location_service.h"
+#include "server/log_text.h"
 #include "server/probe_page.h"
 #include "server/request_util.h"
 #include "server/response_body.h"
@@ -53,8 +53,8 @@ class WrappedRoutes : public RouteTable {
                 std::this_thread::sleep_for(std::chrono::milliseconds(fault->latencyMs));
             if (fault && fault->drop) {
                 bool dropped = dropConnection(req);
-                engine::Log::write(line + (dropped ? " dropped" : " drop failed") + " [fault " +
-                                   fault->describe() + "]");
+                logLine(line + (dropped ? " dropped" : " drop failed") + " [fault " + fault->describe() +
+                        "]");
                 res.status = 500;
                 return;
             }
@@ -66,7 +66,7 @@ class WrappedRoutes : public RouteTable {
                 try {
                     handler(req, res);
                 } catch (const std::exception& error) {
-                    engine::Log::write("handler failed for " + req.path + ": " + error.what());
+                    logLine("handler failed for " + req.path + ": " + error.what());
                     answer(res, 500, "internal error\n", plainText);
                 }
             }
@@ -74,9 +74,8 @@ class WrappedRoutes : public RouteTable {
             shapeBody(res, {rate, fault ? fault->cutAfter : std::nullopt});
             auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                             start);
-            engine::Log::write(line + " " + std::to_string(res.status) + " " + std::to_string(size) + "B " +
-                               std::to_string(ms.count()) + "ms" +
-                               (fault ? " [fault " + fault->describe() + "]" : ""));
+            logLine(line + " " + std::to_string(res.status) + " " + std::to_string(size) + "B " +
+                    std::to_string(ms.count()) + "ms" + (fault ? " [fault " + fault->describe() + "]" : ""));
         };
     }
 
@@ -88,7 +87,7 @@ class WrappedRoutes : public RouteTable {
 void registerFaultAdmin(RouteTable& routes, FaultTable& faults) {
     auto loopbackOnly = [](const httplib::Request& req, httplib::Response& res) {
         if (isLoopback(req)) return true;
-        engine::Log::write("refused fault admin request from " + req.remote_addr);
+        logLine("refused fault admin request from " + req.remote_addr);
         answer(res, 403, "the fault admin endpoint is reachable from loopback only\n", plainText);
         return false;
     };
@@ -143,9 +142,8 @@ Secrets loadSecrets(const ServerConfig& config) {
 
 Backend::Backend(ServerConfig config, Secrets secrets)
     : config_(std::move(config)), secrets_(std::move(secrets)),
-      catalogue_(std::make_shared<const Catalogue>(Catalogue::load(config_.dataDir / "catalogue.json"))) {
-    // Slow, throttled or fault-delayed answers each hold a worker; leave room for the rest.
-    server_.new_task_queue = [] { return new httplib::ThreadPool(16); };
+      catalogue_(std::make_shared<const Catalogue>(Catalogue::load(config_.dataDir / "catalogue.json"))),
+      server_(config_.limits) {
     server_.set_payload_max_length(1 << 20);
     // Small answers on a reused connection would otherwise wait for the delayed ACK (~40 ms each).
     server_.set_tcp_nodelay(true);
@@ -182,11 +180,7 @@ void Backend::registerAll() {
 }
 
 int Backend::bind() {
-    if (config_.port == 0) {
-        port_ = server_.bind_to_any_port(config_.host);
-    } else if (server_.bind_to_port(config_.host, config_.port)) {
-        port_ = config_.port;
-    }
+    port_ = server_.bindTo(config_.host, config_.port);
     if (port_ <= 0)
         throw std::runtime_error("cannot listen on " + config_.host + ":" + std::to_string(config_.port));
     return port_;

@@ -4,6 +4,7 @@
 #include "server/catalogue.h"
 #include "server/config.h"
 #include "server/faults.h"
+#include "server/http_server.h"
 
 #include <httplib.h>
 
@@ -57,7 +58,7 @@ class Backend {
     Secrets secrets_;
     std::shared_ptr<const Catalogue> catalogue_;
     FaultTable faults_;
-    httplib::Server server_;
+    HttpServer server_;
     int port_ = -1;
     std::atomic<bool> runStarted_{false};
     std::atomic<bool> runFinished_{false};

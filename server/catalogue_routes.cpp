@@ -1,6 +1,6 @@
 #include "server/catalogue_routes.h"
 
-#include "engine/core/log.h"
+#include "server/log_text.h"
 #include "server/path_guard.h"
 #include "server/records.h"
 #include "server/request_util.h"
@@ -54,7 +54,7 @@ void registerCatalogueRoutes(RouteTable& routes, CatalogueSite site) {
         std::string name = req.matches[1];
         auto file = resolveInside(s->picturesDir, name);
         if (!file) {
-            engine::Log::write("refused picture path outside the pictures folder: " + req.path);
+            logLine("refused picture path outside the pictures folder: " + req.path);
             return answer(res, 403, "forbidden\n", plainText);
         }
         auto content = readWholeFile(*file);

@@ -37,6 +37,12 @@ class Reader {
         }
     }
 
+    void millis(const char* key, std::chrono::milliseconds& out, long long low, long long high) const {
+        long long value = out.count();
+        integer(key, value, low, high);
+        out = std::chrono::milliseconds(value);
+    }
+
     [[noreturn]] void fail(const std::string& key, const std::string& what) const {
         throw ConfigError(file_.string() + ": \"" + key + "\" " + what);
     }
@@ -78,6 +84,10 @@ const char* knownKeys[] = {"data",
                            "owner_name",
                            "owner_id",
                            "rate_limit_bytes_per_second",
+                           "request_timeout_ms",
+                           "write_timeout_ms",
+                           "keep_alive_timeout_ms",
+                           "max_connections_per_client",
                            "fault"};
 
 } // namespace
@@ -117,6 +127,10 @@ void loadConfigFile(const std::filesystem::path& file, ServerConfig& config) {
     read.text("owner_name", config.ownerName);
     read.text("owner_id", config.ownerId);
     read.integer("rate_limit_bytes_per_second", config.rateLimitBytesPerSecond, 0, 1LL << 40);
+    read.millis("request_timeout_ms", config.limits.requestTimeout, 100, 600000);
+    read.millis("write_timeout_ms", config.limits.writeTimeout, 100, 600000);
+    read.millis("keep_alive_timeout_ms", config.limits.keepAliveTimeout, 100, 600000);
+    read.integer("max_connections_per_client", config.limits.connectionsPerClient, 1, 1000);
 
     if (auto faults = table.get("fault")) {
         if (!faults->is_array_of_tables()) read.fail("fault", "must be a list of tables ([[fault]])");

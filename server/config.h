@@ -1,6 +1,7 @@
 #pragma once
 // The back end's settings: defaults, a TOML settings file, then the command line.
 
+#include "server/connection_limits.h"
 #include "server/faults.h"
 
 #include <cstdint>
@@ -41,6 +42,7 @@ struct ServerConfig {
     std::string ownerId = "7a1f0c9e5b3d4e2f8a6b0c1d2e3f4a5b";
 
     std::uint64_t rateLimitBytesPerSecond = 0; ///< 0: unlimited
+    ConnectionLimits limits;
     std::vector<FaultRule> faults;
 };
 

@@ -1,7 +1,7 @@
 #include "server/content_server.h"
 
-#include "engine/core/log.h"
 #include "server/digest.h"
+#include "server/log_text.h"
 #include "server/path_guard.h"
 #include "server/request_util.h"
 
@@ -25,14 +25,13 @@ void registerContentServer(RouteTable& routes, SigningSetup setup) {
     routes.get("/bundles/(.*)", [s](const httplib::Request& req, httplib::Response& res) {
         std::string key = req.matches[1];
         if (!isSafeRelativePath(key)) {
-            engine::Log::write("refused bundle path outside the bundles folder: " + req.path);
+            logLine("refused bundle path outside the bundles folder: " + req.path);
             return answerError(res, 403, "AccessDenied", "invalid key");
         }
         auto check = verifyPresigned(s->key, req.method, req.get_header_value("Host"), req.path, req.params,
                                      std::chrono::system_clock::now());
         if (check != PresignCheck::Valid) {
-            engine::Log::write("refused signed address for bundles/" + key + ": " +
-                               std::string(describe(check)));
+            logLine("refused signed address for bundles/" + key + ": " + std::string(describe(check)));
             const char* code =
                 check == PresignCheck::SignatureMismatch ? "SignatureDoesNotMatch" : "AccessDenied";
             return answerError(res, 403, code, describe(check));

@@ -1,8 +1,8 @@
 // vestro-backend: the reference back end on loopback, for the demo and the integration tests.
 // Its first stdout line is the base address it serves under; SIGINT or SIGTERM stop it cleanly.
 
-#include "engine/core/log.h"
 #include "server/backend.h"
+#include "server/log_text.h"
 
 #include <CLI/CLI.hpp>
 
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", server->baseUrl().c_str());
     std::fflush(stdout);
     for (const auto& line : server->startupReport())
-        engine::Log::write(line);
+        backend::logLine(line);
 
     bool served = true;
     std::thread listener([&] {
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     });
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    engine::Log::write(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+    backend::logLine(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
     server->stop();
     listener.join();
     return served ? 0 : 1;

@@ -2,11 +2,21 @@
 
 #include "server/sigv4.h"
 
+#include <algorithm>
+
 namespace backend {
 namespace {
 
-bool isSecretParam(const std::string& name) {
-    return name == "key" || name == "apikey" || name == "X-Amz-Signature" || name == "X-Amz-Credential";
+// Compared without regard to case: "APIKEY=" or "apiKey=" carry the same secret as "apikey=".
+bool isSecretParam(std::string_view name) {
+    static constexpr std::string_view secret[] = {"key", "apikey", "x-amz-signature", "x-amz-credential",
+                                                  "x-amz-security-token"};
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::string_view candidate : secret)
+        if (std::equal(name.begin(), name.end(), candidate.begin(), candidate.end(),
+                       [&](char a, char b) { return lower(a) == b; }))
+            return true;
+    return false;
 }
 
 bool endsWith(std::string_view text, std::string_view tail) {

@@ -1,7 +1,7 @@
 #include "server/signed_url_service.h"
 
-#include "engine/core/log.h"
 #include "server/digest.h"
+#include "server/log_text.h"
 #include "server/path_guard.h"
 #include "server/request_util.h"
 #include "server/storage.h"
@@ -38,7 +38,7 @@ void handle(const SignedUrlServiceSetup& setup, const httplib::Request& req, htt
     if (!names) return answerJson(res, 400, error);
     for (const auto& name : *names) {
         if (!isSafeRelativePath(name)) {
-            engine::Log::write("refused signed-URL request for a name outside the bundles folder: " + name);
+            logLine("refused signed-URL request for a name outside the bundles folder: " + name);
             return answerJson(res, 403, "filepath \"" + name + "\" is not a valid storage key");
         }
     }
@@ -60,6 +60,11 @@ void handle(const SignedUrlServiceSetup& setup, const httplib::Request& req, htt
 std::optional<std::vector<std::string>> parseFilepath(const std::string& field, std::string& error) {
     if (field.empty()) {
         error = "filepath is missing";
+        return std::nullopt;
+    }
+    // Names end up in JSON answers and in storage keys, both of which must be text.
+    if (!isValidUtf8(field)) {
+        error = "filepath must be UTF-8 text";
         return std::nullopt;
     }
     if (field.front() != '[') return std::vector<std::string>{field};

@@ -16,6 +16,9 @@ constexpr std::string_view unsignedPayload = "UNSIGNED-PAYLOAD";
 constexpr std::int64_t maxExpiresSeconds = 7 * 24 * 3600;
 // A client clock slightly ahead of ours must not make a fresh address look "not yet valid".
 constexpr auto allowedSkew = std::chrono::minutes(15);
+// Signing times outside these years are refused as malformed.
+constexpr int minAmzYear = 1970;
+constexpr int maxAmzYear = 2200;
 
 std::string credentialScope(const SigV4Key& key, std::string_view amzDate) {
     return std::string(amzDate.substr(0, 8)) + "/" + key.region + "/" + key.service + "/aws4_request";
@@ -88,22 +91,21 @@ std::optional<std::chrono::system_clock::time_point> parseAmzDate(std::string_vi
         int value = 0;
         auto piece = text.substr(at, length);
         auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-        if (error != std::errc() || end != piece.data() + piece.size()) return std::nullopt;
+        if (error != std::errc() || end != piece.data() + piece.size() || value < 0) return std::nullopt;
         return value;
     };
     auto year = number(0, 4), month = number(4, 2), day = number(6, 2);
     auto hour = number(9, 2), minute = number(11, 2), second = number(13, 2);
     if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
-    if (*month < 1 || *month > 12 || *day < 1 || *day > 31 || *hour > 23 || *minute > 59 || *second > 60)
+    // The clock counts nanoseconds in 64 bits, which ends in 2262; dates past the range are refused
+    // here, before any arithmetic, so that no later sum can overflow.
+    if (*year < minAmzYear || *year > maxAmzYear || *hour > 23 || *minute > 59 || *second > 60)
         return std::nullopt;
-    std::tm tm{};
-    tm.tm_year = *year - 1900;
-    tm.tm_mon = *month - 1;
-    tm.tm_mday = *day;
-    tm.tm_hour = *hour;
-    tm.tm_min = *minute;
-    tm.tm_sec = *second;
-    return std::chrono::system_clock::from_time_t(timegm(&tm));
+    std::chrono::year_month_day date{std::chrono::year(*year), std::chrono::month(unsigned(*month)),
+                                     std::chrono::day(unsigned(*day))};
+    if (!date.ok()) return std::nullopt;
+    return std::chrono::sys_days(date) + std::chrono::hours(*hour) + std::chrono::minutes(*minute) +
+           std::chrono::seconds(*second);
 }
 
 std::string sigV4Signature(const SigV4Key& key, std::string_view method, std::string_view host,

@@ -36,7 +36,8 @@ std::string uriEncode(std::string_view text, bool keepSlash);
 /// The signing time format: 20130524T000000Z.
 std::string formatAmzDate(std::chrono::system_clock::time_point time);
 
-/// Parses "YYYYMMDDTHHMMSSZ"; nothing when the text is not exactly that form.
+/// Parses "YYYYMMDDTHHMMSSZ"; nothing when the text is not exactly that form or not a real date and time
+/// from 1970 through 2200.
 std::optional<std::chrono::system_clock::time_point> parseAmzDate(std::string_view text);
 
 /// The hex signature of a request whose query parameters (decoded, X-Amz-Signature excluded) are given.

@@ -2,6 +2,7 @@
 
 #include "capture/capture_types.h"
 #include "catalogue/catalogue_types.h"
+#include "composer/composer_types.h"
 #include "content/content_types.h"
 #include "engine/animation/animation_system.h"
 #include "engine/audio/audio_system.h"
@@ -39,6 +40,7 @@ void registerAllTypes(engine::TypeRegistry& r) {
     registerCatalogueTypes(r);
     registerInteractionTypes(r);
     registerGestureTypes(r);
+    registerComposerTypes(r);
     registerLocalizationTypes(r);
     registerContentTypes(r);
     registerCaptureTypes(r);

@@ -2,6 +2,7 @@
 
 #include "app/sim/scenario_command.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -53,6 +54,35 @@ void expectChildNames(ScenarioLine& l) {
     if (got != want) throw ScriptError("expected children [" + want + "], got [" + got + "]");
 }
 
+/// Angles compare on the circle (350 is -10); positions, scales and angles within TOL (default 0.01).
+void expectTransform(ScenarioLine& l) {
+    engine::Transform& t = l.object(l.arg(0)).transform();
+    const std::string& what = l.arg(1);
+    const glm::vec3 want{scriptNumber(l.arg(2)), scriptNumber(l.arg(3)), scriptNumber(l.arg(4))};
+    const float tol = l.argCount() > 5 ? scriptNumber(l.arg(5)) : 0.01f;
+    glm::vec3 got;
+    if (what == "position")
+        got = t.position();
+    else if (what == "local-position")
+        got = t.localPosition();
+    else if (what == "scale")
+        got = t.localScale();
+    else if (what == "angles")
+        got = t.eulerAngles();
+    else if (what == "local-angles")
+        got = t.localEulerAngles();
+    else
+        throw ScriptError("unknown transform part '" + what + "'");
+    for (int i = 0; i < 3; ++i) {
+        float d = got[i] - want[i];
+        if (what.find("angles") != std::string::npos) d = std::remainder(d, 360.0f);
+        if (!(std::abs(d) <= tol))
+            throw ScriptError("expected " + what + " (" + l.arg(2) + ", " + l.arg(3) + ", " + l.arg(4) +
+                              "), got (" + std::to_string(got.x) + ", " + std::to_string(got.y) + ", " +
+                              std::to_string(got.z) + ")");
+    }
+}
+
 bool logHasLine(ScenarioLine& l) {
     std::string want = scriptText(l.argsFrom(0));
     for (auto& line : l.state.log)
@@ -98,7 +128,8 @@ void expectFileText(ScenarioLine& l) {
     std::stringstream ss;
     ss << in.rdbuf();
     std::string want = scriptText(l.argsFrom(1));
-    if (ss.str() != want) throw ScriptError("expected " + Json(want).dump() + ", got " + Json(ss.str()).dump());
+    if (ss.str() != want)
+        throw ScriptError("expected " + Json(want).dump() + ", got " + Json(ss.str()).dump());
 }
 
 void expectSetting(ScenarioLine& l) {
@@ -121,17 +152,25 @@ const ScenarioCommand commands[] = {
     {"expect-children", "OBJECT N", "it has N children", 2, 2, expectChildren},
     {"expect-child-names", "OBJECT NAMES...", "its children have these names, in order", 1, -1,
      expectChildNames},
-    {"expect-log", "\"LINE\"", "some log line since the start (or `clear-log`) equals LINE", 1, -1, expectLog},
+    {"expect-transform", "OBJECT position|local-position|scale|angles|local-angles X Y Z [TOL]",
+     "the object's world or local position, local scale or world or local angles are (X, Y, Z) within TOL "
+     "(default 0.01; angles on the circle)",
+     5, 6, expectTransform},
+    {"expect-log", "\"LINE\"", "some log line since the start (or `clear-log`) equals LINE", 1, -1,
+     expectLog},
     {"expect-log-match", "REGEX", "some log line matches", 1, -1, expectLogMatch},
     {"expect-no-log-match", "REGEX", "no log line matches", 1, -1, expectNoLogMatch},
     {"expect-file", "PATH", "the file exists", 1, 1, expectFile},
     {"expect-no-file", "PATH", "the file doesn't exist", 1, 1, expectNoFile},
     {"expect-file-text", "PATH \"TEXT\"", "the file holds exactly TEXT", 2, -1, expectFileText},
-    {"expect-setting", "KEY JSON", "the stored setting has that value (`null`: absent)", 2, -1, expectSetting},
+    {"expect-setting", "KEY JSON", "the stored setting has that value (`null`: absent)", 2, -1,
+     expectSetting},
 };
 
 } // namespace
 
-std::span<const ScenarioCommand> checkCommands() { return commands; }
+std::span<const ScenarioCommand> checkCommands() {
+    return commands;
+}
 
 } // namespace vestro

@@ -12,7 +12,9 @@ namespace vestro {
 
 namespace {
 
-void frames(ScenarioLine& l) { l.step(l.argCount() > 0 ? scriptInteger(l.arg(0)) : 1); }
+void frames(ScenarioLine& l) {
+    l.step(l.argCount() > 0 ? scriptInteger(l.arg(0)) : 1);
+}
 
 void seconds(ScenarioLine& l) {
     l.step(static_cast<int>(std::ceil(scriptNumber(l.arg(0)) / l.state.dt - 1e-6)));
@@ -31,12 +33,14 @@ template <class Met> void waitUntil(ScenarioLine& l, Met met, const std::string&
 
 void waitScene(ScenarioLine& l) {
     std::string name = scriptText(l.arg(0));
-    waitUntil(l, [&] { return l.runtime().scene().name() == name; }, "scene '" + name + "' did not open in time");
+    waitUntil(
+        l, [&] { return l.runtime().scene().name() == name; }, "scene '" + name + "' did not open in time");
 }
 
 void waitExists(ScenarioLine& l) {
     std::string name = scriptText(l.arg(0));
-    waitUntil(l, [&] { return l.runtime().find(name, true) != nullptr; }, "no object '" + name + "' in time");
+    waitUntil(
+        l, [&] { return l.runtime().find(name, true) != nullptr; }, "no object '" + name + "' in time");
 }
 
 glm::vec2 point(ScenarioLine& l, std::size_t first) {
@@ -98,7 +102,48 @@ void key(ScenarioLine& l) {
         throw ScriptError("unknown key action '" + action + "'");
 }
 
-void axis(ScenarioLine& l) { engine::VirtualInput::setAxis(scriptText(l.arg(0)), scriptNumber(l.arg(1))); }
+/// Fingers 0 and 1 go down, move evenly over N frames from their first to their last places, and
+/// go up; `at(t)` gives both places for t from 0 to 1.
+template <class At> void twoFingers(ScenarioLine& l, int frameCount, At at) {
+    if (frameCount < 1) throw ScriptError("the number of frames must be at least 1");
+    auto& input = l.runtime().input();
+    auto [a0, b0] = at(0.0f);
+    input.touchBegin(0, a0);
+    input.touchBegin(1, b0);
+    l.step(1);
+    for (int i = 1; i <= frameCount; ++i) {
+        auto [a, b] = at(static_cast<float>(i) / static_cast<float>(frameCount));
+        input.touchMove(0, a);
+        input.touchMove(1, b);
+        l.step(1);
+    }
+    input.touchEnd(0);
+    input.touchEnd(1);
+    l.step(1);
+}
+
+void pinch(ScenarioLine& l) {
+    const glm::vec2 c = point(l, 0);
+    const float from = scriptNumber(l.arg(2)), to = scriptNumber(l.arg(3));
+    twoFingers(l, scriptInteger(l.arg(4)), [&](float t) {
+        const glm::vec2 half{(from + (to - from) * t) / 2, 0};
+        return std::pair{c - half, c + half};
+    });
+}
+
+void twist(ScenarioLine& l) {
+    const glm::vec2 c = point(l, 0);
+    const float radius = scriptNumber(l.arg(2)), degrees = scriptNumber(l.arg(3));
+    twoFingers(l, scriptInteger(l.arg(4)), [&](float t) {
+        const float r = degrees * t / 57.29578f;
+        const glm::vec2 d{radius * std::cos(r), radius * std::sin(r)};
+        return std::pair{c - d, c + d};
+    });
+}
+
+void axis(ScenarioLine& l) {
+    engine::VirtualInput::setAxis(scriptText(l.arg(0)), scriptNumber(l.arg(1)));
+}
 
 const ScenarioCommand commands[] = {
     {"frames", "[N]", "runs N frames (default 1)", 0, 1, frames},
@@ -112,14 +157,25 @@ const ScenarioCommand commands[] = {
     {"touch", "begin|move ID X Y ; end|cancel ID",
      "touches (pixels, origin bottom left); they take effect in the next frame", 2, 4, touch},
     {"tap", "X Y", "touch 0 goes down, one frame, goes up, one frame", 2, 2, tap},
+    {"pinch", "X Y FROM TO N",
+     "fingers 0 and 1 about (X, Y), FROM pixels apart side by side, move to TO apart over N frames, then go "
+     "up",
+     5, 5, pinch},
+    {"twist", "X Y RADIUS DEGREES N",
+     "fingers 0 and 1 on a circle of RADIUS about (X, Y) turn by DEGREES (counterclockwise) over N frames, "
+     "then "
+     "go up",
+     5, 5, twist},
     {"pointer", "down|move X Y ; up", "the mouse as primary pointer", 1, 3, pointer},
-    {"key", "down|up|press NAME", "Escape, R, S, Space, Return, arrows; `press` = down, frame, up, frame", 2, 2,
-     key},
+    {"key", "down|up|press NAME", "Escape, R, S, Space, Return, arrows; `press` = down, frame, up, frame", 2,
+     2, key},
     {"axis", "NAME VALUE", "a virtual axis (−1…1), as an on-screen joystick writes it", 2, 2, axis},
 };
 
 } // namespace
 
-std::span<const ScenarioCommand> inputCommands() { return commands; }
+std::span<const ScenarioCommand> inputCommands() {
+    return commands;
+}
 
 } // namespace vestro

@@ -13,13 +13,40 @@ float aspectOf(const PixelRect& r) {
     return r.height > 0 ? float(r.width) / float(r.height) : 1.0f;
 }
 
+// A perspective view maps a camera-space point at distance d to ndc = scale * (x, y) / d + offset.
+struct Perspective {
+    glm::vec2 scale;
+    glm::vec2 offset{0.0f};
+};
+
+// Through a lens: the picture's pixel (u, v) (v down) of a point is u = fx x/d + cx, v = -fy y/d + cy;
+// the picture is scaled by (kx, ky) screen pixels per picture pixel about the viewport's centre.
+Perspective lensPerspective(const CameraLens& lens, BackgroundFit fit, float aspect) {
+    const glm::vec2 size = lens.imageSize;
+    // Viewport extent in picture pixels scaled to ndc units: 2 / (viewport size in picture pixels).
+    glm::vec2 k = {2.0f / size.x, 2.0f / size.y};
+    if (fit == BackgroundFit::Cover) {
+        const float s = std::max(1.0f / size.x, 1.0f / (aspect * size.y)); // screen px per picture px / W
+        k = {2.0f * s, 2.0f * s * aspect};
+    }
+    return {{k.x * lens.focal.x, k.y * lens.focal.y},
+            {k.x * (lens.principal.x - 0.5f * size.x), k.y * (0.5f * size.y - lens.principal.y)}};
+}
+
+Perspective perspectiveOf(const CameraView& camera, float aspect) {
+    if (camera.lens && camera.lens->valid()) return lensPerspective(*camera.lens, camera.backgroundFit, aspect);
+    const float tanHalf = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    return {{1.0f / (tanHalf * aspect), 1.0f / tanHalf}};
+}
+
 // Camera-space point at `distance` in front of the camera through the normalised device position.
 glm::vec3 cameraPointAt(const CameraView& camera, float aspect, glm::vec2 ndc, float distance) {
     if (camera.projection == Projection::Orthographic) {
         return {ndc.x * camera.orthographicSize * aspect, ndc.y * camera.orthographicSize, -distance};
     }
-    const float tanHalf = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
-    return {ndc.x * tanHalf * aspect * distance, ndc.y * tanHalf * distance, -distance};
+    const Perspective p = perspectiveOf(camera, aspect);
+    const glm::vec2 xy = (ndc - p.offset) / p.scale * distance;
+    return {xy.x, xy.y, -distance};
 }
 
 glm::vec2 viewportToNdc(glm::vec2 viewport) {
@@ -51,7 +78,13 @@ glm::mat4 projectionMatrix(const CameraView& camera, float aspect) {
         const float h = camera.orthographicSize;
         return glm::ortho(-h * aspect, h * aspect, -h, h, camera.nearClip, camera.farClip);
     }
-    return glm::perspective(glm::radians(camera.fieldOfView), aspect, camera.nearClip, camera.farClip);
+    glm::mat4 m = glm::perspective(glm::radians(camera.fieldOfView), aspect, camera.nearClip, camera.farClip);
+    const Perspective p = perspectiveOf(camera, aspect);
+    m[0][0] = p.scale.x;
+    m[1][1] = p.scale.y;
+    m[2][0] = -p.offset.x; // times z = -d, over w = d
+    m[2][1] = -p.offset.y;
+    return m;
 }
 
 glm::mat4 viewProjection(const CameraView& camera, glm::ivec2 screen) {
@@ -66,10 +99,10 @@ glm::vec3 worldToViewportPoint(const CameraView& camera, glm::ivec2 screen, glm:
     if (camera.projection == Projection::Orthographic) {
         ndc = {view.x / (camera.orthographicSize * aspect), view.y / camera.orthographicSize};
     } else {
-        const float tanHalf = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+        const Perspective p = perspectiveOf(camera, aspect);
         // A point behind the camera mirrors through the centre, like a real projection does.
         const float d = distance != 0.0f ? distance : 1e-6f;
-        ndc = {view.x / (tanHalf * aspect * d), view.y / (tanHalf * d)};
+        ndc = p.scale * glm::vec2(view.x, view.y) / d + p.offset;
     }
     return {(ndc + 1.0f) * 0.5f, distance};
 }

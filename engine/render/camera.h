@@ -12,6 +12,7 @@
 #include <glm/vec4.hpp>
 
 #include <cstdint>
+#include <optional>
 
 namespace engine {
 
@@ -30,6 +31,16 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+/// A pinhole lens in the pixels of the pictures it took: a point (x right, y up, d ahead) lands at
+/// u = fx x / d + cx, v = -fy y / d + cy, with v running down from the picture's top edge and pixel
+/// edges at whole numbers (a calibration's cx of pixel indices is cx + 0.5 here).
+struct CameraLens {
+    glm::vec2 imageSize{0};
+    glm::vec2 focal{0};     ///< fx, fy in pixels
+    glm::vec2 principal{0}; ///< cx, cy in pixels
+    bool valid() const { return imageSize.x > 0 && imageSize.y > 0 && focal.x > 0 && focal.y > 0; }
+};
+
 struct CameraView {
     bool enabled = true;
     Projection projection = Projection::Perspective;
@@ -45,6 +56,9 @@ struct CameraView {
     std::uint32_t cullingMask = 0xffffffffu; ///< layers (bit per layer) this camera draws
     TexturePtr background;                   ///< drawn behind the 3D content (the AR camera frame)
     BackgroundFit backgroundFit = BackgroundFit::Cover;
+    /// Perspective only: when set (and valid), the projection is this lens's, fitted to the viewport as
+    /// `backgroundFit` fits the background picture, in place of fieldOfView.
+    std::optional<CameraLens> lens;
 };
 
 /// The camera's viewport in screen pixels for a screen of `screen` pixels.

@@ -1,6 +1,7 @@
 #include "engine/render/camera_component.h"
 
 #include "engine/core/runtime.h"
+#include "engine/render/camera_background.h"
 #include "engine/render/scene_walk.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -27,6 +28,10 @@ CameraView Camera::view() const {
     const Transform& t = transform();
     v.cameraToWorld = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation()) *
                       glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f));
+    if (const auto* background = getComponent<CameraBackground>(); background && background->enabled()) {
+        v.backgroundFit = background->fit;
+        if (CameraBackgroundSource* source = cameraBackgroundSource(runtime())) v.lens = source->lens();
+    }
     return v;
 }
 

@@ -4,8 +4,8 @@
 // down -Z, so the pose is mirrored in z on the way. Screen pixels have their origin bottom-left.
 //
 // The main camera is the enabled camera tagged "MainCamera", else the enabled one of lowest depth.
-// A camera on an object that also carries an ARCamera draws the tracking backend's newest camera
-// picture behind the content.
+// A camera on an object that also carries a CameraBackground draws the runtime's camera background
+// (engine/render/camera_background.h) behind the content, through the background's lens.
 
 #include "engine/core/component.h"
 #include "engine/core/ray.h"

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/particles/particle_system.h"
+#include "engine/render/camera_background.h"
 #include "engine/render/camera_component.h"
 #include "engine/render/renderer_components.h"
 #include "engine/render/scene_walk.h"
@@ -10,7 +11,6 @@
 #include "engine/render/ui_conversion.h"
 #include "engine/render/window_context.h"
 #include "engine/ui/ui_system.h"
-#include "platform/ar_tracking.h"
 
 #include <algorithm>
 
@@ -80,17 +80,17 @@ void RenderSystem::beginFrame(Runtime& rt) {
 
 void RenderSystem::gather(Runtime& rt) {
     list_.clear();
-    std::size_t arIndex = 0;
+    // Every background camera of the frame shows the same picture: it is fetched once.
+    bool pictureFetched = false, havePicture = false;
     for (Camera* c : Camera::allCameras(rt)) {
         CameraView v = c->view();
-        if (c->getComponent<ARCamera>()) {
-            if (arIndex == arBackgrounds_.size())
-                arBackgrounds_.push_back(std::make_shared<Texture2D>(1, 1, PixelFormat::RGB24));
-            TexturePtr& picture = arBackgrounds_[arIndex++];
-            if (cameraPicture(rt, *picture)) {
-                picture->apply();
-                v.background = picture;
-            }
+        const auto* background = c->getComponent<CameraBackground>();
+        CameraBackgroundSource* source = cameraBackgroundSource(rt);
+        if (background && background->enabled() && source) {
+            if (!background_) background_ = std::make_shared<Texture2D>(1, 1, PixelFormat::RGB24);
+            if (!pictureFetched) havePicture = source->latestPicture(*background_);
+            pictureFetched = true;
+            if (havePicture) v.background = background_;
         }
         list_.cameras.push_back(std::move(v));
     }

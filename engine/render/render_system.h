@@ -74,7 +74,7 @@ class RenderSystem : public Subsystem {
     DrawList list_;
     std::uint64_t rendered_ = 0;
     bool renderedThisFrame_ = false;
-    std::vector<TexturePtr> arBackgrounds_;
+    TexturePtr background_; ///< the camera background's picture of this frame
     std::vector<CaptureStream*> streams_;
 };
 

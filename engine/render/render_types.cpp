@@ -1,6 +1,7 @@
 #include "engine/core/main_camera.h"
 #include "engine/core/runtime.h"
 #include "engine/core/type_registry.h"
+#include "engine/render/camera_background.h"
 #include "engine/render/camera_component.h"
 #include "engine/render/render_assets.h"
 #include "engine/render/render_system.h"
@@ -33,6 +34,7 @@ void registerRenderTypes(TypeRegistry& r) {
         .field("depth", &Camera::depth)
         .field("rect", &Camera::rect)
         .field("cullingMask", &Camera::cullingMask);
+    r.type<CameraBackground>("CameraBackground").field("fit", &CameraBackground::fit);
     r.type<RendererComponent>("Renderer").field("material", &RendererComponent::sharedMaterial);
     r.type<MeshRenderer>("MeshRenderer").base<RendererComponent>().field("mesh", &MeshRenderer::mesh);
     r.type<SkinnedMeshRenderer>("SkinnedMeshRenderer").base<MeshRenderer>();

@@ -84,6 +84,16 @@ std::optional<TargetPose> CameraTracking::pose(const std::string& target) const 
     return fromGlCamera(p->glCameraFromTarget());
 }
 
+std::optional<CameraLens> CameraTracking::lens() const {
+    auto camera = tracking::CameraIntrinsics::parse(options_.intrinsics);
+    if (feed_)
+        if (auto frame = feed_->latestFrame(); frame && !frame->image.empty())
+            camera = camera.scaledTo(frame->image.cols, frame->image.rows);
+    return CameraLens{{camera.width, camera.height},
+                      {camera.fx, camera.fy},
+                      {camera.cx + 0.5, camera.cy + 0.5}}; // pixel indices to pixel edges
+}
+
 bool CameraTracking::cameraPicture(Texture2D& into) const {
     if (!feed_) return false;
     auto frame = feed_->latestFrame();

@@ -42,6 +42,8 @@ class CameraTracking : public TrackingBackend {
     bool running() const { return tracker_ != nullptr; }
     /// The newest camera picture as RGB rows bottom-up (for the AR view's background), if any.
     bool cameraPicture(Texture2D& into) const override;
+    /// The tracking camera's lens, scaled to the size of the pictures it delivers.
+    std::optional<CameraLens> lens() const override;
 
     /// Camera-space pose of the tracker (OpenCV axes) to the app's: the image target's own axes
     /// are x along the print's right edge, y out of the printed side, z towards its top edge.

@@ -2,29 +2,63 @@
 
 #include "engine/core/runtime.h"
 #include "engine/core/subsystem.h"
+#include "engine/render/camera_background.h"
+#include "platform/image_targets/print_view.h"
+
+#include <glm/trigonometric.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 
 namespace engine {
+namespace {
+
+// The backend's pictures and lens as the render layer's camera background. The subsystem owns the
+// backend; it cuts this link when it goes, so a late frame finds no picture rather than a dangling one.
+class TrackingPictures : public CameraBackgroundSource {
+  public:
+    const TrackingBackend* backend = nullptr;
+
+    bool latestPicture(Texture2D& into) override {
+        if (!backend || !backend->cameraPicture(into)) return false;
+        into.apply();
+        return true;
+    }
+    std::optional<CameraLens> lens() const override { return backend ? backend->lens() : std::nullopt; }
+};
+
+} // namespace
 
 class TrackingSubsystem : public Subsystem {
   public:
-    explicit TrackingSubsystem(std::unique_ptr<TrackingBackend> b) : backend(std::move(b)) {}
+    TrackingSubsystem(Runtime& rt, std::unique_ptr<TrackingBackend> b)
+        : pictures_(std::make_shared<TrackingPictures>()) {
+        setBackend(std::move(b));
+        setCameraBackgroundSource(rt, pictures_);
+    }
+    ~TrackingSubsystem() override { pictures_->backend = nullptr; }
+
+    void setBackend(std::unique_ptr<TrackingBackend> b) {
+        backend_ = std::move(b);
+        pictures_->backend = backend_.get();
+        inView_.clear();
+    }
+    TrackingBackend* backend() const { return backend_.get(); }
 
     void beginFrame(Runtime& rt) override {
-        if (!backend) return;
-        for (auto& change : backend->poll()) {
-            // Copy the list: a handler may create or destroy targets.
-            auto targets = targets_;
-            for (auto& t : targets) {
-                if (!t || t->isBeingDestroyed() || t->targetName != change.target) continue;
-                bool found = change.kind == TrackingChange::Found;
-                if (t->tracked_ == found) continue;
-                t->tracked_ = found;
-                rt.guarded(*t, found ? "targetFound" : "targetLost",
-                           [&] { found ? t->targetFound.raise() : t->targetLost.raise(); });
-            }
+        if (!backend_) return;
+        // Changes in the order they happened, so a print that comes and goes is heard doing both;
+        // then every target whose state still differs from its print's (it registered or became
+        // active since) is told the state.
+        for (auto& change : backend_->poll()) {
+            if (change.kind == TrackingChange::Found)
+                inView_.insert(change.target);
+            else
+                inView_.erase(change.target);
+            tell(rt, &change.target);
         }
+        tell(rt, nullptr);
         followPoses(rt);
     }
 
@@ -33,16 +67,28 @@ class TrackingSubsystem : public Subsystem {
         std::erase_if(targets_, [&](const Ref<ImageTarget>& r) { return !r || r.get() == &t; });
     }
 
-    std::unique_ptr<TrackingBackend> backend;
-
   private:
+    // Raises found/lost on the active targets (of one print name, or all) whose state is behind.
+    void tell(Runtime& rt, const std::string* only) {
+        auto targets = targets_; // a handler may create or destroy targets
+        for (auto& t : targets) {
+            if (!t || t->isBeingDestroyed() || !t->isActiveAndEnabled()) continue;
+            if (only && t->targetName != *only) continue;
+            const bool found = inView_.contains(t->targetName);
+            if (t->tracked_ == found) continue;
+            t->tracked_ = found;
+            rt.guarded(*t, found ? "targetFound" : "targetLost",
+                       [&] { found ? t->targetFound.raise() : t->targetLost.raise(); });
+        }
+    }
+
     void followPoses(Runtime& rt) {
         ARCamera* cam = nullptr;
         auto cams = rt.scene().findComponents<ARCamera>();
         if (!cams.empty()) cam = cams.front();
         for (auto& t : targets_) {
-            if (!t || !t->tracked_) continue;
-            auto p = backend->pose(t->targetName);
+            if (!t || !t->tracked_ || !t->isActiveAndEnabled()) continue;
+            auto p = backend_->pose(t->targetName);
             if (!p) continue;
             Transform& tr = t->transform();
             if (cam) {
@@ -54,18 +100,65 @@ class TrackingSubsystem : public Subsystem {
             }
         }
     }
+
+    std::unique_ptr<TrackingBackend> backend_;
+    std::shared_ptr<TrackingPictures> pictures_;
+    std::set<std::string> inView_; ///< prints in view, by dataset name
     std::vector<Ref<ImageTarget>> targets_;
 };
+
+CameraLens lensFromFieldOfView(glm::vec2 imageSize, float horizontalFovDeg) {
+    const float f = 0.5f * imageSize.x / std::tan(glm::radians(horizontalFovDeg) * 0.5f);
+    return {imageSize, {f, f}, imageSize * 0.5f};
+}
+
+ScriptedTracking::ScriptedTracking() : lens_(lensFromFieldOfView({640, 480}, 60.0f)) {}
 
 void ScriptedTracking::found(const std::string& target, std::optional<TargetPose> pose) {
     pending_.push_back({TrackingChange::Found, target});
     std::erase_if(poses_, [&](auto& e) { return e.first == target; });
     poses_.emplace_back(target, pose);
+    paint();
 }
 
 void ScriptedTracking::lost(const std::string& target) {
     pending_.push_back({TrackingChange::Lost, target});
     std::erase_if(poses_, [&](auto& e) { return e.first == target; });
+    paint();
+}
+
+void ScriptedTracking::setPicture(TexturePtr picture) {
+    picture_ = std::move(picture);
+    paint();
+}
+
+void ScriptedTracking::showPrint(const std::string& target, TexturePtr picture, glm::vec2 sizeMetres) {
+    std::erase_if(prints_, [&](auto& e) { return e.first == target; });
+    if (picture) prints_.emplace_back(target, Print{std::move(picture), sizeMetres});
+    paint();
+}
+
+bool ScriptedTracking::knowsPrint(const std::string& target) const {
+    return std::any_of(prints_.begin(), prints_.end(), [&](auto& e) { return e.first == target; });
+}
+
+void ScriptedTracking::paint() {
+    std::vector<PrintInView> inView;
+    for (auto& [name, pose] : poses_)
+        for (auto& [printName, print] : prints_)
+            if (pose && printName == name) inView.push_back({print.picture, print.size, *pose});
+    if (inView.empty() && !picture_) {
+        filmed_.reset();
+        return;
+    }
+    if (!filmed_) filmed_ = std::make_shared<Texture2D>(1, 1, PixelFormat::RGB24);
+    paintPrintsInView(*filmed_, lens_, std::move(inView), picture_.get());
+}
+
+bool ScriptedTracking::cameraPicture(Texture2D& into) const {
+    if (!filmed_) return false;
+    into = *filmed_;
+    return true;
 }
 
 std::vector<TrackingChange> ScriptedTracking::poll() {
@@ -89,21 +182,16 @@ void ImageTarget::onDestroy() {
 
 TrackingSubsystem& installTracking(Runtime& rt, std::unique_ptr<TrackingBackend> backend) {
     if (auto* s = rt.subsystem<TrackingSubsystem>()) {
-        s->backend = std::move(backend);
+        s->setBackend(std::move(backend));
         return *s;
     }
     return static_cast<TrackingSubsystem&>(
-        rt.addSubsystem(std::make_unique<TrackingSubsystem>(std::move(backend))));
-}
-
-bool cameraPicture(Runtime& rt, Texture2D& into) {
-    auto* s = rt.subsystem<TrackingSubsystem>();
-    return s && s->backend && s->backend->cameraPicture(into);
+        rt.addSubsystem(std::make_unique<TrackingSubsystem>(rt, std::move(backend))));
 }
 
 ScriptedTracking* scriptedTracking(Runtime& rt) {
     auto* s = rt.subsystem<TrackingSubsystem>();
-    return s ? dynamic_cast<ScriptedTracking*>(s->backend.get()) : nullptr;
+    return s ? dynamic_cast<ScriptedTracking*>(s->backend()) : nullptr;
 }
 
 void registerTrackingTypes(TypeRegistry& r) {

@@ -1,7 +1,7 @@
 // Starting, stopping and refusing to start.
 
-#include "tests/support/backend_process.h"
 #include "fixture_data.h"
+#include "tests/support/backend_process.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +54,12 @@ TEST(Lifecycle, ListensOnAGivenPort) {
     }
     BackendProcess server({"--data", data.path().string(), "--port", std::to_string(port)});
     EXPECT_EQ(server.port(), port);
+
+    // A second back end on the busy port must not share it: requests would go to either.
+    RunResult second = runBackend({"--data", data.path().string(), "--port", std::to_string(port)});
+    EXPECT_EQ(second.exitCode, 2) << second.output;
+    EXPECT_NE(second.output.find("cannot listen on 127.0.0.1:" + std::to_string(port)), std::string::npos)
+        << second.output;
 }
 
 TEST(Lifecycle, RefusesToStartWithAClearMessage) {

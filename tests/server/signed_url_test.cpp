@@ -1,8 +1,8 @@
 // The signed-URL service and the content server: answer → signed address → bundle, and refusals.
 
-#include "tests/support/backend_process.h"
 #include "fixture_data.h"
 #include "server/sigv4.h"
+#include "tests/support/backend_process.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -117,6 +117,9 @@ TEST_F(SignedUrls, RequestsWithoutTheRightKeyOrNameAreRefused) {
         {accessKey, "[]", 400},
         {accessKey, "../catalogue.json", 403},
         {accessKey, "[\"sample_bundle\", \"../secret.txt\"]", 403},
+        {accessKey, "bad\xff\xfename", 400},
+        {accessKey, "[\"sample_bundle\", \"bad\xc3\"]", 400},
+        {accessKey, "[\"\\ud800\"]", 400},
     };
     for (const auto& [key, filepath, status] : cases) {
         auto res = post(key, filepath);
@@ -151,6 +154,9 @@ TEST_F(SignedUrls, TamperedAddressesAreRefused) {
         target.substr(0, target.find("&X-Amz-Signature")),
         target + "&extra=1",
         "/bundles/sample_bundle",
+        "/bundles/"
+        "sample_bundle?X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-Credential=x&X-Amz-Date=99991231T235959Z"
+        "&X-Amz-Expires=604800&X-Amz-SignedHeaders=host&X-Amz-Signature=00",
     };
     for (const auto& t : tampered) {
         auto res = server->client().Get(t);

@@ -57,8 +57,11 @@ TEST(SigV4, AmzDatesRoundTripAndMalformedOnesAreRejected) {
     EXPECT_EQ(std::chrono::system_clock::to_time_t(*time), 1615795965);
     EXPECT_EQ(formatAmzDate(*time), "20210315T081245Z");
     for (const char* bad : {"", "20210315081245Z", "20210315T081245", "2021031xT081245Z", "20211315T081245Z",
-                            "20210315T251245Z", "20210315T081245Z0"})
+                            "20210315T251245Z", "20210315T081245Z0", "20210230T000000Z", "20210315T08-145Z",
+                            "-0210315T081245Z", "19691231T235959Z", "22010101T000000Z", "99991231T235959Z"})
         EXPECT_FALSE(parseAmzDate(bad)) << bad;
+    EXPECT_TRUE(parseAmzDate("20240229T235959Z"));
+    EXPECT_TRUE(parseAmzDate("22001231T235959Z"));
 }
 
 TEST(SigV4, VerifierAcceptsTheExampleWithinItsValidity) {
@@ -118,6 +121,8 @@ TEST(SigV4, VerifierRefusesEveryChangedPart) {
         {"expiry not a number", with("X-Amz-Expires", "9e9"), exampleHost, "/test.txt",
          PresignCheck::Malformed},
         {"missing signature", without("X-Amz-Signature"), exampleHost, "/test.txt", PresignCheck::Malformed},
+        {"date past the clock's range", with("X-Amz-Date", "99991231T235959Z"), exampleHost, "/test.txt",
+         PresignCheck::Malformed},
         {"two signatures", doubled, exampleHost, "/test.txt", PresignCheck::Malformed},
     };
     for (const auto& [what, params, host, path, expected] : cases)

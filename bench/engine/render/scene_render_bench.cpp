@@ -1,8 +1,9 @@
-// A phone-sized frame through the component layer: an AR camera whose background is the tracking
-// backend's picture, a 50,000-triangle model, and a UI screen of images and labels; per frame, then
+// A phone-sized frame through the component layer: an AR camera whose background is a live camera
+// picture, a 50,000-triangle model, and a UI screen of images and labels; per frame, then
 // with a blocking screenshot, then with the recorder's asynchronous capture.
 
 #include "engine/core/runtime.h"
+#include "engine/render/camera_background.h"
 #include "engine/render/camera_component.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer_components.h"
@@ -10,7 +11,6 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
-#include "platform/ar_tracking.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,13 +20,12 @@ namespace engine {
 namespace {
 
 // Films a fresh 1280 × 720 picture every frame, as a phone camera does.
-struct MovingPicture : TrackingBackend {
-    mutable std::uint8_t shade = 0;
-    std::vector<TrackingChange> poll() override { return {}; }
-    std::optional<TargetPose> pose(const std::string&) const override { return std::nullopt; }
-    bool cameraPicture(Texture2D& into) const override {
+struct MovingPicture : CameraBackgroundSource {
+    std::uint8_t shade = 0;
+    bool latestPicture(Texture2D& into) override {
         if (into.width() != 1280 || into.height() != 720) into = Texture2D(1280, 720, PixelFormat::RGB24);
         std::memset(into.pixels().data(), ++shade, into.pixels().size());
+        into.apply();
         return true;
     }
 };
@@ -38,13 +37,13 @@ struct Scene1080 {
         registerUiTypes(rt.types());
         registerRenderTypes(rt.types());
         installUi(rt);
-        installTracking(rt, std::make_unique<MovingPicture>());
+        setCameraBackgroundSource(rt, std::make_shared<MovingPicture>());
         installRender(rt, {RenderSurface::Headless, {1080, 1920}});
 
         SceneObject& cam = rt.scene().createObject("ARCamera");
         cam.setTag("MainCamera");
         cam.addComponent<Camera>();
-        cam.addComponent<ARCamera>();
+        cam.addComponent<CameraBackground>();
         SceneObject& model = rt.scene().createObject("Model");
         model.transform().setPosition({0, 0, 4});
         auto& renderer = model.addComponent<MeshRenderer>();

@@ -9,13 +9,13 @@
 #include "engine/particles/particle_system.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_system.h"
+#include "engine/render/camera_background.h"
 #include "engine/render/camera_component.h"
 #include "engine/render/render_assets.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer_components.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/ui_system.h"
-#include "platform/ar_tracking.h"
 #include "render_test_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -83,7 +83,6 @@ class SceneRenderTest : public ::testing::Test {
         rt.clock().useFixedFrameTime(0.02f);
         registerUiTypes(rt.types());
         registerParticleTypes(rt.types());
-        registerTrackingTypes(rt.types());
         registerRenderTypes(rt.types());
         installUi(rt);
         system_ = &installRender(rt, {RenderSurface::Headless, {kSize, kSize}});
@@ -261,25 +260,24 @@ TEST_F(SceneRenderTest, GuiTextureAtItsGuiRectangle) {
     EXPECT_EQ(countNear(*shot, kGreen), 16 * 12);
 }
 
-// A backend that recognises nothing and films a blue wall.
-struct BlueWallCamera : TrackingBackend {
-    std::vector<TrackingChange> poll() override { return {}; }
-    std::optional<TargetPose> pose(const std::string&) const override { return std::nullopt; }
-    bool cameraPicture(Texture2D& into) const override {
+// A camera filming a blue wall.
+struct BlueWallCamera : CameraBackgroundSource {
+    bool latestPicture(Texture2D& into) override {
         into = *test::solidTexture(8, 8, {0, 0, 255, 255});
+        into.apply();
         return true;
     }
 };
 
-TEST_F(SceneRenderTest, ArCameraDrawsTheTrackingPictureBehindTheContent) {
-    installTracking(rt, std::make_unique<BlueWallCamera>());
+TEST_F(SceneRenderTest, BackgroundCameraDrawsThePictureBehindTheContent) {
+    setCameraBackgroundSource(rt, std::make_shared<BlueWallCamera>());
     load(kQuad);
-    rt.find("Cam")->addComponent<ARCamera>();
+    rt.find("Cam")->addComponent<CameraBackground>();
     TexturePtr shot = frame();
     EXPECT_TRUE(near(rgbAt(*shot, 18, 32), kBlue));
     EXPECT_TRUE(near(rgbAt(*shot, 46, 32), kRed)); // content stays in front
-    // A camera without ARCamera keeps its clear colour.
-    rt.destroy(*rt.find("Cam")->getComponent<ARCamera>());
+    // A camera without CameraBackground keeps its clear colour.
+    rt.destroy(*rt.find("Cam")->getComponent<CameraBackground>());
     rt.frame();
     EXPECT_TRUE(near(rgbAt(*frame(), 18, 32), kGrey));
 }

@@ -4,6 +4,7 @@
 #include "platform/image_targets/camera_tracking.h"
 
 #include "engine/core/runtime.h"
+#include "engine/render/camera_background.h"
 #include "tests/support/temp_folder.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -80,7 +81,8 @@ TEST(CameraTrackingTest, ShippedPrintSeenByTheCameraIsFoundAndPosed) {
     }
     EXPECT_TRUE(it.isTracked());
     Texture2D picture(1, 1, PixelFormat::RGB24);
-    ASSERT_TRUE(cameraPicture(rt, picture));
+    ASSERT_NE(cameraBackgroundSource(rt), nullptr) << "the camera's pictures are the AR view's background";
+    ASSERT_TRUE(cameraBackgroundSource(rt)->latestPicture(picture));
     EXPECT_EQ(picture.width(), 640);
     EXPECT_EQ(picture.at(0, 0)[0], 90) << "the grey border of the view";
     glm::vec3 p = target.transform().position();

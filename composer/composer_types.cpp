@@ -1,0 +1,55 @@
+#include "composer/composer_types.h"
+
+#include "catalogue/btn_category_layout.h"
+#include "composer/composer_screen.h"
+#include "composer/drag_hendeler.h"
+#include "composer/layout_rects.h"
+#include "composer/pilih_object.h"
+#include "composer/slot.h"
+#include "engine/core/type_registry.h"
+
+void registerComposerTypes(engine::TypeRegistry& r) {
+    r.type<pilihObject>("pilihObject")
+        .field("pilih", &pilihObject::pilih)
+        .field("categori", &pilihObject::categori)
+        .field("PopUp", &pilihObject::PopUp)
+        .field("bgCrop", &pilihObject::bgCrop)
+        .operation("pilihObjectDrag", &pilihObject::pilihObjectDrag)
+        .operation("ResetObj", &pilihObject::ResetObj)
+        .operation("gantiWarnabackground", &pilihObject::gantiWarnabackground)
+        .operation("ActivePopUp", &pilihObject::ActivePopUp)
+        .operation("closePopUp", &pilihObject::closePopUp);
+    r.type<dragHendeler>("dragHendeler")
+        .field("startPosition", &dragHendeler::startPosition)
+        .field("PO", &dragHendeler::PO)
+        .field("startParent", &dragHendeler::startParent)
+        .field("delPopUp", &dragHendeler::delPopUp)
+        .field("tempParent", &dragHendeler::tempParent)
+        .field("sr", &dragHendeler::sr)
+        .field("posEnd", &dragHendeler::posEnd)
+        .field("RotEnd", &dragHendeler::RotEnd);
+    r.type<slot>("slot")
+        .field("emptySlot", &slot::emptySlot)
+        .field("slotItem", &slot::slotItem)
+        .field("targetParent", &slot::targetParent)
+        .field("grup", &slot::grup)
+        .field("posStart", &slot::posStart);
+    r.type<sizeRect>("sizeRect")
+        .field("xcs", &sizeRect::xcs)
+        .field("ycs", &sizeRect::ycs)
+        .field("heightSize", &sizeRect::heightSize);
+    r.type<layoutMarkerAR>("layoutMarkerAR")
+        .field("glg", &layoutMarkerAR::glg)
+        .field("xcs", &layoutMarkerAR::xcs)
+        .field("ycs", &layoutMarkerAR::ycs)
+        .field("xsp", &layoutMarkerAR::xsp)
+        .field("ysp", &layoutMarkerAR::ysp)
+        .field("heightSize", &layoutMarkerAR::heightSize);
+    r.type<posImage>("posImage").field("rectt", &posImage::rectt).field("rect2", &posImage::rect2);
+    r.type<composerScreen>("composerScreen")
+        .field("panel", &composerScreen::panel)
+        .field("firstTab", &composerScreen::firstTab)
+        .field("firstCategory", &composerScreen::firstCategory)
+        .operation("open", &composerScreen::open)
+        .operation("close", &composerScreen::close);
+}

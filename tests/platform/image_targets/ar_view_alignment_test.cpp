@@ -1,0 +1,121 @@
+// The AR view lines content up with the camera picture: a shipped print is filmed at known poses,
+// the real recogniser finds it, and the AR camera (Camera + CameraBackground over the tracking
+// camera's pictures) projects the target's centre and corners onto the screen where the picture
+// shows them.
+
+#include "engine/core/runtime.h"
+#include "engine/core/type_registry.h"
+#include "engine/render/camera_background.h"
+#include "engine/render/camera_component.h"
+#include "engine/render/render_system.h"
+#include "platform/ar_tracking/synthetic_views.h"
+#include "platform/image_targets/camera_tracking.h"
+#include "tests/support/temp_folder.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+using namespace engine;
+namespace fs = std::filesystem;
+namespace synthetic = engine::tracking::synthetic;
+
+namespace {
+
+constexpr int kScreenW = 1080, kScreenH = 1920;
+const fs::path kStreaming = fs::path(VESTRO_SOURCE_DIR) / "app/data/StreamingAssets";
+
+// A point of the camera picture (pixel-index coordinates, rows top-down) on the screen (rows
+// bottom-up), where the picture covers the portrait screen as the AR view draws it.
+glm::vec2 pictureToScreen(glm::vec2 p, glm::vec2 picture) {
+    const float s = std::max(kScreenW / picture.x, kScreenH / picture.y);
+    return {0.5f * kScreenW + (p.x + 0.5f - 0.5f * picture.x) * s,
+            0.5f * kScreenH - (p.y + 0.5f - 0.5f * picture.y) * s};
+}
+
+TEST(ArViewAlignment, ContentOnThePrintsCentreAndCornersLandsWhereThePictureShowsThem) {
+    const cv::Mat print = cv::imread((kStreaming / "VestroPlus/Siren_Wagon_Frenzy.jpg").string());
+    ASSERT_FALSE(print.empty());
+    const float width = 0.24f, height = 0.3f; // Trackset/VestroPlus.xml
+    const auto camera = tracking::CameraIntrinsics::fromFieldOfView(640, 480, 60);
+    const glm::vec2 picture(640, 480);
+
+    struct Case {
+        const char* what;
+        synthetic::PrintView view;
+    } cases[] = {
+        {"facing", {0, 0, 0, 0.45, {0, 0}}},
+        {"lying back", {35, 0, 0, 0.4, {0, 0.03}}},
+        {"turned and rolled", {15, 12, 20, 0.4, {0.03, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const vestro::testing::TempFolder tmp("align");
+        const synthetic::ViewTruth truth = synthetic::viewOf(camera, print.size(), width, c.view);
+        cv::Mat frame = synthetic::makeBackground({640, 480}, 1, {});
+        synthetic::drawPrint(frame, print, truth.homography);
+        const std::string file = (tmp.path() / "view.png").string();
+        cv::imwrite(file, frame);
+
+        Runtime rt;
+        rt.app().screenWidth = kScreenW;
+        rt.app().screenHeight = kScreenH;
+        registerRenderTypes(rt.types());
+        installRenderComponents(rt);
+        std::string error;
+        auto backend = CameraTracking::open({(kStreaming / "Trackset").string(), "image:" + file, "640x480@60"}, error);
+        ASSERT_NE(backend, nullptr) << error;
+        const CameraTracking* tracker = backend.get();
+        installTracking(rt, std::move(backend));
+        auto& arCamera = rt.scene().createObject("AR Camera");
+        arCamera.addComponent<ARCamera>();
+        auto& cam = arCamera.addComponent<Camera>();
+        cam.nearClip = 0.01f;
+        arCamera.addComponent<CameraBackground>();
+        auto& target = rt.scene().createObject("Siren_Wagon_Frenzy_Unlocked");
+        auto& it = target.addComponent<ImageTarget>();
+
+        for (int i = 0; i < 3000 && !it.isTracked(); ++i) {
+            rt.frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(it.isTracked()) << "the print was never found";
+        for (int i = 0; i < 60; ++i) { // the pose filter settles on a still picture
+            rt.frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+
+        // Where the tracker's pose says the print's centre is, in the picture and so on the screen.
+        const auto pose = tracker->pose("Siren_Wagon_Frenzy_Unlocked");
+        ASSERT_TRUE(pose);
+        const glm::vec3 centre = pose->position; // camera space: x right, y up, z ahead
+        const glm::vec2 saidByTracker = pictureToScreen(
+            {float(camera.fx * centre.x / centre.z + camera.cx), float(-camera.fy * centre.y / centre.z + camera.cy)},
+            picture);
+        const glm::vec3 drawn = Camera::main(rt)->worldToScreenPoint(target.transform().position());
+        EXPECT_LT(glm::distance(glm::vec2(drawn), saidByTracker), 2.0f)
+            << "content anchored at the centre is drawn at " << drawn.x << ", " << drawn.y << ", the tracker says "
+            << saidByTracker.x << ", " << saidByTracker.y;
+
+        // The print's corners (TL, TR, BR, BL) through the target's pose and the AR camera, against the
+        // corners the picture really shows.
+        const glm::vec3 local[4] = {{-width / 2, 0, height / 2},
+                                    {width / 2, 0, height / 2},
+                                    {width / 2, 0, -height / 2},
+                                    {-width / 2, 0, -height / 2}};
+        const float screenPerPicturePixel = std::max(kScreenW / picture.x, kScreenH / picture.y);
+        for (int k = 0; k < 4; ++k) {
+            const glm::vec3 p = Camera::main(rt)->worldToScreenPoint(target.transform().transformPoint(local[k]));
+            const glm::vec2 shown = pictureToScreen({truth.corners[k].x, truth.corners[k].y}, picture);
+            EXPECT_LT(glm::distance(glm::vec2(p), shown) / screenPerPicturePixel, 2.0f)
+                << "corner " << k << " drawn at " << p.x << ", " << p.y << ", shown at " << shown.x << ", "
+                << shown.y;
+        }
+    }
+}
+
+} // namespace
