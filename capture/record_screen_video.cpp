@@ -44,6 +44,12 @@ std::string RecordScreenVideo::localStamp() {
     return text;
 }
 
+RecordScreenVideo::~RecordScreenVideo() {
+    audioInput.reset();
+    cameraInput.reset();
+    recorder.reset();
+}
+
 void RecordScreenVideo::onCreate() {
     engine::runtime().onTeardown([] {
         recording = false;

@@ -49,6 +49,9 @@ class RecordScreenVideo : public engine::Component {
     void StopRecording();
     void GetVideoPath();
 
+    /// The inputs go before the clock they read and the recorder they feed.
+    ~RecordScreenVideo() override;
+
     void onCreate() override;
     void onStart() override;
     void onFrame() override;
