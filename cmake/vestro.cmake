@@ -8,7 +8,8 @@ add_link_options(-gz)
 
 add_library(vestro_warnings INTERFACE)
 target_compile_options(vestro_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
+  -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor
+  -Wno-missing-field-initializers)
 if(VESTRO_WERROR)
   target_compile_options(vestro_warnings INTERFACE -Werror)
 endif()

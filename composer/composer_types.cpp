@@ -2,6 +2,7 @@
 
 #include "catalogue/btn_category_layout.h"
 #include "composer/composer_screen.h"
+#include "composer/design_preview.h"
 #include "composer/drag_hendeler.h"
 #include "composer/layout_rects.h"
 #include "composer/pilih_object.h"
@@ -46,6 +47,13 @@ void registerComposerTypes(engine::TypeRegistry& r) {
         .field("ysp", &layoutMarkerAR::ysp)
         .field("heightSize", &layoutMarkerAR::heightSize);
     r.type<posImage>("posImage").field("rectt", &posImage::rectt).field("rect2", &posImage::rect2);
+    r.type<previewImg>("previewImg")
+        .field("trans3d", &previewImg::trans3d)
+        .field("trans2d", &previewImg::trans2d)
+        .field("cam", &previewImg::cam)
+        .field("obj", &previewImg::obj)
+        .operation("previewBaju", &previewImg::previewBaju)
+        .operation("previewBajuClose", &previewImg::previewBajuClose);
     r.type<composerScreen>("composerScreen")
         .field("panel", &composerScreen::panel)
         .field("firstTab", &composerScreen::firstTab)

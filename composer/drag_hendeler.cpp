@@ -52,6 +52,8 @@ void dragHendeler::onBeginDrag(engine::PointerEventData& e) {
         startPosition = transform().position();
         startParent = transform().parent();
         composer::blockHits(object(), false);
+        // The holder goes to the item first, so that a twist turns the item about its own centre.
+        if (tempParent && tempParent->object().childCount() == 0) tempParent->setPosition(startPosition);
         if (tempParent) composer::moveKeepingPlace(object(), &tempParent->object());
         engine::Log::write("onbegindrag");
         if (delPopUp) delPopUp->setActive(true);
@@ -62,7 +64,12 @@ void dragHendeler::onBeginDrag(engine::PointerEventData& e) {
 void dragHendeler::onDrag(engine::PointerEventData& e) {
     if (picked() && std::isfinite(e.position.x) && std::isfinite(e.position.y)) {
         const glm::vec3 p = transform().position();
-        transform().setPosition({e.position.x, e.position.y, p.z});
+        const glm::vec3 to{e.position.x, e.position.y, p.z};
+        // Held alone, the item moves with its holder, which stays its centre of turning.
+        if (tempParent && composer::parentNamed(object(), composer::kHolder) &&
+            tempParent->object().childCount() == 1)
+            tempParent->setPosition(tempParent->position() + (to - p));
+        transform().setPosition(to);
     }
     if (composer::parentNamed(object(), composer::kHolder)) {
         pinchzoomcreator::objZoom = &transform();

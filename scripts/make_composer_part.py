@@ -97,10 +97,13 @@ composer = {
          "children": [text("Title", "Design your T-shirt", 48, color=[1, 1, 1, 1], style="bold"),
                       button("Close", "Back", rect((170, 90), (110, 0), (0, 0.5)),
                              [call("Canvas/Main Menu/Catalogue Entry/Open Composer", "composerScreen.close")],
+                             color=(1, 1, 1, 0.2), label_color=[1, 1, 1, 1], size=34),
+                      button("btnReset", "Clear", rect((170, 90), (-110, 0), (1, 0.5)),
+                             [call(LIST + "/Rocket", "pilihObject.ResetObj")],
                              color=(1, 1, 1, 0.2), label_color=[1, 1, 1, 1], size=34)]},
-        {"name": "Design Frame", "rect": rect((860, 1000), (0, 260)),
+        {"name": "Design Frame", "rect": rect((860, 900), (0, 335)),
          "components": [{"type": "Image", "color": [1, 1, 1, 0.35]}],
-         "children": [{"name": "Design Area", "rect": rect((820, 960)), "components": [{"type": "Image", "color": [1, 1, 1, 1]}],
+         "children": [{"name": "Design Area", "rect": rect((820, 860)), "components": [{"type": "Image", "color": [1, 1, 1, 1]}],
                        "children": [
                            {"name": "Shirt", "rect": rect((760, 760), (0, -20)),
                             "components": [{"type": "Image", "sprite": "pictures/composer/shirt_outline.png", "raycastTarget": False}]},
@@ -108,7 +111,16 @@ composer = {
                             "components": [{"type": "Image", "color": [1, 1, 1, 0]},
                                            {"type": "slot", "emptySlot": True, "targetParent": AREA + "/SLotMarker"}]},
                            text("draginfo", "Tap a design below to put it on the shirt", 34, rect((700, 120), (0, -20)),
-                                color=[0.45, 0.5, 0.52, 1])]}]},
+                                color=[0.45, 0.5, 0.52, 1]),
+                           ]}]},
+        {"name": "Actions", "rect": rect((1040, 100), (0, 770), (0.5, 0)),
+         "components": [{"type": "previewImg", "cam": "Design Preview 3D/Preview Camera",
+                         "obj": ["Canvas/Main Menu", "Design Preview 3D", "Canvas/Design Preview"],
+                         "trans2d": [LIST + "/" + n for n, _, _, _ in items],
+                         "trans3d": ["Design Preview 3D/Holder " + n + "/" + n + " 3D" for n, _, _, _ in items]}],
+         "children": [
+             button("Preview", "3D view", rect((260, 90), (370, 0)), [call(C + "/Actions", "previewImg.previewBaju")],
+                    color=TEAL, label_color=[1, 1, 1, 1], size=36)]},
         {"name": "TempParent", "rect": rect((0, 0)),
          "components": [{"type": "DemoOne", "enabled": False, "cube": C + "/TempParent"}]},
         {"name": "Colours", "rect": rect((900, 120), (0, 630), (0.5, 0)), "children": [swatch(i, c) for i, c in enumerate(colours)]},
@@ -146,7 +158,39 @@ entry = {"name": "Open Composer", "parent": "Canvas/Main Menu/Catalogue Entry",
                         {"type": "composerScreen", "panel": C, "firstTab": C + "/Tabs/Designs", "firstCategory": "Marker"}],
          "children": [text("Label", "Design a T-shirt", 36)]}
 
+def counterpart(name, cat, sprite, word):
+    if sprite and cat == "Marker":
+        c = {"name": name + " 3D", "scale": [1, 0.8, 1],
+             "components": [{"type": "SpriteRenderer", "sprite": sprite, "pixelsPerUnit": 320 / 0.198}]}
+    elif sprite:
+        colour = {"Red Shirt": [0.84, 0.25, 0.23, 1], "Navy Shirt": [0.17, 0.24, 0.43, 1],
+                  "Yellow Shirt": [0.95, 0.78, 0.25, 1]}[name]
+        c = {"name": name + " 3D", "position": [0, 0, 0.1], "scale": [0.198, 0.198, 0.198],
+             "components": [{"type": "MeshRenderer", "mesh": "models/shirt.gltf",
+                             "material": {"color": colour, "lit": False, "doubleSided": True}}]}
+    else:
+        c = {"name": name + " 3D", "components": [{"type": "TextMesh", "text": word, "fontStyle": "bold",
+             "characterSize": 0.048 if len(word) > 1 else 0.125, "color": [0.85, 0.2, 0.25, 1]}]}
+    return {"name": "Holder " + name, "active": False, "children": [c]}
+
+preview3d = {"name": "Design Preview 3D", "active": False, "children": [
+    {"name": "Preview Camera", "components": [{"type": "Camera", "enabled": False, "projection": "orthographic",
+                                                "orthographicSize": 1, "nearClip": -5, "farClip": 5,
+                                                "backgroundColor": [180/255, 217/255, 219/255, 1], "depth": 5}]},
+    {"name": "Shirt", "position": [0, 0.164, 0.5], "scale": [0.396, 0.396, 0.396],
+     "components": [{"type": "MeshRenderer", "mesh": "models/shirt.gltf",
+                     "material": {"color": [0.97, 0.97, 0.97, 1], "lit": False, "doubleSided": True}}]},
+] + [counterpart(*i) for i in items]}
+
+preview_ui = {"name": "Design Preview", "parent": "Canvas", "active": False, "rect": stretch(), "children": [
+    {"name": "Bar", "rect": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "size": [0, 150]},
+     "components": [{"type": "Canvas"}, {"type": "Image", "color": TEAL}],
+     "children": [text("Title", "3D preview", 48, color=[1, 1, 1, 1], style="bold"),
+                  button("Close", "Back", rect((170, 90), (110, 0), (0, 0.5)),
+                         [call(C + "/Actions", "previewImg.previewBajuClose")],
+                         color=(1, 1, 1, 0.2), label_color=[1, 1, 1, 1], size=34)]}]}
+
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "data", "scenes", "composer.part.json")
 with open(OUT, "w") as f:
-    json.dump({"objects": [composer, entry]}, f, indent=1, ensure_ascii=False)
+    json.dump({"objects": [composer, entry, preview_ui, preview3d]}, f, indent=1, ensure_ascii=False)
     f.write("\n")
