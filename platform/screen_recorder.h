@@ -51,7 +51,7 @@ struct RecorderSettings {
     bool reportFileUrl = false; ///< finishWriting yields "file://" + path
     std::string preset = "veryfast";
     int threads = 0;            ///< encoder threads; 0 lets x264 choose
-    int queuedFrames = 8;       ///< pictures waiting for the encoder before one is dropped
+    int queuedFrames = 15;      ///< pictures waiting for the encoder (half a second) before one is dropped
     bool frameClock = false;    ///< recordings keep the runtime's unscaled frame time, not the wall clock
     bool waitWhenFull = false;  ///< a full queue waits for the encoder instead of dropping (runs not in real time)
 };

@@ -75,6 +75,10 @@ Host::~Host() {
 
 void Host::setDeployment(const engine::Deployment& d) {
     runtime_->setService(std::make_shared<engine::Deployment>(d));
+    // The policy answers unless a script or a test put permissions of its own in.
+    if (dynamic_cast<engine::PolicyPermissions*>(&engine::permissions()))
+        engine::installPermissions(*runtime_, std::make_unique<engine::PolicyPermissions>(std::set<std::string>(
+                                                  d.refusedPermissions.begin(), d.refusedPermissions.end())));
 }
 
 void Host::setPersistentFolder(const std::string& folder) {

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         engine::Log::write(line);
     const auto& ds = *deployment.settings;
     host.setDeployment({ds.catalogueUrl, ds.signedUrlService, ds.probeUrl, ds.probeMarker, ds.locationUrl,
-                        ds.accessKey, ds.locationKey});
+                        ds.accessKey, ds.locationKey, ds.refusedPermissions});
     rt.app().platform = *plat;
     rt.app().urlOpener = [](const std::string& url) { vestro::openInBrowser(url); };
     rt.app().screenWidth = w;

@@ -113,3 +113,20 @@ TEST(PolicyPermissions, GrantsUnlessRefusedAndRefusalsAreForGood) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PolicyPermissions, TheDeploymentSaysWhichAreRefused) {
+    vestro::Host host;
+    engine::Deployment d;
+    d.refusedPermissions = {kAudio};
+    host.setDeployment(d);
+    EXPECT_TRUE(engine::permissions().isGranted(kCamera));
+    EXPECT_FALSE(engine::permissions().isGranted(kAudio));
+    // A double put in by a script stays when the deployment changes afterwards.
+    engine::installPermissions(host.runtime(), std::make_unique<engine::ScriptedPermissions>());
+    host.setDeployment(d);
+    EXPECT_NE(dynamic_cast<engine::ScriptedPermissions*>(&engine::permissions()), nullptr);
+}
+
+} // namespace
