@@ -126,14 +126,6 @@ void waitFiles(ScenarioLine& l) {
             "the folder did not get " + std::to_string(want) + " files in time");
 }
 
-void waitActive(ScenarioLine& l) {
-    bool want = scriptBoolean(l.arg(1));
-    engine::SceneObject& o = l.object(l.arg(0));
-    engine::Ref<engine::SceneObject> target(o);
-    waitFor(l, l.arg(2), [&] { return target && target->activeInScene() == want; },
-            "'" + scriptText(l.arg(0)) + "' did not become " + (want ? "active" : "inactive") + " in time");
-}
-
 void expectCount(ScenarioLine& l) {
     auto files = filesIn(l, l.arg(0), "");
     int want = scriptInteger(l.arg(1));
@@ -200,10 +192,6 @@ const ScenarioCommand commands[] = {
      "runs frames (1 ms of wall time apart) until the folder holds N files (saves finish on other threads); "
      "fails after S seconds of wall time",
      3, 3, waitFiles},
-    {"wait-active", "OBJECT true|false S",
-     "runs frames (1 ms of wall time apart) until the object is (in)active in the scene; fails after S seconds of "
-     "wall time",
-     3, 3, waitActive},
     {"expect-count", "FOLDER N", "the folder holds N files (hidden ones not counted)", 2, 2, expectCount},
     {"expect-picture", "FOLDER W H", "the newest PNG in the folder decodes to W×H pixels", 3, 3, expectPicture},
     {"expect-video", "FOLDER W H S",
