@@ -85,6 +85,7 @@ nlohmann::json build(const TubeOptions& o, Buffer& b) {
     for (int j = 0; j < o.joints; ++j)
         for (int k = 0; k < 16; ++k)
             inverseBind.push_back(k == 13 ? -segment * float(j) : (k % 5 == 0 ? 1.0f : 0.0f));
+    if (o.nanInBindPose) inverseBind[0] = std::nanf("");
     const int ibm = b.add(inverseBind, 5126, "MAT4", std::size_t(o.joints));
 
     nlohmann::json nodes = nlohmann::json::array();

@@ -21,6 +21,7 @@ struct TubeOptions {
     float radius = 0.25f;
     float bendDegrees = 90.0f;
     float color[4] = {0.9f, 0.5f, 0.2f, 1.0f};
+    bool nanInBindPose = false; ///< a broken file: the first inverse bind matrix holds a NaN
 };
 
 /// The model as glTF JSON, its buffer embedded (base64).

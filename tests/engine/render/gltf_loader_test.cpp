@@ -188,6 +188,17 @@ TEST_F(GltfLoaderTest, BrokenModelsAreRefusedNamingTheFileAndTheFault) {
     }
     EXPECT_THROW(loadGltfFile((dir_ / "missing.glb").string()), std::runtime_error);
 
+    vestro::testing::TubeOptions poisoned;
+    poisoned.nanInBindPose = true;
+    try {
+        loadGltfMemory(vestro::testing::tubeGlb(poisoned), "nan.glb");
+        ADD_FAILURE() << "a NaN in an inverse bind matrix loaded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("inverse bind matrix accessor 6 holds a value that is not a finite number"),
+                  std::string::npos)
+            << e.what();
+    }
+
     // An image outside the model's folder is not read: the model loads without it.
     Json model = vestro::testing::tubeGltf();
     model["images"] = {{{"uri", "/etc/hostname"}}};
