@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     auto* inspect = cli.add_subcommand("inspect", "list a bundle's entries and templates and check it loads");
     std::string file;
     inspect->add_option("FILE", file, "bundle file")->required();
+    cli.set_version_flag("--version", std::string("vestro-bundle ") + VESTRO_VERSION);
     CLI11_PARSE(cli, argc, argv);
 
     std::string error;
