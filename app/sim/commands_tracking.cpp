@@ -89,6 +89,7 @@ void camera(ScenarioLine& l) {
     auto tracking = engine::CameraTracking::open(
         {dataset, source, l.argCount() > 1 ? scriptText(l.arg(1)) : "640x480@60"}, error);
     if (!tracking) throw ScriptError("camera: " + error);
+    if (!tracking->running()) throw ScriptError("camera: can't watch '" + source + "' (the log says why)");
     engine::installTracking(rt, std::move(tracking));
 }
 
