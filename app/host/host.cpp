@@ -12,6 +12,9 @@
 #include "engine/physics/physics_system.h"
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_subsystem.h"
+#include "games/common/common_types.h"
+#include "games/rocket_shooter/rocket_types.h"
+#include "games/runner_race/runner_types.h"
 #include "hub/hub_types.h"
 #include "interaction/gesture_types.h"
 #include "interaction/interaction_types.h"
@@ -44,6 +47,9 @@ void registerAllTypes(engine::TypeRegistry& r) {
     registerComposerTypes(r);
     registerLocalizationTypes(r);
     registerContentTypes(r);
+    registerGamesCommonTypes(r);
+    registerRocketShooterTypes(r);
+    registerRunnerRaceTypes(r);
     registerCaptureTypes(r);
 }
 
@@ -56,7 +62,10 @@ Host::Host(HostOptions options) {
     runtime_ = std::make_unique<engine::Runtime>();
     registerAllTypes(runtime_->types());
     registerGestureBehaviours(*runtime_);
-    runtime_->onTeardown([] { engine::VirtualInput::reset(); });
+    runtime_->onTeardown([] {
+        engine::VirtualInput::reset();
+        resetRunnerRaceStatics();
+    });
     applyOptions(options);
     try {
         installSubsystems(options); // a surface that can't be opened throws

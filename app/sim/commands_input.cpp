@@ -51,8 +51,8 @@ void waitActive(ScenarioLine& l) {
     while (!ref || ref->activeInScene() != wanted) {
         if (!ref) throw ScriptError("'" + scriptText(l.arg(0)) + "' was destroyed while waited for");
         if (std::chrono::steady_clock::now() > until)
-            throw ScriptError("'" + scriptText(l.arg(0)) + "' did not become " + (wanted ? "active" : "inactive") +
-                              " in time");
+            throw ScriptError("'" + scriptText(l.arg(0)) + "' did not become " +
+                              (wanted ? "active" : "inactive") + " in time");
         l.step(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -179,8 +179,9 @@ const ScenarioCommand commands[] = {
     {"wait-exists", "OBJECT S", "the same, until the object exists", 2, 2, waitExists},
     {"wait-active", "OBJECT true|false S", "the same, until the object is (in)active in the scene", 3, 3,
      waitActive},
-    {"pause", "S", "runs frames 1 ms of wall time apart for S seconds of wall time (work on other threads goes on)",
-     1, 1, pause},
+    {"pause", "S",
+     "runs frames 1 ms of wall time apart for S seconds of wall time (work on other threads goes on)", 1, 1,
+     pause},
     {"touch", "begin|move ID X Y ; end|cancel ID",
      "touches (pixels, origin bottom left); they take effect in the next frame", 2, 4, touch},
     {"tap", "X Y", "touch 0 goes down, one frame, goes up, one frame", 2, 2, tap},

@@ -31,8 +31,7 @@ maindata& CatalogueWorld::md() {
 }
 
 void CatalogueWorld::loadScene() {
-    rt().activateScene(
-        engine::SceneFile::fromJson(rt(), catalogueSceneJson(), "catalogue test scene"));
+    rt().activateScene(engine::SceneFile::fromJson(rt(), catalogueSceneJson(), "catalogue test scene"));
     maindata& hub = md();
     hub.thumbTexPath = cache_.string() + "/";
     hub.offlinePath = "file://" + hub.thumbTexPath;

@@ -24,8 +24,7 @@ void HubWorld::restart() {
 }
 
 engine::Scene& HubWorld::load(const engine::Json& scene, const std::string& baseFolder) {
-    return rt().activateScene(
-        engine::SceneFile::fromJson(rt(), scene, "hub test scene", baseFolder));
+    return rt().activateScene(engine::SceneFile::fromJson(rt(), scene, "hub test scene", baseFolder));
 }
 
 void HubWorld::runSeconds(double seconds) {

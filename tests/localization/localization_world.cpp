@@ -27,7 +27,8 @@ void LocalizationWorld::restart() {
 }
 
 void LocalizationWorld::writeLanguage(const std::string& language, const std::string& content) const {
-    folder_.write(std::filesystem::path("data") / "Resources" / "InfoData" / ("vestro_" + language + "_ui.json"),
+    folder_.write(std::filesystem::path("data") / "Resources" / "InfoData" /
+                      ("vestro_" + language + "_ui.json"),
                   content);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A runtime for the localisation tests: the app's Host (web requests only when asked) with a fixed
-// frame time of 0.02 s, stored settings in a real database, and the app's data folder in a temporary folder of its own (gone with
-// the world), where a test writes the language files it needs.
+// frame time of 0.02 s, stored settings in a real database, and the app's data folder in a temporary folder
+// of its own (gone with the world), where a test writes the language files it needs.
 
 #include "app/host/host.h"
 #include "engine/core/scene_file.h"
