@@ -2,6 +2,7 @@
 
 #include "capture/capture_types.h"
 #include "catalogue/catalogue_types.h"
+#include "characters/character_types.h"
 #include "composer/composer_types.h"
 #include "content/content_types.h"
 #include "engine/animation/animation_system.h"
@@ -50,6 +51,7 @@ void registerAllTypes(engine::TypeRegistry& r) {
     registerGamesCommonTypes(r);
     registerRocketShooterTypes(r);
     registerRunnerRaceTypes(r);
+    registerCharacterTypes(r);
     registerCaptureTypes(r);
 }
 
@@ -62,6 +64,7 @@ Host::Host(HostOptions options) {
     runtime_ = std::make_unique<engine::Runtime>();
     registerAllTypes(runtime_->types());
     registerGestureBehaviours(*runtime_);
+    registerCharacterBehaviours(*runtime_);
     runtime_->onTeardown([] {
         engine::VirtualInput::reset();
         resetRunnerRaceStatics();
