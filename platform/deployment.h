@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -18,6 +19,8 @@ struct Deployment {
     std::string locationUrl;      ///< location service base address, ends in "/"
     std::string accessKey;        ///< signed-URL service access key (secret)
     std::string locationKey;      ///< location service key (secret)
+    /// Permissions the desktop refuses when asked (the others are granted); see permissions.h.
+    std::vector<std::string> refusedPermissions;
 };
 
 /// The deployment of the current runtime (an empty one if none was set).

@@ -1,5 +1,6 @@
 #include "app/host/host.h"
 
+#include "capture/capture_types.h"
 #include "catalogue/catalogue_types.h"
 #include "characters/character_types.h"
 #include "composer/composer_types.h"
@@ -22,10 +23,12 @@
 #include "interaction/gesture_types.h"
 #include "interaction/interaction_types.h"
 #include "localization/localization_types.h"
+#include "platform/permissions.h"
 #include "platform/touch_gestures.h"
 #include "platform/virtual_input.h"
 
 #include <filesystem>
+#include <set>
 
 namespace vestro {
 
@@ -54,6 +57,7 @@ void registerAllTypes(engine::TypeRegistry& r) {
     registerBallThrowTypes(r);
     registerSnowmanDuelTypes(r);
     registerCharacterTypes(r);
+    registerCaptureTypes(r);
     r.setBundleTypes(content::bundleContentTypes());
 }
 
@@ -121,12 +125,18 @@ void Host::installSubsystems(HostOptions& options) {
     if (options.tracking)
         engine::installTracking(rt, options.trackingBackend ? std::move(options.trackingBackend)
                                                             : std::make_unique<engine::ScriptedTracking>());
+    // Desktop permissions: granted unless the deployment refuses them; scripts swap in the double.
+    engine::installPermissions(rt, std::make_unique<engine::PolicyPermissions>());
     // Drawing last, so the picture of a frame shows what every other subsystem did in it.
     if (options.rendering == HostOptions::Rendering::Draw) engine::installRender(rt, options.render);
 }
 
 void Host::setDeployment(const engine::Deployment& d) {
     runtime_->setService(std::make_shared<engine::Deployment>(d));
+    // The policy answers unless a script or a test put permissions of its own in.
+    if (dynamic_cast<engine::PolicyPermissions*>(&engine::permissions()))
+        engine::installPermissions(*runtime_, std::make_unique<engine::PolicyPermissions>(std::set<std::string>(
+                                                  d.refusedPermissions.begin(), d.refusedPermissions.end())));
 }
 
 void Host::setPersistentFolder(const std::string& folder) {

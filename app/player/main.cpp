@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
         engine::Log::write(line);
     const auto& ds = *deployment.settings;
     host->setDeployment({ds.catalogueUrl, ds.signedUrlService, ds.probeUrl, ds.probeMarker, ds.locationUrl,
-                         ds.accessKey, ds.locationKey});
+                         ds.accessKey, ds.locationKey, ds.refusedPermissions});
     rt.app().urlOpener = [](const std::string& url) { vestro::openInBrowser(url); };
     rt.setSceneFolder((fs::path(data) / "scenes").string());
     engine::RenderSystem* render = rt.subsystem<engine::RenderSystem>();

@@ -40,7 +40,11 @@ const Secret secrets[] = {
      &DeploymentSettings::locationKeySource},
 };
 
+// The desktop's answers to the app's permission requests: every permission is granted except these.
+constexpr const char* kRefusedPermissions = "refused_permissions";
+
 bool isKnownKey(std::string_view key) {
+    if (key == kRefusedPermissions) return true;
     for (auto& a : addresses)
         if (key == a.key) return true;
     for (auto& s : secrets)
@@ -162,16 +166,29 @@ DeploymentSettingsLoad loadDeploymentSettings(const std::filesystem::path& file,
         settings.*(s.source) = keyFile.string();
     }
 
+    if (auto node = table.get(kRefusedPermissions)) {
+        auto* list = node->as_array();
+        bool texts = list && list->is_homogeneous(toml::node_type::string);
+        if (list && (texts || list->empty())) {
+            for (auto& name : *list) settings.refusedPermissions.push_back(name.as_string()->get());
+        } else {
+            problems.add(where + ": \"" + kRefusedPermissions + "\" must be a list of permission names in double quotes");
+        }
+    }
+
     if (problems.any()) return {std::nullopt, problems.text()};
     return {std::move(settings), {}};
 }
 
 std::vector<std::string> DeploymentSettings::summary() const {
+    std::string refused;
+    for (auto& name : refusedPermissions) refused += (refused.empty() ? "" : ", ") + name;
     return {
         "catalogue: " + catalogueUrl,
         "signed-URL service: " + signedUrlService + " (access key from " + accessKeySource + ")",
         "connectivity probe: " + probeUrl + " (marker \"" + probeMarker + "\")",
         "location service: " + locationUrl + " (key from " + locationKeySource + ")",
+        "permissions refused: " + (refused.empty() ? std::string("none") : refused),
     };
 }
 

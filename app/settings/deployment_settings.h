@@ -10,6 +10,9 @@
 //     probe_marker         VESTRO_PROBE_MARKER         text the probe page carries in its first 80 characters
 //     location_url         VESTRO_LOCATION_URL         location service base address, ends in "/"
 //
+// Optional: refused_permissions, a list of Android permission names ("android.permission.CAMERA")
+// that the desktop refuses when the app asks for them; every other permission is granted.
+//
 // The two keys are secrets and never sit in the settings file: each comes from its environment
 // variable (VESTRO_ACCESS_KEY, VESTRO_LOCATION_KEY) or else from a file named in the settings file
 // (access_key_file, location_key_file; relative to the settings file's folder) that only its owner
@@ -35,6 +38,8 @@ struct DeploymentSettings {
     std::string locationKey;       ///< secret: never log it
     std::string accessKeySource;   ///< where the access key came from (variable name or file path)
     std::string locationKeySource; ///< where the location key came from
+    /// Android permission names the desktop refuses (for good) when the app asks; the rest are granted.
+    std::vector<std::string> refusedPermissions;
 
     /// One line per setting, for the log; keys appear only as their source.
     std::vector<std::string> summary() const;

@@ -10,7 +10,8 @@ std::span<const ScenarioCommandGroup> scenarioCommandGroups() {
     static const ScenarioCommandGroup groups[] = {
         {"Setting up", "effect", setupCommands()},  {"Frames and input", "effect", inputCommands()},
         {"Tracking", "effect", trackingCommands()}, {"Fields and operations", "effect", fieldCommands()},
-        {"Capture", "effect", captureCommands()},   {"Checking", "passes when", checkCommands()},
+        {"Capture", "effect", captureCommands()},   {"Recording, gallery and permissions", "effect", mediaCommands()},
+        {"Checking", "passes when", checkCommands()},
     };
     return groups;
 }

@@ -93,6 +93,7 @@ std::span<const ScenarioCommand> inputCommands();
 std::span<const ScenarioCommand> trackingCommands();
 std::span<const ScenarioCommand> fieldCommands();
 std::span<const ScenarioCommand> captureCommands();
+std::span<const ScenarioCommand> mediaCommands();
 std::span<const ScenarioCommand> checkCommands();
 
 } // namespace vestro

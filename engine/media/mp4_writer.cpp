@@ -210,7 +210,7 @@ bool Mp4Writer::writeVideo(std::span<const std::uint8_t> pixels, int width, int 
                            double time) {
     if (finished_ || !impl_) return false;
     int stride = width * bytesPerPixel(format);
-    auto slot = static_cast<std::int64_t>(std::floor(time * options_.frameRate + 1e-6));
+    auto slot = std::isfinite(time) ? std::llround(time * options_.frameRate) : std::int64_t{-1};
     if (width < width_ || height < height_ || pixels.size() < static_cast<std::size_t>(stride) * height ||
         !std::isfinite(time) || slot < 0 || slot <= impl_->lastVideoPts) {
         ++framesDropped_;

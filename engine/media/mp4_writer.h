@@ -8,9 +8,9 @@
 //   writer.writeAudio(samples, t);           // interleaved floats at the options' rate and channels
 //   writer.finish();                         // flushes and closes; throws MediaError on failure
 //
-// Timestamps are seconds from the start of the recording: a picture is placed in the frame slot its
-// time falls in (a second picture for the same slot is dropped, a skipped slot stays a gap, so a slow
-// frame never shortens the video); sound runs on by its sample count, and a stretch that starts
+// Timestamps are seconds from the start of the recording: a picture is placed in the frame slot
+// nearest its time (a second picture for the same slot is dropped, a skipped slot stays a gap, so a
+// slow frame never shortens the video); sound runs on by its sample count, and a stretch that starts
 // later than the sound written so far is preceded by silence to keep the two in step.
 // H.264 needs even sizes: odd ones are rounded down and the extra row or column is cut off the
 // picture (top and right), which is logged once. One thread at a time; a writer destroyed before

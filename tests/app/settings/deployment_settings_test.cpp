@@ -223,3 +223,26 @@ TEST(DeploymentSettingsExample, TheExampleFileIsValidAndPointsAtLoopback) {
 }
 
 } // namespace
+
+TEST_F(DeploymentSettingsTest, RefusedPermissionsAreAListOfNames) {
+    auto env = envOf({{"VESTRO_ACCESS_KEY", accessKey}, {"VESTRO_LOCATION_KEY", locationKey}});
+    writeFile(settingsFile, addressLines, 0644);
+    auto none = loadDeploymentSettings(settingsFile, env);
+    ASSERT_TRUE(none) << none.error;
+    EXPECT_TRUE(none.settings->refusedPermissions.empty()) << "everything granted by default";
+
+    writeFile(settingsFile,
+              addressLines + "refused_permissions = [\"android.permission.RECORD_AUDIO\", \"android.permission.CAMERA\"]\n",
+              0644);
+    auto two = loadDeploymentSettings(settingsFile, env);
+    ASSERT_TRUE(two) << two.error;
+    EXPECT_EQ(two.settings->refusedPermissions,
+              (std::vector<std::string>{"android.permission.RECORD_AUDIO", "android.permission.CAMERA"}));
+
+    for (const char* bad : {"refused_permissions = \"android.permission.CAMERA\"\n", "refused_permissions = [1, 2]\n"}) {
+        writeFile(settingsFile, addressLines + bad, 0644);
+        auto refused = loadDeploymentSettings(settingsFile, env);
+        EXPECT_FALSE(refused) << bad;
+        EXPECT_NE(refused.error.find("\"refused_permissions\" must be a list"), std::string::npos) << refused.error;
+    }
+}

@@ -50,15 +50,18 @@ Mp4WriterOptions small(int width = 160, int height = 120) {
     return o;
 }
 
-/// Feeds a recording the way a 60 Hz frame loop does: a picture and 1/60 s of sound per frame.
+/// Feeds a recording as a 30 Hz frame loop would, with 1/30 s of sound a frame and a second
+/// picture a little later in each frame slot (which the writer drops).
 void record(Mp4Writer& w, double seconds, int inWidth, int inHeight, PixelFormat format = PixelFormat::RGBA32) {
     auto red = halves(inWidth, inHeight, {255, 0, 0}, format);
     auto green = halves(inWidth, inHeight, {0, 255, 0}, format);
-    int frames = static_cast<int>(std::lround(seconds * 60));
+    int frames = static_cast<int>(std::lround(seconds * 30));
     for (int i = 0; i < frames; ++i) {
-        double t = i / 60.0;
-        w.writeVideo(t < seconds / 2 ? red : green, inWidth, inHeight, format, t);
-        w.writeAudio(tone(1.0 / 60, std::llround(t * 44100)), t);
+        double t = i / 30.0;
+        const auto& picture = t < seconds / 2 ? red : green;
+        w.writeVideo(picture, inWidth, inHeight, format, t);
+        w.writeVideo(picture, inWidth, inHeight, format, t + 1.0 / 120);
+        w.writeAudio(tone(1.0 / 30, std::llround(t * 44100)), t);
     }
 }
 
@@ -69,7 +72,7 @@ TEST(Mp4Writer, WritesH264AndAacThatDecodeBackToWhatWasRecorded) {
     record(w, 4.0, 160, 120);
     w.finish();
     EXPECT_EQ(w.framesWritten(), 120);
-    EXPECT_EQ(w.framesDropped(), 120); // two frame ticks per 30 fps slot
+    EXPECT_EQ(w.framesDropped(), 120); // the second picture of each slot
 
     auto probed = media_test::probe(file);
     ASSERT_TRUE(probed.is_object());
@@ -113,7 +116,7 @@ TEST(Mp4Writer, TimestampsPlacePicturesAndSoundSoASlowStretchKeepsItsLength) {
     for (int i = 0; i < 30; ++i) {
         double t = i < 15 ? i / 30.0 : 1.5 + (i - 15) / 30.0;
         EXPECT_TRUE(w.writeVideo(picture, 160, 120, PixelFormat::RGBA32, t));
-        w.writeVideo(picture, 160, 120, PixelFormat::RGBA32, t + 0.001); // same slot: dropped
+        EXPECT_FALSE(w.writeVideo(picture, 160, 120, PixelFormat::RGBA32, t + 0.01)); // same slot
         if (t >= 1.0) w.writeAudio(tone(1.0 / 30, std::llround(t * 44100)), t);
     }
     EXPECT_FALSE(w.writeVideo(picture, 160, 120, PixelFormat::RGBA32, 0.5)); // before the last one

@@ -1,0 +1,161 @@
+// Screen recording at 540 × 960, 30 fps, the recorder's settings (5,909,760 bit/s, a key frame
+// every 3 s, x264 veryfast) on two cores:
+//
+// - FrameLoopCost: what recording costs the frame loop. Frames are handed over in real time, one
+//   every 1/30 s, as the player's read-back would; the counters are the median and the 99th
+//   percentile of the hand-over in milliseconds and the pictures dropped because the encoder fell
+//   behind (the goal: at most 1 ms, at most 4 ms, none).
+// - EncoderWallTime / FfmpegWallTime: the same frames encoded as fast as they go, by the recorder's
+//   writer and by the ffmpeg tool reading them raw from a pipe with the same settings (the goal:
+//   the writer within 1.2 times ffmpeg's time).
+//
+// Both pin the process (and ffmpeg) to the same two processors.
+
+#include "engine/media/mp4_writer.h"
+#include "platform/screen_recorder.h"
+
+#include <benchmark/benchmark.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960, kRate = 30;
+constexpr std::int64_t kBitRate = 5909760;
+
+/// A few pictures with moving bands, cycled through: something for the encoder to work at.
+const std::vector<std::vector<std::uint8_t>>& pictures() {
+    static const auto made = [] {
+        std::vector<std::vector<std::uint8_t>> list(30);
+        for (int f = 0; f < 30; ++f) {
+            auto& p = list[f];
+            p.resize(static_cast<std::size_t>(kWidth) * kHeight * 4);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    auto* px = p.data() + (static_cast<std::size_t>(y) * kWidth + x) * 4;
+                    px[0] = static_cast<std::uint8_t>((x + f * 9) & 255);
+                    px[1] = static_cast<std::uint8_t>((y * 2 + f * 5) & 255);
+                    px[2] = static_cast<std::uint8_t>(((x ^ y) + f * 3) & 255);
+                    px[3] = 255;
+                }
+        }
+        return list;
+    }();
+    return made;
+}
+
+std::filesystem::path scratch() {
+    auto dir = std::filesystem::temp_directory_path() / ("vestro-bench-recording-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+/// Two processors for the process from here on; the list for taskset.
+std::string pinToTwoCores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE && cpus.size() < 2; ++c)
+        if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int c : cpus) CPU_SET(c, &two);
+    sched_setaffinity(0, sizeof two, &two);
+    std::string list;
+    for (int c : cpus) list += (list.empty() ? "" : ",") + std::to_string(c);
+    return list;
+}
+
+void FrameLoopCost(benchmark::State& state) {
+    pinToTwoCores();
+    pictures(); // made before the clock runs
+    const int frames = static_cast<int>(state.range(0)) * kRate;
+    engine::RecorderSettings settings;
+    settings.folder = scratch().string();
+    settings.threads = 2;
+    std::vector<double> costs;
+    std::int64_t dropped = 0;
+    for (auto _ : state) {
+        engine::MP4Recorder recorder(kWidth, kHeight, kRate, 44100, 2, kBitRate, 3, &settings);
+        std::vector<float> sound(44100 / kRate * 2, 0.1f);
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i) {
+            std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000 / kRate));
+            double t = static_cast<double>(i) / kRate;
+            auto before = std::chrono::steady_clock::now();
+            recorder.commitFrame(pictures()[i % 30], kWidth, kHeight, engine::PixelFormat::RGBA32, t);
+            recorder.commitSamples(sound, t);
+            costs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+        }
+        auto done = recorder.finishWriting();
+        std::filesystem::remove(done.get());
+        dropped += recorder.framesDropped();
+    }
+    std::sort(costs.begin(), costs.end());
+    state.counters["median_ms"] = costs[costs.size() / 2];
+    state.counters["p99_ms"] = costs[std::min(costs.size() - 1, costs.size() * 99 / 100)];
+    state.counters["dropped"] = static_cast<double>(dropped);
+}
+
+void EncoderWallTime(benchmark::State& state) {
+    pinToTwoCores();
+    pictures();
+    const int frames = static_cast<int>(state.range(0)) * kRate;
+    for (auto _ : state) {
+        engine::Mp4WriterOptions o;
+        o.width = kWidth;
+        o.height = kHeight;
+        o.audioChannels = 0;
+        o.threads = 2;
+        auto file = (scratch() / "writer.mp4").string();
+        engine::Mp4Writer writer(file, o);
+        for (int i = 0; i < frames; ++i)
+            writer.writeVideo(pictures()[i % 30], kWidth, kHeight, engine::PixelFormat::RGBA32,
+                              static_cast<double>(i) / kRate);
+        writer.finish();
+        std::filesystem::remove(file);
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void FfmpegWallTime(benchmark::State& state) {
+    std::string cpus = pinToTwoCores();
+    pictures();
+    const int frames = static_cast<int>(state.range(0)) * kRate;
+    auto file = (scratch() / "ffmpeg.mp4").string();
+    std::string cmd = "taskset -c " + cpus + " ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt rgba -s " +
+                      std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -r 30 -i - -vf vflip " +
+                      "-c:v libx264 -preset veryfast -threads 2 -pix_fmt yuv420p -b:v " + std::to_string(kBitRate) +
+                      " -g 90 -keyint_min 90 -x264-params scenecut=0 \"" + file + "\"";
+    for (auto _ : state) {
+        FILE* pipe = popen(cmd.c_str(), "w");
+        if (!pipe) return state.SkipWithError("ffmpeg does not start");
+        for (int i = 0; i < frames; ++i) std::fwrite(pictures()[i % 30].data(), 1, pictures()[i % 30].size(), pipe);
+        if (pclose(pipe) != 0) return state.SkipWithError("ffmpeg failed");
+        std::filesystem::remove(file);
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+// 60 s of frames is the measurement; the 2 s rows are what the test run tries once.
+BENCHMARK(FrameLoopCost)->Arg(60)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(EncoderWallTime)->Arg(60)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(FfmpegWallTime)->Arg(60)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(scratch());
+}
