@@ -13,12 +13,26 @@ const std::vector<std::string>& bundleContentTypes() {
         "Light",
         // labels and pictures on the content itself
         "Canvas", "CanvasGroup", "RectMask", "Image", "Text", "GridLayoutGroup",
+        // a game's own controls: their code listens to them; a bundle may not wire them to operations
+        "Button",
         // motion and sound
         "Animator", "Animation", "AudioSource",
         // physics
         "Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider", "WheelCollider",
         "BoxCollider2D", "CircleCollider2D",
         // games and characters: their components go here
+        "joystick",
+        "GameControlllerRocket", "PlayControlRocket", "rocket", "Mover", "EvasiveManeuver", "WeaponController",
+        "DestroyByContact", "DestroyByBoundary", "DestroyByTime",
+        "playMario", "selectPlayer", "countDownGame", "marioController", "enemyController", "enviMove", "resetGame",
+        "pingpongMovemnt", "spawnInstantiate", "spawnball", "scrolZoom", "PlayOpening", "ThrowSimulation",
+        "OpenPlay", "SnowmanMainScript",
+        "changTexture", "texturebrachio", "zebraColor", "autoFill", "annaChangeCloth",
+        "activeObject", "globalActiveObject", "activeParticle", "showhideparticle", "effect",
+        "animate", "animatePlay", "playAnim", "gantiAnimasi", "slowmotion",
+        "playaudioidle", "playloopAudio",
+        "addWall", "destroyWall", "retak", "boxollide", "iron", "autodestroy",
+        "blinkingYettiLamp", "blinkinglight", "tbmengecil",
     };
     return types;
 }

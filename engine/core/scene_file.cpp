@@ -5,6 +5,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene_model.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -17,6 +18,14 @@ namespace {
 const std::set<std::string> kObjectKeys = {"name",  "tag",  "layer",      "active",   "position", "rotation",
                                            "scale", "rect", "components", "children", "parent",   "model"};
 const std::set<std::string> kRectKeys = {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "size"};
+
+// A listener list as controls write it: [{"target": ..., "call": "type.operation", ...}]. Content from a
+// bundle may carry controls its own code listens to, never calls by name into the rest of the app.
+bool callsOperations(const Json& value) {
+    if (!value.is_array()) return false;
+    return std::any_of(value.begin(), value.end(),
+                       [](const Json& item) { return item.is_object() && item.contains("call"); });
+}
 
 template <class T> T readAs(const Json& j, LoadContext& ctx, const char* key) {
     T v{};
@@ -166,6 +175,8 @@ struct SceneFileBuilder {
                 comp.setEnabled(value.get<bool>());
                 continue;
             }
+            if (ctx.contentOnly && callsOperations(value))
+                ctx.fail("a bundle's controls can't call operations by name");
             const FieldInfo* f = info->field(key);
             if (!f) ctx.fail("unknown field");
             f->read(comp, value, ctx);

@@ -169,6 +169,10 @@ TEST_F(Bundles, RefusesWhatIsNotASafeBundle) {
         {{{"manifest.json",
            withTemplate(R"({"name": "A", "components": [{"type": "Service", "address": "http://x"}]})")}},
          "component type 'Service' is not content and can't come from a bundle"},
+        // ... and its controls may not call into the rest of the app by name
+        {{{"manifest.json",
+           withTemplate(R"({"name": "A", "components": [{"type": "Spin", "onClick": [{"target": "MainData", "call": "maindata.openMenu"}]}]})")}},
+         "a bundle's controls can't call operations by name"},
         // Wrong JSON types, numbers out of range and deep nesting are errors, not exceptions or crashes.
         {{{"manifest.json", R"({"format": 5, "version": 1, "templates": []})"}}, "not a content bundle"},
         {{{"manifest.json", R"({"format": "vestro-bundle", "version": "1", "templates": []})"}},
