@@ -46,7 +46,8 @@ engine::TexturePtr texture(const std::string& name) {
 }
 
 std::string controllerJson(const std::string& layer, std::initializer_list<std::string> states,
-                           std::initializer_list<std::string> bools) {
+                           std::initializer_list<std::string> bools,
+                           std::initializer_list<std::string> triggers) {
     std::string params, list, transitions;
     for (const auto& s : states) {
         if (!params.empty()) params += ",";
@@ -57,6 +58,8 @@ std::string controllerJson(const std::string& layer, std::initializer_list<std::
     }
     for (const auto& b : bools)
         params += R"(,{"name": ")" + b + R"(", "type": "bool"})";
+    for (const auto& t : triggers)
+        params += R"(,{"name": ")" + t + R"(", "type": "trigger"})";
     return R"({"name": "c", "parameters": [)" + params + R"(], "layers": [{"name": ")" + layer +
            R"(", "states": [)" + list + R"(], "transitions": [)" + transitions + "]}]}";
 }

@@ -30,8 +30,10 @@ struct CharacterWorld {
 engine::TexturePtr texture(const std::string& name);
 
 /// A controller with one layer "Base Layer" whose states are given, the first the default, and
-/// triggers of the same names leading into them from any state.
+/// triggers of the same names leading into them from any state; then bools, and triggers that
+/// no transition tests (they stay set once fired).
 std::string controllerJson(const std::string& layer, std::initializer_list<std::string> states,
-                           std::initializer_list<std::string> bools = {});
+                           std::initializer_list<std::string> bools = {},
+                           std::initializer_list<std::string> triggers = {});
 
 } // namespace characters_test
