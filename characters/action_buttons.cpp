@@ -48,9 +48,10 @@ void actionAnim2::onGui() {
     for (int i = 0; i < static_cast<int>(anim.size()); ++i) {
         const auto& a = anim[static_cast<std::size_t>(i)];
         if (!characters::inState(a, "Base Layer.idle")) continue;
-        const engine::Rect r{W() / 2 - posbtn + 0.09f * H() * static_cast<float>(i), 0.725f * H(), 0.07f * H(),
-                             0.07f * H()};
-        const engine::TexturePtr tex = i < static_cast<int>(subbtn.size()) ? subbtn[static_cast<std::size_t>(i)] : nullptr;
+        const engine::Rect r{W() / 2 - posbtn + 0.09f * H() * static_cast<float>(i), 0.725f * H(),
+                             0.07f * H(), 0.07f * H()};
+        const engine::TexturePtr tex =
+            i < static_cast<int>(subbtn.size()) ? subbtn[static_cast<std::size_t>(i)] : nullptr;
         if (engine::Gui::button(r, tex)) characters::trigger(a, "action");
     }
 }
@@ -58,7 +59,8 @@ void actionAnim2::onGui() {
 void batman2Action::onGui() {
     if (!characters::inState(anim, "Base Layer.idle_battle_final")) return;
     const float h = H();
-    if (engine::Gui::button({0.12f * h, 0.86f * h, 0.1f * h, 0.1f * h}, btn)) characters::trigger(anim, "throwright");
+    if (engine::Gui::button({0.12f * h, 0.86f * h, 0.1f * h, 0.1f * h}, btn))
+        characters::trigger(anim, "throwright");
     if (engine::Gui::button({W() - 0.22f * h, 0.86f * h, 0.1f * h, 0.1f * h}, btn))
         characters::trigger(anim, "throwleft");
 }
@@ -85,7 +87,8 @@ void pilihAnim::onEnable() {
     tm = 0;
 }
 void pilihAnim::onGui() {
-    if (characters::inState(anims, "base.idle") && engine::Gui::button(centred(0.86f, true), texturebtn)) press();
+    if (characters::inState(anims, "base.idle") && engine::Gui::button(centred(0.86f, true), texturebtn))
+        press();
 }
 void pilihAnim::press() {
     tm = tm >= 3 ? 1 : tm + 1;

@@ -67,9 +67,9 @@ engine::Task controller::flash() {
 
 void controller::onGui() {
     if (alert && textRed)
-        engine::Gui::drawTexture({0, 0, static_cast<float>(engine::screenWidth()),
-                                  static_cast<float>(engine::screenHeight())},
-                                 textRed);
+        engine::Gui::drawTexture(
+            {0, 0, static_cast<float>(engine::screenWidth()), static_cast<float>(engine::screenHeight())},
+            textRed);
 }
 
 void controllerPose::clickEmotion() {

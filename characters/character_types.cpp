@@ -158,7 +158,9 @@ void registerBehaviourTypes(engine::TypeRegistry& r) {
         .field("bdc", &brotherController::bdc)
         .field("target", &brotherController::target)
         .field("targetRot", &brotherController::targetRot);
-    r.type<femaleScript>("femaleScript").field("anim", &femaleScript::anim).field("baby", &femaleScript::baby);
+    r.type<femaleScript>("femaleScript")
+        .field("anim", &femaleScript::anim)
+        .field("baby", &femaleScript::baby);
     r.type<controller>("controller")
         .field("animHulk", &controller::animHulk)
         .field("Angrymeter", &controller::Angrymeter)

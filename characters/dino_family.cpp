@@ -117,7 +117,8 @@ void dinocontroller::goHome() {
         setBool("walk", true);
         setBool("tomale", false);
         setBool("tofemale", false);
-        dino->setPosition(characters::moveTowards(dino->position(), home, speed * engine::time().deltaTime()));
+        dino->setPosition(
+            characters::moveTowards(dino->position(), home, speed * engine::time().deltaTime()));
         timing = 0;
         home_ = false;
     } else {

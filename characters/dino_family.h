@@ -14,7 +14,7 @@
 
 class babydinoController : public engine::Component {
   public:
-    std::vector<engine::Ref<engine::Animator>> anim;     ///< 0 the baby, 1 and 2 the parents
+    std::vector<engine::Ref<engine::Animator>> anim;       ///< 0 the baby, 1 and 2 the parents
     std::vector<engine::Ref<engine::Transform>> target;    ///< the spots next to parent 1 and 2
     std::vector<engine::Ref<engine::Transform>> targetRot; ///< the pose to take at each spot
     engine::Ref<engine::SceneObject> babyTarget;

@@ -59,8 +59,15 @@ void walker::onFrame() {
 }
 
 const walker::Rules& trexMove::rules() const {
-    static const Rules r{false, nullptr, "Base Layer.tyrannosaurus_walk", "Base Layer.tyrannosaurus_back",
-                         "Vertical1", "Horizontal1", 1, 1, false};
+    static const Rules r{false,
+                         nullptr,
+                         "Base Layer.tyrannosaurus_walk",
+                         "Base Layer.tyrannosaurus_back",
+                         "Vertical1",
+                         "Horizontal1",
+                         1,
+                         1,
+                         false};
     return r;
 }
 void trexMove::onEnable() {
@@ -98,18 +105,21 @@ void eggWalker::closeController() {
 }
 
 const walker::Rules& cntrlMovement::rules() const {
-    static const Rules r{true, "Base Layer.opening", "Base Layer.walk", "Base Layer.back",
-                         "Horizontal1", "Vertical1", -1, 1, true};
+    static const Rules r{
+        true, "Base Layer.opening", "Base Layer.walk", "Base Layer.back", "Horizontal1", "Vertical1", -1, 1,
+        true};
     return r;
 }
 const walker::Rules& dinoeggcontrol::rules() const {
-    static const Rules r{true, "Base Layer.opening", "Base Layer.walk", "Base Layer.back",
-                         "Vertical", "Horizontal", 1, 1, true};
+    static const Rules r{
+        true, "Base Layer.opening", "Base Layer.walk", "Base Layer.back", "Vertical", "Horizontal", 1, 1,
+        true};
     return r;
 }
 const walker::Rules& dinoeggcontrolaxis::rules() const {
-    static const Rules r{true, "Base Layer.opening", "Base Layer.walk", "Base Layer.back",
-                         "Vertical1", "Horizontal1", -1, -1, true};
+    static const Rules r{
+        true, "Base Layer.opening", "Base Layer.walk", "Base Layer.back", "Vertical1", "Horizontal1", -1, -1,
+        true};
     return r;
 }
 
@@ -183,7 +193,8 @@ void car48Controller::onDisable() {
 }
 void car48Controller::onFrame() {
     if (auto* parent = transform().parent()) engine::Physics::setGravity(parent->up() * -9.81f);
-    const float torque = characters::finiteAxis(*this, log_, "Vertical2") * engine::time().deltaTime() * speed;
+    const float torque =
+        characters::finiteAxis(*this, log_, "Vertical2") * engine::time().deltaTime() * speed;
     const float steer = characters::finiteAxis(*this, log_, "Horizontal1") * arah;
     for (const auto& w : wc)
         if (w) w->setMotorTorque(torque);
@@ -208,7 +219,8 @@ void circuit::onFrame() {
 
 void joystickRepos::onFrame() {
     if (!joy) return;
-    const glm::vec2 centre{static_cast<float>(engine::screenWidth()) / 2, static_cast<float>(engine::screenHeight()) / 2};
+    const glm::vec2 centre{static_cast<float>(engine::screenWidth()) / 2,
+                           static_cast<float>(engine::screenHeight()) / 2};
     if (auto ray = engine::Physics::screenPointToRay(centre))
         joy->transform().setPosition(ray->origin + glm::normalize(ray->direction) * x);
 }

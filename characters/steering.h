@@ -57,7 +57,7 @@ class walker : public engine::Component {
         const char* walkAxis;
         const char* turnAxis;
         float turnSign;
-        float walkDirection; ///< +1 or −1; the back state goes the other way
+        float walkDirection;   ///< +1 or −1; the back state goes the other way
         bool walkWhenNegative; ///< bool "walk": axis < 0 (true) or axis ≠ 0 (false)
     };
     virtual const Rules& rules() const = 0;

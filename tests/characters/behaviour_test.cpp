@@ -19,9 +19,10 @@ using characters_test::controllerJson;
 
 namespace {
 
-std::string animObject(const std::string& name, const std::string& controller, const std::string& extra = "") {
-    return R"({"name": ")" + name + R"(")" + extra + R"(, "components": [{"type": "Animator", "controller": )" +
-           controller + "}]}";
+std::string animObject(const std::string& name, const std::string& controller,
+                       const std::string& extra = "") {
+    return R"({"name": ")" + name + R"(")" + extra +
+           R"(, "components": [{"type": "Animator", "controller": )" + controller + "}]}";
 }
 
 } // namespace
@@ -37,21 +38,37 @@ TEST(ActionButtons, ButtonsShowOnlyWhileLayerZeroIsInTheirStateByFullPath) {
     };
     const glm::vec2 low{540, 0.91f * 1920}; // the centred button at 0.86·H
     const std::vector<Case> cases = {
-        {"actionAnim in Base Layer.idle", R"({"type": "actionAnim", "anim": ["A", "B"]})", "Base Layer", "idle", low,
-         "action", true},
-        {"actionAnim in another state", R"({"type": "actionAnim", "anim": ["A", "B"]})", "Base Layer", "walk", low,
-         "action", false},
-        {"actionAnim: a layer of another name", R"({"type": "actionAnim", "anim": ["A", "B"]})", "base", "idle", low,
-         "action", false},
-        {"pilihAnim in base.idle", R"({"type": "pilihAnim", "anims": "A"})", "base", "idle", low, "action1", true},
+        {"actionAnim in Base Layer.idle", R"({"type": "actionAnim", "anim": ["A", "B"]})", "Base Layer",
+         "idle", low, "action", true},
+        {"actionAnim in another state", R"({"type": "actionAnim", "anim": ["A", "B"]})", "Base Layer", "walk",
+         low, "action", false},
+        {"actionAnim: a layer of another name", R"({"type": "actionAnim", "anim": ["A", "B"]})", "base",
+         "idle", low, "action", false},
+        {"pilihAnim in base.idle", R"({"type": "pilihAnim", "anims": "A"})", "base", "idle", low, "action1",
+         true},
         {"pilihAnim in Base Layer.idle", R"({"type": "pilihAnim", "anims": "A"})", "Base Layer", "idle", low,
          "action1", false},
-        {"batman2Action right throw", R"({"type": "batman2Action", "anim": "A"})", "Base Layer", "idle_battle_final",
-         {0.17f * 1920, 0.91f * 1920}, "throwright", true},
-        {"batman2Action left throw", R"({"type": "batman2Action", "anim": "A"})", "Base Layer", "idle_battle_final",
-         {1080 - 0.17f * 1920, 0.91f * 1920}, "throwleft", true},
-        {"batman2Action outside its battle state", R"({"type": "batman2Action", "anim": "A"})", "Base Layer", "idle",
-         {0.17f * 1920, 0.91f * 1920}, "throwright", false},
+        {"batman2Action right throw",
+         R"({"type": "batman2Action", "anim": "A"})",
+         "Base Layer",
+         "idle_battle_final",
+         {0.17f * 1920, 0.91f * 1920},
+         "throwright",
+         true},
+        {"batman2Action left throw",
+         R"({"type": "batman2Action", "anim": "A"})",
+         "Base Layer",
+         "idle_battle_final",
+         {1080 - 0.17f * 1920, 0.91f * 1920},
+         "throwleft",
+         true},
+        {"batman2Action outside its battle state",
+         R"({"type": "batman2Action", "anim": "A"})",
+         "Base Layer",
+         "idle",
+         {0.17f * 1920, 0.91f * 1920},
+         "throwright",
+         false},
     };
     for (const auto& c : cases) {
         const std::string ctrl =
@@ -68,8 +85,9 @@ TEST(ActionButtons, ButtonsShowOnlyWhileLayerZeroIsInTheirStateByFullPath) {
 
 TEST(ActionButtons, ASecondRowOfButtonsIsCentredAndEachFiresItsOwnAnimator) {
     const std::string ctrl = controllerJson("Base Layer", {"idle"}, {}, {"action"});
-    CharacterWorld w(animObject("A", ctrl) + "," + animObject("B", ctrl) + "," + animObject("C", ctrl) +
-                     R"(, {"name": "Buttons", "components": [{"type": "actionAnim2", "anim": ["A", "B", "C"]}]})");
+    CharacterWorld w(
+        animObject("A", ctrl) + "," + animObject("B", ctrl) + "," + animObject("C", ctrl) +
+        R"(, {"name": "Buttons", "components": [{"type": "actionAnim2", "anim": ["A", "B", "C"]}]})");
     auto& b = w.get<actionAnim2>("Buttons");
     EXPECT_NEAR(b.posbtn, 0.09f * 1920 - 0.01f * 1920 + 0.045f * 1920, 1e-3f);
     const float rowY = 0.76f * 1920;
@@ -102,8 +120,9 @@ TEST(ActionButtons, PilihAnimStepsOneTwoThreeAndAMissingTriggerIsHarmless) {
 }
 
 TEST(HellokittySpin, TheOutfitNeverRepeatsAndSpinActShowsIt) {
-    CharacterWorld w(animObject("Kitty", controllerJson("Base Layer", {"idle"}, {}, {"spinleft", "spinright"})) +
-                     R"(, {"name": "O0"}, {"name": "O1"}, {"name": "O2"}, {"name": "G0"}, {"name": "G1"}, {"name": "G2"},
+    CharacterWorld w(
+        animObject("Kitty", controllerJson("Base Layer", {"idle"}, {}, {"spinleft", "spinright"})) +
+        R"(, {"name": "O0"}, {"name": "O1"}, {"name": "O2"}, {"name": "G0"}, {"name": "G1"}, {"name": "G2"},
                         {"name": "Spin", "components": [{"type": "hellokittySpin", "anim": "Kitty",
                           "baju": ["O0", "O1", "O2"], "bg": ["G0", "G1", "G2"]}]})");
     auto& s = w.get<hellokittySpin>("Spin");
@@ -141,12 +160,15 @@ std::string familyScene() {
               {"name": "Spot1", "position": [0, 0, 5]}, {"name": "Pose1", "rotation": [0, 90, 0]},
               {"name": "Spot2", "position": [5, 0, 0], "active": false}, {"name": "Pose2"},
               {"name": "Home", "position": [0, 0, -3]},
-              {"name": "Body", "components": [{"type": "Animator", "controller": )" + baby + R"(}]},
+              {"name": "Body", "components": [{"type": "Animator", "controller": )" +
+           baby + R"(}]},
               {"name": "animbaby", "components": [{"type": "dinocontroller", "anim": "Body", "dino": "Body",
                                                     "basePos": "Home", "speed": 2}]},
-              {"name": "Mother", "components": [{"type": "Animator", "controller": )" + parent + R"(},
+              {"name": "Mother", "components": [{"type": "Animator", "controller": )" +
+           parent + R"(},
                  {"type": "brotherController", "anim": "Mother", "typedino": 1, "target": "Spot1", "targetRot": "Pose1"}]},
-              {"name": "Father", "components": [{"type": "Animator", "controller": )" + parent + R"(},
+              {"name": "Father", "components": [{"type": "Animator", "controller": )" +
+           parent + R"(},
                  {"type": "brotherController", "anim": "Father", "typedino": 2, "target": "Spot2", "targetRot": "Pose2"}]})";
 }
 
@@ -210,7 +232,8 @@ TEST(BabyDino, JumpStateCarriesTheBabyAlongAndSlowsItWhileItLasts) {
     EXPECT_FLOAT_EQ(baby.speed, 0.25f);
     const float z = w.obj("Body").transform().position().z;
     w.frames(4);
-    EXPECT_NEAR(w.obj("Body").transform().position().z - z, 4 * 0.25f, 1e-4f) << "per frame, along its forward";
+    EXPECT_NEAR(w.obj("Body").transform().position().z - z, 4 * 0.25f, 1e-4f)
+        << "per frame, along its forward";
     anim.setTrigger("rest");
     w.frames(1);
     EXPECT_FALSE(baby.jump);
@@ -225,13 +248,13 @@ std::string angerScene(bool hulkShown) {
                   {"name": "c0"}, {"name": "c1"}, {"name": "c2"}, {"name": "c3"}, {"name": "c4"}, {"name": "c5"},
                   {"name": "Panel", "active": false, "children": [{"name": "Frame", "children": [
                      {"name": "f0"}, {"name": "f1"}, {"name": "f2"}, {"name": "Meter", "children": [{"name": "Bar"}]}]}]}]}]},
-               {"name": "Meter", "components": [{"type": "controller", "animHulk": "Hulk", "hulk": "Hulk"}]})";
+               {"name": "Anger", "components": [{"type": "controller", "animHulk": "Hulk", "hulk": "Hulk"}]})";
 }
 } // namespace
 
 TEST(AngerMeter, QuickTapsClimbFasterAndAPauseLetsItSink) {
     CharacterWorld w(angerScene(true));
-    auto& m = w.get<controller>("Meter");
+    auto& m = w.get<controller>("Anger");
     EXPECT_TRUE(w.obj("CanvasUI/Root/Panel").activeSelf()) << "the panel shows with the meter";
     float afterFirst = 0;
     for (int tap = 0; tap < 10; ++tap) {
@@ -244,18 +267,20 @@ TEST(AngerMeter, QuickTapsClimbFasterAndAPauseLetsItSink) {
     EXPECT_NEAR(m.emotion, 0.1f + 10 * 0.1f, 1e-4f);
     EXPECT_GT(m.Angrymeter, 10 * afterFirst) << "each tap makes it climb faster";
     EXPECT_FLOAT_EQ(w.obj("CanvasUI/Root/Panel/Frame/Meter/Bar").transform().localScale().y, m.Angrymeter);
+    w.frames(20); // still climbing until half a second after the last tap
     const float peak = m.Angrymeter;
+    EXPECT_FLOAT_EQ(m.emotion, 0);
     w.frames(50);
     EXPECT_FLOAT_EQ(m.emotion, 0);
     EXPECT_LT(m.Angrymeter, peak);
     EXPECT_GT(m.Angrymeter, 0.9f * peak) << "it sinks slowly";
-    w.obj("Meter").setActive(false);
+    w.obj("Anger").setActive(false);
     EXPECT_FALSE(w.obj("CanvasUI/Root/Panel").activeSelf());
 }
 
 TEST(AngerMeter, TapsWhileTheCharacterIsHiddenAreIgnored) {
     CharacterWorld w(angerScene(false));
-    auto& m = w.get<controller>("Meter");
+    auto& m = w.get<controller>("Anger");
     m.timeClick = 1;
     m.clickEmotion();
     EXPECT_FLOAT_EQ(m.timeClick, 1);
@@ -270,7 +295,8 @@ TEST(TapCounters, ThreeCharactersTappedOnceCompleteTheSetAFourthSpoilsIt) {
         for (int i = 0; i < n; ++i) {
             const std::string name = "C" + std::to_string(i);
             s += "," + animObject(name, ctrl) + R"(, {"name": ")" + name +
-                 R"(tap", "components": [{"type": "tapAnim", "anims": ")" + name + R"(", "TextRout": "Prize"}]})";
+                 R"(tap", "components": [{"type": "tapAnim", "anims": ")" + name +
+                 R"(", "TextRout": "Prize"}]})";
         }
         return s;
     };
@@ -314,7 +340,8 @@ TEST(TapCounters, TheBirdNeedsFourCountedTapsTheSparkleBlocksCounting) {
     w.frames(1);
     EXPECT_TRUE(w.obj("Prize").activeSelf());
     EXPECT_EQ(b.poin, 0);
-    EXPECT_TRUE(w.get<engine::Animator>("Bird").isTriggerSet("act") || w.get<engine::Animator>("Bird").isName("base.act"));
+    EXPECT_TRUE(w.get<engine::Animator>("Bird").isTriggerSet("act") ||
+                w.get<engine::Animator>("Bird").isName("base.act"));
 }
 
 TEST(Fairy, FliesAfterItsTargetAndSnapsOntoItWhenClose) {

@@ -19,8 +19,8 @@ vestro::HostOptions options() {
 } // namespace
 
 CharacterWorld::CharacterWorld(const std::string& objects) : host(options()), rt(host.runtime()) {
-    rt.activateScene(engine::SceneFile::fromJson(
-        rt, engine::Json::parse(R"({"objects": [)" + objects + "]}"), "characters"));
+    rt.activateScene(engine::SceneFile::fromJson(rt, engine::Json::parse(R"({"objects": [)" + objects + "]}"),
+                                                 "characters"));
     rt.frame();
 }
 
@@ -54,7 +54,8 @@ std::string controllerJson(const std::string& layer, std::initializer_list<std::
         params += R"({"name": ")" + s + R"(", "type": "trigger"})";
         if (!list.empty()) list += ",", transitions += ",";
         list += R"({"name": ")" + s + R"("})";
-        transitions += R"({"from": "*", "to": ")" + s + R"(", "conditions": [{"parameter": ")" + s + R"("}]})";
+        transitions +=
+            R"({"from": "*", "to": ")" + s + R"(", "conditions": [{"parameter": ")" + s + R"("}]})";
     }
     for (const auto& b : bools)
         params += R"(,{"name": ")" + b + R"(", "type": "bool"})";
