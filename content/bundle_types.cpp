@@ -33,6 +33,10 @@ const std::vector<std::string>& bundleContentTypes() {
         "playaudioidle", "playloopAudio",
         "addWall", "destroyWall", "retak", "boxollide", "iron", "autodestroy",
         "blinkingYettiLamp", "blinkinglight", "tbmengecil",
+        "actionAnim", "pilihAnim", "hellokittySpin", "tapAnim", "birdOnTop", "controllerPose", "emoLerp",
+        "femaleScript", "dependencyEffect", "babydinoController", "brotherController", "BlackWonderController",
+        "thinkerbellAI", "animThinkerbel", "resetThinkerbell",
+        "trexMove", "dinocontroller", "controller", "curiousControl", "circuit", "joystickRepos",
     };
     return types;
 }
