@@ -1,9 +1,9 @@
 #include "content/download_content_bundle.h"
 
 #include "content/content_names.h"
-#include "hub/maindata.h"
 #include "engine/ui/app_actions.h"
 #include "engine/ui/image.h"
+#include "hub/maindata.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
@@ -95,6 +95,28 @@ bool downloadContentBundle::save(std::span<const std::uint8_t> data, const std::
     return true;
 }
 
+void downloadContentBundle::showDownloadRow() {
+    if (!uiText || !MD->uidownloadlist) return;
+    auto& row = uiText->object();
+    row.setParent(&MD->uidownloadlist->object());
+    row.transform().resetLocalPose();
+    row.setActive(true);
+}
+
+void downloadContentBundle::storeDownload(const std::string& file, const std::string& path) {
+    const auto body = loadAssetWWW->bytes();
+    if (loadAssetWWW->isHttpError())
+        engine::Log::write("downloadContentBundle: " + file + ": the server answered " +
+                           std::to_string(loadAssetWWW->status()) + "; nothing is stored");
+    else if (loadAssetWWW->failed())
+        engine::Log::write("downloadContentBundle: " + file + ": " + loadAssetWWW->error());
+    else if (body.size() < kMinimumBundleBytes)
+        engine::Log::write("downloadContentBundle: " + file + ": only " + std::to_string(body.size()) +
+                           " bytes came; nothing is stored");
+    else if (!engine::FileSystem::fileExists(path))
+        save(body, path);
+}
+
 engine::Task downloadContentBundle::downloadContentBundleUnlocked(std::string nameFile) {
     if (!MD || !trackers) {
         engine::Log::write("downloadContentBundle: " + nameFile +
@@ -102,12 +124,7 @@ engine::Task downloadContentBundle::downloadContentBundleUnlocked(std::string na
         removeRowAndSelf(0);
         co_return;
     }
-    if (uiText && MD->uidownloadlist) {
-        auto& row = uiText->object();
-        row.setParent(&MD->uidownloadlist->object());
-        row.transform().resetLocalPose();
-        row.setActive(true);
-    }
+    showDownloadRow();
     trackers->downloader = true;
 
     if (auto why = content::unsafeContentName(nameFile); !why.empty()) {
@@ -121,17 +138,7 @@ engine::Task downloadContentBundle::downloadContentBundleUnlocked(std::string na
     if (!engine::FileSystem::fileExists(path)) {
         loadAssetWWW = engine::WebRequest::get(url_);
         co_await *loadAssetWWW;
-        const auto body = loadAssetWWW->bytes();
-        if (loadAssetWWW->isHttpError())
-            engine::Log::write("downloadContentBundle: " + file + ": the server answered " +
-                               std::to_string(loadAssetWWW->status()) + "; nothing is stored");
-        else if (loadAssetWWW->failed())
-            engine::Log::write("downloadContentBundle: " + file + ": " + loadAssetWWW->error());
-        else if (body.size() < kMinimumBundleBytes)
-            engine::Log::write("downloadContentBundle: " + file + ": only " + std::to_string(body.size()) +
-                               " bytes came; nothing is stored");
-        else if (!engine::FileSystem::fileExists(path))
-            save(body, path);
+        storeDownload(file, path);
     }
     trackers->downloader = false;
     loadAssetWWW.reset(); // the bytes are on disk now; the bundle is read from there

@@ -60,6 +60,8 @@ class downloadContentBundle : public engine::Component {
     engine::Task downloadContentBundleUnlocked(std::string nameFile);
     engine::Task everyThirtySeconds();
     void removeRowAndSelf(float delay);
+    void showDownloadRow();
+    void storeDownload(const std::string& file, const std::string& path); ///< the finished download, if sound
 
     std::optional<engine::WebRequest> loadAssetWWW; ///< the running download
     engine::Ref<maindata> MD;
