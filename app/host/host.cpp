@@ -1,6 +1,7 @@
 #include "app/host/host.h"
 
 #include "catalogue/catalogue_types.h"
+#include "characters/character_types.h"
 #include "composer/composer_types.h"
 #include "content/content_types.h"
 #include "engine/animation/animation_system.h"
@@ -47,6 +48,7 @@ void registerAllTypes(engine::TypeRegistry& r) {
     registerGamesCommonTypes(r);
     registerRocketShooterTypes(r);
     registerRunnerRaceTypes(r);
+    registerCharacterTypes(r);
 }
 
 Host::Host(HostOptions options) {
@@ -58,6 +60,7 @@ Host::Host(HostOptions options) {
     runtime_ = std::make_unique<engine::Runtime>();
     registerAllTypes(runtime_->types());
     registerGestureBehaviours(*runtime_);
+    registerCharacterBehaviours(*runtime_);
     runtime_->onTeardown([] {
         engine::VirtualInput::reset();
         resetRunnerRaceStatics();
