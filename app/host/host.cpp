@@ -12,9 +12,11 @@
 #include "engine/physics/physics_system.h"
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_subsystem.h"
+#include "games/ball_throw/ball_throw_types.h"
 #include "games/common/common_types.h"
 #include "games/rocket_shooter/rocket_types.h"
 #include "games/runner_race/runner_types.h"
+#include "games/snowman_duel/snowman_types.h"
 #include "hub/hub_types.h"
 #include "interaction/gesture_types.h"
 #include "interaction/interaction_types.h"
@@ -48,6 +50,8 @@ void registerAllTypes(engine::TypeRegistry& r) {
     registerGamesCommonTypes(r);
     registerRocketShooterTypes(r);
     registerRunnerRaceTypes(r);
+    registerBallThrowTypes(r);
+    registerSnowmanDuelTypes(r);
     registerCharacterTypes(r);
 }
 
