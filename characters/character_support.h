@@ -7,7 +7,10 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/image/texture.h"
+
+#include <glm/gtc/quaternion.hpp>
 
 #include <set>
 #include <string>
@@ -41,6 +44,16 @@ void play(engine::AudioSource* source);
 
 /// The main texture of the object's renderer (its own material copy); false when it has no renderer.
 bool setMainTexture(engine::SceneObject* o, engine::TexturePtr texture);
+
+/// The world rotation whose forward axis points along `dir` (identity for a zero direction).
+glm::quat lookRotation(glm::vec3 dir);
+/// Turns `t` towards `point` as seen from `from`, by slerping its rotation with factor `t01`.
+void turnTowards(engine::Transform& t, glm::vec3 from, glm::vec3 point, float t01);
+/// `current` moved towards `target` by at most `maxStep`.
+glm::vec3 moveTowards(glm::vec3 current, glm::vec3 target, float maxStep);
+class LogOnce;
+/// The named virtual axis; 0 when it is NaN or infinite, which is said once through `log`.
+float finiteAxis(const engine::Component& c, LogOnce& log, std::string_view axisName);
 
 /// Log lines of one component that should be written once, whatever the number of frames that hit
 /// them: a missing field, an empty list, a bad axis.

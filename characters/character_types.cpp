@@ -1,8 +1,14 @@
 #include "characters/character_types.h"
 
+#include "characters/action_buttons.h"
+#include "characters/anger_meter.h"
 #include "characters/animation_utilities.h"
+#include "characters/dino_family.h"
+#include "characters/fairy.h"
 #include "characters/falling_pieces.h"
 #include "characters/skin_components.h"
+#include "characters/steering.h"
+#include "characters/tap_counters.h"
 #include "engine/animation/state_behaviour_registry.h"
 #include "engine/core/type_registry.h"
 
@@ -124,13 +130,184 @@ void registerUtilityTypes(engine::TypeRegistry& r) {
     r.type<autodestroy>("autodestroy");
 }
 
+void registerBehaviourTypes(engine::TypeRegistry& r) {
+    r.type<babydinoController>("babydinoController")
+        .field("anim", &babydinoController::anim)
+        .field("target", &babydinoController::target)
+        .field("targetRot", &babydinoController::targetRot)
+        .field("babyTarget", &babydinoController::babyTarget);
+    r.type<dinocontroller>("dinocontroller")
+        .field("walk", &dinocontroller::walk)
+        .field("jump", &dinocontroller::jump)
+        .field("anim", &dinocontroller::anim)
+        .field("startInteractive", &dinocontroller::startInteractive)
+        .field("speed", &dinocontroller::speed)
+        .field("timing", &dinocontroller::timing)
+        .field("timing2", &dinocontroller::timing2)
+        .field("basePos", &dinocontroller::basePos)
+        .field("dino", &dinocontroller::dino)
+        .field("slide", &dinocontroller::slide)
+        .field("cudle", &dinocontroller::cudle)
+        .field("bdc", &dinocontroller::bdc)
+        .field("distance", &dinocontroller::distance)
+        .field("interactiveType", &dinocontroller::interactiveType)
+        .operation("reset", &dinocontroller::reset);
+    r.type<brotherController>("brotherController")
+        .field("anim", &brotherController::anim)
+        .field("typedino", &brotherController::typedino)
+        .field("bdc", &brotherController::bdc)
+        .field("target", &brotherController::target)
+        .field("targetRot", &brotherController::targetRot);
+    r.type<femaleScript>("femaleScript")
+        .field("anim", &femaleScript::anim)
+        .field("baby", &femaleScript::baby);
+    r.type<controller>("controller")
+        .field("animHulk", &controller::animHulk)
+        .field("Angrymeter", &controller::Angrymeter)
+        .field("timeClick", &controller::timeClick)
+        .field("emotion", &controller::emotion)
+        .field("bar", &controller::bar)
+        .field("panelUI", &controller::panelUI)
+        .field("hulk", &controller::hulk)
+        .field("textRed", &controller::textRed)
+        .field("alert", &controller::alert)
+        .operation("clickEmotion", &controller::clickEmotion);
+    r.type<controllerPose>("controllerPose")
+        .field("anim", &controllerPose::anim)
+        .field("animHulk", &controllerPose::animHulk)
+        .field("panel", &controllerPose::panel)
+        .operation("clickEmotion", &controllerPose::clickEmotion)
+        .operation("nextpose", &controllerPose::nextpose);
+    r.type<emoLerp>("emoLerp")
+        .field("CL", &emoLerp::CL)
+        .field("t", &emoLerp::t)
+        .field("i", &emoLerp::i)
+        .field("change", &emoLerp::change);
+    r.type<dependencyEffect>("dependencyEffect").field("panelUI", &dependencyEffect::panelUI);
+    r.type<birdOnTop>("birdOnTop")
+        .field("anims", &birdOnTop::anims)
+        .field("TextRout", &birdOnTop::TextRout)
+        .field("particle", &birdOnTop::particle)
+        .field("pollen", &birdOnTop::pollen)
+        .field("poin", &birdOnTop::poin)
+        .field("text", &birdOnTop::text)
+        .field("RText", &birdOnTop::RText);
+    r.type<tapAnim>("tapAnim")
+        .field("anims", &tapAnim::anims)
+        .field("TextRout", &tapAnim::TextRout)
+        .field("particle", &tapAnim::particle)
+        .field("live", &tapAnim::live);
+    r.type<actionAnim>("actionAnim").field("anim", &actionAnim::anim).field("btn", &actionAnim::btn);
+    r.type<actionAnim2>("actionAnim2")
+        .field("anim", &actionAnim2::anim)
+        .field("btn", &actionAnim2::btn)
+        .field("showButton", &actionAnim2::showButton)
+        .field("posbtn", &actionAnim2::posbtn)
+        .field("subbtn", &actionAnim2::subbtn);
+    r.type<batman2Action>("batman2Action")
+        .field("anim", &batman2Action::anim)
+        .field("btn", &batman2Action::btn)
+        .field("attack", &batman2Action::attack)
+        .field("asp", &batman2Action::asp)
+        .field("ac", &batman2Action::ac)
+        .operation("idleStart", &batman2Action::idleStart)
+        .operation("attackStart", &batman2Action::attackStart)
+        .operation("startJump", &batman2Action::startJump)
+        .operation("idle", &batman2Action::idle)
+        .operation("batarang", &batman2Action::batarang);
+    r.type<pilihAnim>("pilihAnim")
+        .field("anims", &pilihAnim::anims)
+        .field("tm", &pilihAnim::tm)
+        .field("texturebtn", &pilihAnim::texturebtn);
+    r.type<hellokittySpin>("hellokittySpin")
+        .field("anim", &hellokittySpin::anim)
+        .field("spin", &hellokittySpin::spin)
+        .field("spinVec", &hellokittySpin::spinVec)
+        .field("baju", &hellokittySpin::baju)
+        .field("bg", &hellokittySpin::bg)
+        .field("btn", &hellokittySpin::btn)
+        .field("particlenya", &hellokittySpin::particlenya)
+        .field("aud", &hellokittySpin::aud)
+        .field("aS", &hellokittySpin::aS)
+        .operation("SpinAct", &hellokittySpin::SpinAct)
+        .operation("startAnim", &hellokittySpin::startAnim)
+        .operation("startEffect", &hellokittySpin::startEffect);
+    r.type<thinkerbellAI>("thinkerbellAI")
+        .field("target", &thinkerbellAI::target)
+        .field("distance", &thinkerbellAI::distance)
+        .field("speed", &thinkerbellAI::speed)
+        .field("anim", &thinkerbellAI::anim);
+    r.type<animThinkerbel>("animThinkerbel")
+        .field("anim", &animThinkerbel::anim)
+        .operation("setStatus", &animThinkerbel::setStatus);
+    r.type<resetThinkerbell>("resetThinkerbell").field("Tinkerbell", &resetThinkerbell::Tinkerbell);
+}
+
+template <class T> engine::TypeBuilder<T> withWalkerFields(engine::TypeBuilder<T> b) {
+    // The members live in the shared base; as members of T they register like T's own.
+    engine::Ref<maindata> T::*md = &T::MD;
+    engine::Ref<engine::Animator> T::*anim = &T::anim;
+    glm::vec3 T::*start = &T::posStart;
+    glm::vec3 T::*rot = &T::posrot;
+    float T::*speed = &T::speed;
+    float T::*turn = &T::rotateSpeed;
+    return b.field("MD", md)
+        .field("anim", anim)
+        .field("posStart", start)
+        .field("posrot", rot)
+        .field("speed", speed)
+        .field("rotateSpeed", turn);
+}
+
+template <class T> void registerEggWalker(engine::TypeRegistry& r, const char* name) {
+    void (T::*open)() = &T::openController;
+    void (T::*close)() = &T::closeController;
+    withWalkerFields(r.type<T>(name)).operation("openController", open).operation("closeController", close);
+}
+
+void registerSteeringTypes(engine::TypeRegistry& r) {
+    withWalkerFields(r.type<trexMove>("trexMove"))
+        .field("clips", &trexMove::clips)
+        .field("AS", &trexMove::AS)
+        .operation("playRoar", &trexMove::playRoar)
+        .operation("playWalk", &trexMove::playWalk);
+    registerEggWalker<cntrlMovement>(r, "cntrlMovement");
+    registerEggWalker<dinoeggcontrol>(r, "dinoeggcontrol");
+    registerEggWalker<dinoeggcontrolaxis>(r, "dinoeggcontrolaxis");
+    r.type<curiousControl>("curiousControl")
+        .field("MD", &curiousControl::MD)
+        .field("speed", &curiousControl::speed)
+        .field("rotateSpeed", &curiousControl::rotateSpeed);
+    r.type<BlackWonderController>("BlackWonderController");
+    r.type<car48Controller>("car48Controller")
+        .field("wheel", &car48Controller::wheel)
+        .field("MD", &car48Controller::MD)
+        .field("posStart", &car48Controller::posStart)
+        .field("posrot", &car48Controller::posrot)
+        .field("speed", &car48Controller::speed)
+        .field("arah", &car48Controller::arah)
+        .field("wc", &car48Controller::wc)
+        .field("rigid", &car48Controller::rigid)
+        .field("defaultGravity", &car48Controller::defaultGravity);
+    r.type<circuit>("circuit").field("grav", &circuit::grav);
+    r.type<joystickRepos>("joystickRepos").field("joy", &joystickRepos::joy).field("x", &joystickRepos::x);
+}
+
 } // namespace
 
 void registerCharacterTypes(engine::TypeRegistry& r) {
     registerSkinTypes(r);
     registerUtilityTypes(r);
+    registerBehaviourTypes(r);
+    registerSteeringTypes(r);
 }
 
 void registerCharacterBehaviours(engine::Runtime& rt) {
     engine::registerStateBehaviour<mengecil>("mengecil", rt);
+    engine::registerStateBehaviour<startSlide>("startSlide", rt);
+    engine::registerStateBehaviour<cudle>("cudle", rt);
+    engine::registerStateBehaviour<jump>("jump", rt);
+    engine::registerStateBehaviour<waitjump>("waitjump", rt);
+    // The taps shared by every tapAnim start over with each runtime.
+    rt.onTeardown([] { tapAnim::poin = 0; });
 }

@@ -19,8 +19,8 @@ vestro::HostOptions options() {
 } // namespace
 
 CharacterWorld::CharacterWorld(const std::string& objects) : host(options()), rt(host.runtime()) {
-    rt.activateScene(engine::SceneFile::fromJson(
-        rt, engine::Json::parse(R"({"objects": [)" + objects + "]}"), "characters"));
+    rt.activateScene(engine::SceneFile::fromJson(rt, engine::Json::parse(R"({"objects": [)" + objects + "]}"),
+                                                 "characters"));
     rt.frame();
 }
 
@@ -46,17 +46,21 @@ engine::TexturePtr texture(const std::string& name) {
 }
 
 std::string controllerJson(const std::string& layer, std::initializer_list<std::string> states,
-                           std::initializer_list<std::string> bools) {
+                           std::initializer_list<std::string> bools,
+                           std::initializer_list<std::string> triggers) {
     std::string params, list, transitions;
     for (const auto& s : states) {
         if (!params.empty()) params += ",";
         params += R"({"name": ")" + s + R"(", "type": "trigger"})";
         if (!list.empty()) list += ",", transitions += ",";
         list += R"({"name": ")" + s + R"("})";
-        transitions += R"({"from": "*", "to": ")" + s + R"(", "conditions": [{"parameter": ")" + s + R"("}]})";
+        transitions +=
+            R"({"from": "*", "to": ")" + s + R"(", "conditions": [{"parameter": ")" + s + R"("}]})";
     }
     for (const auto& b : bools)
         params += R"(,{"name": ")" + b + R"(", "type": "bool"})";
+    for (const auto& t : triggers)
+        params += R"(,{"name": ")" + t + R"(", "type": "trigger"})";
     return R"({"name": "c", "parameters": [)" + params + R"(], "layers": [{"name": ")" + layer +
            R"(", "states": [)" + list + R"(], "transitions": [)" + transitions + "]}]}";
 }

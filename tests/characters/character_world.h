@@ -7,6 +7,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/image/texture.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace characters_test {
@@ -19,7 +20,11 @@ struct CharacterWorld {
     explicit CharacterWorld(const std::string& objects);
 
     engine::SceneObject& obj(const std::string& path) const;
-    template <class T> T& get(const std::string& path) const { return *obj(path).getComponent<T>(); }
+    /// The component of that type on the object; throws if it has none.
+    template <class T> T& get(const std::string& path) const {
+        if (auto* c = obj(path).getComponent<T>()) return *c;
+        throw std::runtime_error("no such component on " + path);
+    }
 
     /// A press and release of the primary pointer at a point in GUI pixels (origin top-left).
     void clickGui(float x, float y);
@@ -30,8 +35,10 @@ struct CharacterWorld {
 engine::TexturePtr texture(const std::string& name);
 
 /// A controller with one layer "Base Layer" whose states are given, the first the default, and
-/// triggers of the same names leading into them from any state.
+/// triggers of the same names leading into them from any state; then bools, and triggers that
+/// no transition tests (they stay set once fired).
 std::string controllerJson(const std::string& layer, std::initializer_list<std::string> states,
-                           std::initializer_list<std::string> bools = {});
+                           std::initializer_list<std::string> bools = {},
+                           std::initializer_list<std::string> triggers = {});
 
 } // namespace characters_test

@@ -15,7 +15,8 @@ using characters_test::texture;
 namespace {
 
 std::string animObject(const std::string& name, const std::string& controller) {
-    return R"({"name": ")" + name + R"(", "components": [{"type": "Animator", "controller": )" + controller + "}]}";
+    return R"({"name": ")" + name + R"(", "components": [{"type": "Animator", "controller": )" + controller +
+           "}]}";
 }
 
 // changTexture's button centre: (⌊W/2⌋, 0.85·H) on 1080 × 1920.
@@ -30,8 +31,9 @@ std::string skinScene() {
 }
 
 engine::TexturePtr bodyTexture(CharacterWorld& w) {
-    return w.get<engine::MeshRenderer>("Body").drawnMaterial() ? w.get<engine::MeshRenderer>("Body").drawnMaterial()->mainTexture
-                                                                : nullptr;
+    return w.get<engine::MeshRenderer>("Body").drawnMaterial()
+               ? w.get<engine::MeshRenderer>("Body").drawnMaterial()->mainTexture
+               : nullptr;
 }
 
 } // namespace
@@ -104,7 +106,8 @@ TEST(TextureBrachio, EachPressSwapsTheTwoVersions) {
 }
 
 TEST(ZebraColor, TheOffsetGrowsBySpeedPerSecondOnBothAxes) {
-    CharacterWorld w(R"({"name": "Zebra", "components": [{"type": "zebraColor", "Speed": 0.5, "speed2": -2}]})");
+    CharacterWorld w(
+        R"({"name": "Zebra", "components": [{"type": "zebraColor", "Speed": 0.5, "speed2": -2}]})");
     auto& z = w.get<zebraColor>("Zebra");
     z.zebraText = std::make_shared<engine::Material>();
     w.frames(50); // one second

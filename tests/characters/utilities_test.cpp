@@ -12,7 +12,8 @@ using characters_test::CharacterWorld;
 
 namespace {
 
-void call(CharacterWorld& w, const std::string& object, const std::string& op, std::vector<engine::Value> args = {}) {
+void call(CharacterWorld& w, const std::string& object, const std::string& op,
+          std::vector<engine::Value> args = {}) {
     engine::callOperation(w.obj(object), op, args);
 }
 
@@ -29,7 +30,11 @@ TEST(AnimationUtilities, EventsShowAndHideTheirObjects) {
         {R"({"type": "activeObject", "laser": "A"})", "activeObject.mattinObj", {}, false, true},
         {R"({"type": "playAnim", "laser": ["A", "B"]})", "playAnim.mattinObj", {1}, true, false},
         {R"({"type": "playAnim", "laser": ["A", "B"]})", "playAnim.mattinObj", {7}, true, true},
-        {R"({"type": "globalActiveObject", "GO": ["A", "B"]})", "globalActiveObject.mattinObj", {0}, false, true},
+        {R"({"type": "globalActiveObject", "GO": ["A", "B"]})",
+         "globalActiveObject.mattinObj",
+         {0},
+         false,
+         true},
         {R"({"type": "activeParticle", "obj": ["A", "B"]})", "activeParticle.deactiveobj", {}, false, false},
         {R"({"type": "activeParticle", "obj": ["A", "B"]})", "activeParticle.activeobj", {}, true, true},
         {R"({"type": "iron", "ParcR": "A", "ParcL": "B"})", "iron.nonaktip", {}, false, false},
@@ -63,7 +68,8 @@ TEST(AnimationUtilities, ShrinkingStopsJustBelowTheSmallestScale) {
 }
 
 TEST(AnimationUtilities, SlowMotionScalesTimeAndIsUndoneWhenHidden) {
-    CharacterWorld w(R"({"name": "S", "components": [{"type": "AudioSource"}, {"type": "slowmotion", "slowspeed": 0.25}]})");
+    CharacterWorld w(
+        R"({"name": "S", "components": [{"type": "AudioSource"}, {"type": "slowmotion", "slowspeed": 0.25}]})");
     call(w, "S", "slowmotion.slowmotionOn");
     EXPECT_FLOAT_EQ(w.rt.clock().timeScale(), 0.25f);
     EXPECT_FLOAT_EQ(w.get<engine::AudioSource>("S").pitch(), 0.1f);

@@ -1,0 +1,362 @@
+// The interactive characters: action buttons gated by animator states, the baby dinosaur walking to
+// the parent shown, the anger meter, the tap counters, the spin and the fairy.
+
+#include "character_world.h"
+#include "characters/action_buttons.h"
+#include "characters/anger_meter.h"
+#include "characters/dino_family.h"
+#include "characters/fairy.h"
+#include "characters/tap_counters.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <glm/geometric.hpp>
+
+using characters_test::CharacterWorld;
+using characters_test::controllerJson;
+
+namespace {
+
+std::string animObject(const std::string& name, const std::string& controller,
+                       const std::string& extra = "") {
+    return R"({"name": ")" + name + R"(")" + extra +
+           R"(, "components": [{"type": "Animator", "controller": )" + controller + "}]}";
+}
+
+} // namespace
+
+TEST(ActionButtons, ButtonsShowOnlyWhileLayerZeroIsInTheirStateByFullPath) {
+    struct Case {
+        std::string what;
+        std::string component; // on "Buttons", animators "A" (and "B")
+        std::string layer, state;
+        glm::vec2 click;     // GUI pixels on 1080 × 1920
+        std::string trigger; // expected on "A"
+        bool fires;
+    };
+    const glm::vec2 low{540, 0.91f * 1920}; // the centred button at 0.86·H
+    const std::vector<Case> cases = {
+        {"actionAnim in Base Layer.idle", R"({"type": "actionAnim", "anim": ["A", "B"]})", "Base Layer",
+         "idle", low, "action", true},
+        {"actionAnim in another state", R"({"type": "actionAnim", "anim": ["A", "B"]})", "Base Layer", "walk",
+         low, "action", false},
+        {"actionAnim: a layer of another name", R"({"type": "actionAnim", "anim": ["A", "B"]})", "base",
+         "idle", low, "action", false},
+        {"pilihAnim in base.idle", R"({"type": "pilihAnim", "anims": "A"})", "base", "idle", low, "action1",
+         true},
+        {"pilihAnim in Base Layer.idle", R"({"type": "pilihAnim", "anims": "A"})", "Base Layer", "idle", low,
+         "action1", false},
+        {"batman2Action right throw",
+         R"({"type": "batman2Action", "anim": "A"})",
+         "Base Layer",
+         "idle_battle_final",
+         {0.17f * 1920, 0.91f * 1920},
+         "throwright",
+         true},
+        {"batman2Action left throw",
+         R"({"type": "batman2Action", "anim": "A"})",
+         "Base Layer",
+         "idle_battle_final",
+         {1080 - 0.17f * 1920, 0.91f * 1920},
+         "throwleft",
+         true},
+        {"batman2Action outside its battle state",
+         R"({"type": "batman2Action", "anim": "A"})",
+         "Base Layer",
+         "idle",
+         {0.17f * 1920, 0.91f * 1920},
+         "throwright",
+         false},
+    };
+    for (const auto& c : cases) {
+        const std::string ctrl =
+            controllerJson(c.layer, {c.state, "other"}, {}, {"action", "action1", "throwright", "throwleft"});
+        CharacterWorld w(animObject("A", ctrl) + "," + animObject("B", ctrl) +
+                         R"(, {"name": "Buttons", "components": [)" + c.component + "]}");
+        w.clickGui(c.click.x, c.click.y);
+        EXPECT_EQ(w.get<engine::Animator>("A").isTriggerSet(c.trigger), c.fires) << c.what;
+        if (c.component.find("actionAnim") != std::string::npos) {
+            EXPECT_EQ(w.get<engine::Animator>("B").isTriggerSet("action"), c.fires) << c.what << " (B)";
+        }
+    }
+}
+
+TEST(ActionButtons, ASecondRowOfButtonsIsCentredAndEachFiresItsOwnAnimator) {
+    const std::string ctrl = controllerJson("Base Layer", {"idle"}, {}, {"action"});
+    CharacterWorld w(
+        animObject("A", ctrl) + "," + animObject("B", ctrl) + "," + animObject("C", ctrl) +
+        R"(, {"name": "Buttons", "components": [{"type": "actionAnim2", "anim": ["A", "B", "C"]}]})");
+    auto& b = w.get<actionAnim2>("Buttons");
+    EXPECT_NEAR(b.posbtn, 0.09f * 1920 - 0.01f * 1920 + 0.045f * 1920, 1e-3f);
+    const float rowY = 0.76f * 1920;
+    const float second = 540 - b.posbtn + 0.09f * 1920 + 0.035f * 1920;
+    w.clickGui(second, rowY);
+    EXPECT_FALSE(w.get<engine::Animator>("B").isTriggerSet("action")) << "the row is hidden at first";
+    w.clickGui(540, 0.85f * 1920);
+    EXPECT_TRUE(b.showButton);
+    w.clickGui(second, rowY);
+    EXPECT_TRUE(w.get<engine::Animator>("B").isTriggerSet("action"));
+    EXPECT_FALSE(w.get<engine::Animator>("A").isTriggerSet("action"));
+    EXPECT_FALSE(w.get<engine::Animator>("C").isTriggerSet("action"));
+}
+
+TEST(ActionButtons, PilihAnimStepsOneTwoThreeAndAMissingTriggerIsHarmless) {
+    CharacterWorld w(animObject("A", controllerJson("base", {"idle"}, {}, {"action1", "action2"})) +
+                     R"(, {"name": "Buttons", "components": [{"type": "pilihAnim", "anims": "A"}]})");
+    auto& p = w.get<pilihAnim>("Buttons");
+    std::vector<int> steps;
+    engine::LogCapture log;
+    for (int i = 0; i < 5; ++i) {
+        w.clickGui(540, 0.91f * 1920);
+        steps.push_back(p.tm);
+    }
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 1, 2}));
+    int mentions = 0;
+    for (const auto& line : log.lines())
+        mentions += line.find("action3") != std::string::npos;
+    EXPECT_EQ(mentions, 1) << "the controller lacks \"action3\": said once";
+}
+
+TEST(HellokittySpin, TheOutfitNeverRepeatsAndSpinActShowsIt) {
+    CharacterWorld w(
+        animObject("Kitty", controllerJson("Base Layer", {"idle"}, {}, {"spinleft", "spinright"})) +
+        R"(, {"name": "O0"}, {"name": "O1"}, {"name": "O2"}, {"name": "G0"}, {"name": "G1"}, {"name": "G2"},
+                        {"name": "Spin", "components": [{"type": "hellokittySpin", "anim": "Kitty",
+                          "baju": ["O0", "O1", "O2"], "bg": ["G0", "G1", "G2"]}]})");
+    auto& s = w.get<hellokittySpin>("Spin");
+    std::set<int> seen;
+    for (int i = 0; i < 60; ++i) {
+        const int last = s.spin;
+        s.press();
+        ASSERT_NE(s.spin, last) << "press " << i;
+        seen.insert(s.spin);
+    }
+    EXPECT_EQ(seen.size(), 3u);
+    s.SpinAct();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(w.obj("O" + std::to_string(i)).activeSelf(), i == s.spin);
+        EXPECT_EQ(w.obj("G" + std::to_string(i)).activeSelf(), i == s.spin);
+    }
+}
+
+namespace {
+
+/// The eggling family: the baby at the origin facing +z, parent 1's spot at (0, 0, 5), parent 2's at
+/// (5, 0, 0), home at (0, 0, -3).
+std::string familyScene() {
+    const std::string baby = R"({"name": "baby", "parameters": [
+          {"name": "walk", "type": "bool"}, {"name": "tomale", "type": "bool"}, {"name": "tofemale", "type": "bool"},
+          {"name": "go", "type": "trigger"}, {"name": "hop", "type": "trigger"}, {"name": "rest", "type": "trigger"}],
+        "layers": [{"name": "Base Layer", "states": [
+          {"name": "idle"}, {"name": "waitjump", "behaviours": ["waitjump"]}, {"name": "jump", "behaviours": ["jump"]}],
+          "transitions": [
+            {"from": "*", "to": "waitjump", "conditions": [{"parameter": "go"}]},
+            {"from": "*", "to": "jump", "conditions": [{"parameter": "hop"}]},
+            {"from": "*", "to": "idle", "conditions": [{"parameter": "rest"}]}]}]})";
+    const std::string parent = controllerJson("Base Layer", {"idle"}, {"idlebaby"}, {"slide", "cudle"});
+    return R"({"name": "The_Merry_Eggling_Unlocked", "components": [{"type": "babydinoController"}]},
+              {"name": "Spot1", "position": [0, 0, 5]}, {"name": "Pose1", "rotation": [0, 90, 0]},
+              {"name": "Spot2", "position": [5, 0, 0], "active": false}, {"name": "Pose2"},
+              {"name": "Home", "position": [0, 0, -3]},
+              {"name": "Body", "components": [{"type": "Animator", "controller": )" +
+           baby + R"(}]},
+              {"name": "animbaby", "components": [{"type": "dinocontroller", "anim": "Body", "dino": "Body",
+                                                    "basePos": "Home", "speed": 2}]},
+              {"name": "Mother", "components": [{"type": "Animator", "controller": )" +
+           parent + R"(},
+                 {"type": "brotherController", "anim": "Mother", "typedino": 1, "target": "Spot1", "targetRot": "Pose1"}]},
+              {"name": "Father", "components": [{"type": "Animator", "controller": )" +
+           parent + R"(},
+                 {"type": "brotherController", "anim": "Father", "typedino": 2, "target": "Spot2", "targetRot": "Pose2"}]})";
+}
+
+} // namespace
+
+TEST(BabyDino, WalksToTheParentShownStopsWithinOneUnitAndCallsAfterTwoSeconds) {
+    CharacterWorld w(familyScene());
+    auto& baby = w.get<dinocontroller>("animbaby");
+    auto& body = w.obj("Body").transform();
+    auto& anim = w.get<engine::Animator>("Body");
+    w.frames(30);
+    EXPECT_FALSE(baby.startInteractive) << "passive until the waitjump state";
+    EXPECT_NEAR(glm::length(body.position()), 0, 1e-5f);
+    EXPECT_TRUE(w.get<engine::Animator>("Mother").getBool("idlebaby"));
+
+    anim.setTrigger("go");
+    w.frames(2);
+    EXPECT_TRUE(baby.startInteractive);
+    EXPECT_EQ(baby.interactiveType, 1);
+    EXPECT_TRUE(anim.getBool("walk"));
+    w.frames(105); // 2 units a second: the 1-unit ring is reached after 2 s
+    EXPECT_FALSE(anim.getBool("walk"));
+    EXPECT_NEAR(glm::distance(body.position(), glm::vec3(0, 0, 5)), 0, 1e-4f) << "it jumps onto the spot";
+    EXPECT_NEAR(body.eulerAngles().y, 90, 0.1f) << "and takes the pose";
+    EXPECT_FALSE(anim.getBool("tomale"));
+    w.frames(110);
+    EXPECT_TRUE(anim.getBool("tomale")) << "about two seconds after arriving";
+    EXPECT_EQ(baby.timing, 5);
+}
+
+TEST(BabyDino, ParentOneWinsWithNeitherItGoesHomeUnlessSliding) {
+    CharacterWorld w(familyScene());
+    auto& baby = w.get<dinocontroller>("animbaby");
+    auto& body = w.obj("Body").transform();
+    w.obj("Spot2").setActive(true);
+    w.get<engine::Animator>("Body").setTrigger("go");
+    w.frames(3);
+    EXPECT_EQ(baby.interactiveType, 1) << "both shown: parent 1";
+    w.obj("Spot1").setActive(false);
+    w.frames(1);
+    EXPECT_EQ(baby.interactiveType, 2);
+    w.obj("Spot2").setActive(false);
+    baby.slide = true;
+    const glm::vec3 before = body.position();
+    w.frames(20);
+    EXPECT_EQ(baby.interactiveType, 0);
+    EXPECT_NEAR(glm::distance(body.position(), before), 0, 1e-5f) << "sliding: it stays";
+    baby.slide = false;
+    w.frames(300);
+    EXPECT_LT(glm::distance(body.position(), glm::vec3(0, 0, -3)), 0.4f) << "home, within 0.4";
+    EXPECT_GT(glm::distance(body.position(), glm::vec3(0, 0, -3)), 0.3f) << "it stops at the ring";
+}
+
+TEST(BabyDino, JumpStateCarriesTheBabyAlongAndSlowsItWhileItLasts) {
+    CharacterWorld w(familyScene());
+    auto& baby = w.get<dinocontroller>("animbaby");
+    auto& anim = w.get<engine::Animator>("Body");
+    anim.setTrigger("hop");
+    w.frames(1);
+    EXPECT_TRUE(baby.jump);
+    EXPECT_FLOAT_EQ(baby.speed, 0.25f);
+    const float z = w.obj("Body").transform().position().z;
+    w.frames(4);
+    EXPECT_NEAR(w.obj("Body").transform().position().z - z, 4 * 0.25f, 1e-4f)
+        << "per frame, along its forward";
+    anim.setTrigger("rest");
+    w.frames(1);
+    EXPECT_FALSE(baby.jump);
+    EXPECT_FLOAT_EQ(baby.speed, 2);
+}
+
+namespace {
+std::string angerScene(bool hulkShown) {
+    return animObject("Hulk", controllerJson("Base Layer", {"idle", "hit"}, {}, {}),
+                      std::string(R"(, "active": )") + (hulkShown ? "true" : "false")) +
+           R"(, {"name": "CanvasUI", "children": [{"name": "Root", "children": [
+                  {"name": "c0"}, {"name": "c1"}, {"name": "c2"}, {"name": "c3"}, {"name": "c4"}, {"name": "c5"},
+                  {"name": "Panel", "active": false, "children": [{"name": "Frame", "children": [
+                     {"name": "f0"}, {"name": "f1"}, {"name": "f2"}, {"name": "Meter", "children": [{"name": "Bar"}]}]}]}]}]},
+               {"name": "Anger", "components": [{"type": "controller", "animHulk": "Hulk", "hulk": "Hulk"}]})";
+}
+} // namespace
+
+TEST(AngerMeter, QuickTapsClimbFasterAndAPauseLetsItSink) {
+    CharacterWorld w(angerScene(true));
+    auto& m = w.get<controller>("Anger");
+    EXPECT_TRUE(w.obj("CanvasUI/Root/Panel").activeSelf()) << "the panel shows with the meter";
+    float afterFirst = 0;
+    for (int tap = 0; tap < 10; ++tap) {
+        w.rt.input().pointerPress({100, 100});
+        w.frames(1);
+        w.rt.input().pointerRelease();
+        w.frames(9);
+        if (tap == 0) afterFirst = m.Angrymeter;
+    }
+    EXPECT_NEAR(m.emotion, 0.1f + 10 * 0.1f, 1e-4f);
+    EXPECT_GT(m.Angrymeter, 10 * afterFirst) << "each tap makes it climb faster";
+    EXPECT_FLOAT_EQ(w.obj("CanvasUI/Root/Panel/Frame/Meter/Bar").transform().localScale().y, m.Angrymeter);
+    w.frames(20); // still climbing until half a second after the last tap
+    const float peak = m.Angrymeter;
+    EXPECT_FLOAT_EQ(m.emotion, 0);
+    w.frames(50);
+    EXPECT_FLOAT_EQ(m.emotion, 0);
+    EXPECT_LT(m.Angrymeter, peak);
+    EXPECT_GT(m.Angrymeter, 0.9f * peak) << "it sinks slowly";
+    w.obj("Anger").setActive(false);
+    EXPECT_FALSE(w.obj("CanvasUI/Root/Panel").activeSelf());
+}
+
+TEST(AngerMeter, TapsWhileTheCharacterIsHiddenAreIgnored) {
+    CharacterWorld w(angerScene(false));
+    auto& m = w.get<controller>("Anger");
+    m.timeClick = 1;
+    m.clickEmotion();
+    EXPECT_FLOAT_EQ(m.timeClick, 1);
+    EXPECT_FLOAT_EQ(m.emotion, 0.1f);
+    EXPECT_FALSE(m.alert);
+}
+
+TEST(TapCounters, ThreeCharactersTappedOnceCompleteTheSetAFourthSpoilsIt) {
+    const std::string ctrl = controllerJson("base", {"hold"}, {}, {"act"});
+    auto scene = [&](int n) {
+        std::string s = R"({"name": "Prize", "active": false})";
+        for (int i = 0; i < n; ++i) {
+            const std::string name = "C" + std::to_string(i);
+            s += "," + animObject(name, ctrl) + R"(, {"name": ")" + name +
+                 R"(tap", "components": [{"type": "tapAnim", "anims": ")" + name +
+                 R"(", "TextRout": "Prize"}]})";
+        }
+        return s;
+    };
+    {
+        CharacterWorld w(scene(3));
+        for (int i = 0; i < 3; ++i) {
+            w.get<tapAnim>("C" + std::to_string(i) + "tap").onPointerDown();
+            w.get<tapAnim>("C0tap").onPointerDown(); // a second tap on one character does not count
+        }
+        w.frames(1);
+        EXPECT_TRUE(w.obj("Prize").activeSelf());
+        EXPECT_EQ(tapAnim::poin, 0);
+    }
+    {
+        CharacterWorld w(scene(4));
+        for (int i = 0; i < 4; ++i)
+            w.get<tapAnim>("C" + std::to_string(i) + "tap").onPointerDown();
+        w.frames(1);
+        EXPECT_FALSE(w.obj("Prize").activeSelf());
+        EXPECT_EQ(tapAnim::poin, 4);
+    }
+    EXPECT_EQ(tapAnim::poin, 0) << "a new runtime starts the count over";
+}
+
+TEST(TapCounters, TheBirdNeedsFourCountedTapsTheSparkleBlocksCounting) {
+    CharacterWorld w(animObject("Bird", controllerJson("base", {"idle", "hold"}, {}, {"act"})) +
+                     R"(, {"name": "Prize"}, {"name": "Sparkle"}, {"name": "Pollen"},
+                        {"name": "Tap", "components": [{"type": "birdOnTop", "anims": "Bird", "TextRout": "Prize",
+                                                        "particle": "Sparkle", "pollen": "Pollen"}]})");
+    auto& b = w.get<birdOnTop>("Tap");
+    EXPECT_FALSE(w.obj("Prize").activeSelf());
+    w.get<engine::Animator>("Bird").play("hold");
+    for (int i = 0; i < 3; ++i) {
+        b.onPointerDown();
+        b.onPointerDown(); // while the sparkle shows
+        w.frames(55);
+    }
+    EXPECT_EQ(b.poin, 3);
+    EXPECT_FALSE(w.obj("Prize").activeSelf());
+    b.onPointerDown();
+    w.frames(1);
+    EXPECT_TRUE(w.obj("Prize").activeSelf());
+    EXPECT_EQ(b.poin, 0);
+    EXPECT_TRUE(w.get<engine::Animator>("Bird").isTriggerSet("act") ||
+                w.get<engine::Animator>("Bird").isName("base.act"));
+}
+
+TEST(Fairy, FliesAfterItsTargetAndSnapsOntoItWhenClose) {
+    CharacterWorld w(animObject("Fairy", R"({"name": "f", "parameters": [{"name": "status", "type": "int"}],
+                                              "layers": [{"name": "Base Layer", "states": [{"name": "fly"}]}]})") +
+                     R"(, {"name": "Target", "position": [3, 0, 4]},
+                        {"name": "AI", "components": [{"type": "thinkerbellAI", "target": "Target", "anim": "Fairy"}]})");
+    // The AI moves its own object: put it on the fairy itself.
+    auto& ai = w.get<thinkerbellAI>("AI");
+    w.frames(1);
+    EXPECT_EQ(w.get<engine::Animator>("Fairy").getInteger("status"), 1);
+    EXPECT_NEAR(glm::distance(w.obj("AI").transform().position(), glm::vec3(0)), 2 * 10 * 0.02f, 1e-3f)
+        << "10 units a second, two frames";
+    w.frames(30);
+    EXPECT_NEAR(glm::distance(w.obj("AI").transform().position(), glm::vec3(3, 0, 4)), 0, 1e-5f);
+    EXPECT_EQ(w.get<engine::Animator>("Fairy").getInteger("status"), 0);
+    EXPECT_LT(ai.distance, 0.01f);
+}

@@ -1,0 +1,139 @@
+// The joystick-steered models read the named virtual axes each frame: walking in the walk and
+// back states, turning per frame, and their start pose restored when shown and hidden.
+
+#include "character_world.h"
+#include "characters/steering.h"
+#include "engine/physics/physics.h"
+#include "platform/virtual_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using characters_test::CharacterWorld;
+
+namespace {
+
+/// "Model" at (1, 0, 2) facing +z, its animator and steering component on "Model/Rig" (the egg
+/// walkers move their parent) or on the model itself; the hub's joystick hidden.
+std::string steerScene(const std::string& component, bool onChild, const std::string& controller) {
+    const std::string comps = R"([{"type": "Animator", "controller": )" + controller + R"(}, {"type": ")" +
+                              component + R"(", "anim": ")" + (onChild ? "Model/Rig" : "Model") +
+                              R"(", "speed": 2, "rotateSpeed": 3}])";
+    const std::string model =
+        onChild ? R"({"name": "Model", "position": [1, 0, 2], "children": [{"name": "Rig", "components": )" +
+                      comps + "}]}"
+                : R"({"name": "Model", "position": [1, 0, 2], "components": )" + comps + "}";
+    return R"({"name": "MainData", "components": [{"type": "maindata", "joystick": "Stick"}]},
+              {"name": "Stick", "active": false}, )" +
+           model;
+}
+
+/// A controller in `state` with the walkers' parameters, nothing leading out of it.
+std::string walkerController(const std::string& state) {
+    return R"({"name": "walker", "parameters": [{"name": "walk", "type": "bool"}, {"name": "speed", "type": "float"}],
+               "layers": [{"name": "Base Layer", "states": [{"name": ")" +
+           state + R"("}]}]})";
+}
+
+} // namespace
+
+TEST(Steering, WalkersMoveInTheirWalkAndBackStatesAndTurnPerFrame) {
+    struct Case {
+        std::string what;
+        std::string component;
+        bool onChild;
+        std::string layerStates; // the state the animator is in
+        std::string walkAxis, turnAxis;
+        float walkValue, turnValue;
+        float dz;  // after 10 frames of 0.02 s: speed 2 · value · direction · 0.2
+        float yaw; // 10 frames · rotateSpeed 3 · sign · turn value
+    };
+    const std::vector<Case> cases = {
+        {"trex walks forward", "trexMove", false, "tyrannosaurus_walk", "Vertical1", "Horizontal1", 1, 0.5f,
+         0.4f, 15},
+        {"trex back state goes backward", "trexMove", false, "tyrannosaurus_back", "Vertical1", "Horizontal1",
+         1, 0, -0.4f, 0},
+        {"trex idle does nothing", "trexMove", false, "idle", "Vertical1", "Horizontal1", 1, 1, 0, 0},
+        {"cntrlMovement forward, turn against Vertical1", "cntrlMovement", true, "walk", "Horizontal1",
+         "Vertical1", -1, 1, -0.4f, -30},
+        {"dinoeggcontrolaxis walks the other way", "dinoeggcontrolaxis", true, "walk", "Vertical1",
+         "Horizontal1", -1, 0, 0.4f, 0},
+        {"dinoeggcontrol reads Vertical and Horizontal", "dinoeggcontrol", true, "walk", "Vertical",
+         "Horizontal", 0.5f, 1, 0.2f, 30},
+        {"still opening: no move whatever the stick", "dinoeggcontrol", true, "opening", "Vertical",
+         "Horizontal", 1, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        CharacterWorld w(steerScene(c.component, c.onChild, walkerController(c.layerStates)));
+        engine::VirtualInput::setAxis(c.walkAxis, c.walkValue);
+        engine::VirtualInput::setAxis(c.turnAxis, c.turnValue);
+        w.frames(10);
+        auto& model = w.obj("Model").transform();
+        // Turning comes after the move each frame, so with both the path bends: compare the turn,
+        // and the distance travelled.
+        EXPECT_NEAR(std::remainder(model.localEulerAngles().y - c.yaw, 360.0f), 0, 1e-2f) << c.what;
+        const glm::vec3 d = model.localPosition() - glm::vec3(1, 0, 2);
+        EXPECT_NEAR(glm::length(d), std::abs(c.dz), 0.01f)
+            << c.what; // a bent path's chord is a little shorter
+        if (c.yaw == 0) {
+            EXPECT_NEAR(d.z, c.dz, 1e-4f) << c.what;
+        }
+        engine::VirtualInput::reset();
+    }
+}
+
+TEST(Steering, TheStartPoseComesBackWhenShownAndHiddenAndTheJoystickFollows) {
+    CharacterWorld w(steerScene("trexMove", false, walkerController("tyrannosaurus_walk")));
+    EXPECT_TRUE(w.obj("Stick").activeSelf()) << "shown with the trex";
+    engine::VirtualInput::setAxis("Vertical1", 1);
+    engine::VirtualInput::setAxis("Horizontal1", 1);
+    w.frames(20);
+    EXPECT_GT(glm::distance(w.obj("Model").transform().localPosition(), glm::vec3(1, 0, 2)), 0.5f);
+    w.obj("Model").setActive(false);
+    EXPECT_FALSE(w.obj("Stick").activeSelf());
+    EXPECT_NEAR(glm::distance(w.obj("Model").transform().localPosition(), glm::vec3(1, 0, 2)), 0, 1e-5f);
+    EXPECT_NEAR(w.obj("Model").transform().localEulerAngles().y, 0, 1e-3f);
+    w.obj("Model").setActive(true);
+    EXPECT_TRUE(w.obj("Stick").activeSelf());
+}
+
+TEST(Steering, ANaNAxisIsReadAsZeroAndTheModelStaysUsable) {
+    CharacterWorld w(steerScene("trexMove", false, walkerController("tyrannosaurus_walk")));
+    engine::VirtualInput::setAxis("Vertical1", std::numeric_limits<float>::quiet_NaN());
+    w.frames(5);
+    const glm::vec3 p = w.obj("Model").transform().localPosition();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.z));
+    EXPECT_NEAR(glm::distance(p, glm::vec3(1, 0, 2)), 0, 1e-5f);
+    engine::VirtualInput::setAxis("Vertical1", 1);
+    w.frames(5);
+    EXPECT_NEAR(w.obj("Model").transform().localPosition().z, 2 + 2 * 5 * 0.02f, 1e-4f);
+}
+
+TEST(Steering, HidingTheToyCarGivesTheWorldItsGravityBack) {
+    CharacterWorld w(R"({"name": "Track", "rotation": [0, 0, 90], "children": [
+                          {"name": "Car", "components": [{"type": "car48Controller"}]}]})");
+    const glm::vec3 g = engine::Physics::gravity();
+    EXPECT_GT(std::abs(g.x), 9) << "gravity follows the track's up";
+    w.obj("Track/Car").setActive(false);
+    const glm::vec3 back = engine::Physics::gravity();
+    EXPECT_NEAR(back.y, -9.81f, 1e-4f);
+    EXPECT_NEAR(back.x, 0, 1e-4f);
+}
+
+TEST(Steering, TheRoverBodyIsResetWithGravityOnWhenShownAndOffWhenHidden) {
+    CharacterWorld w(R"({"name": "MainData", "components": [{"type": "maindata", "joystick": "Stick"}]},
+                        {"name": "Stick", "active": false},
+                        {"name": "Rover", "components": [{"type": "BlackWonderController"}], "children": [
+                          {"name": "Body", "position": [0, 3, 0], "components": [{"type": "BoxCollider"},
+                                                                              {"type": "Rigidbody", "useGravity": false}]}]})");
+    auto& body = w.get<engine::Rigidbody>("Rover/Body");
+    EXPECT_TRUE(body.useGravity());
+    EXPECT_TRUE(w.obj("Stick").activeSelf());
+    EXPECT_NEAR(w.obj("Rover/Body").transform().localPosition().y, 0, 0.01f) << "reset, then falling";
+    EXPECT_NEAR(std::remainder(w.obj("Rover/Body").transform().localEulerAngles().x + 90, 360.0f), 0, 0.5f);
+    w.obj("Rover").setActive(false);
+    EXPECT_FALSE(body.useGravity());
+    EXPECT_FALSE(w.obj("Stick").activeSelf());
+}
