@@ -75,6 +75,12 @@ void Input::clear() {
 }
 
 void Input::beginFrame() {
+    updateTouches();
+    updateKeys();
+    updatePointer();
+}
+
+void Input::updateTouches() {
     // Fingers reported as ended or cancelled last frame are gone now.
     fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(),
                                   [](const Finger& f) { return f.reported && (f.ended || f.cancelled); }),
@@ -98,7 +104,9 @@ void Input::beginFrame() {
         touches_.push_back(t);
         f.lastPos = f.pos;
     }
+}
 
+void Input::updateKeys() {
     for (auto& k : keys_) {
         k.down = k.pendingDown && !k.held;
         k.up = k.pendingUp && (k.held || k.down);
@@ -107,7 +115,9 @@ void Input::beginFrame() {
         if (k.down && k.up) k.held = false;
         k.pendingDown = k.pendingUp = false;
     }
+}
 
+void Input::updatePointer() {
     // The primary pointer follows the mouse once it has been used, else the first touch.
     if (mouseUsed_) {
         bool held = mouseHeld_;

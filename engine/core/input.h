@@ -62,6 +62,10 @@ class Input {
     void beginFrame();
 
   private:
+    void updateTouches(); // the fingers as this frame's touches
+    void updateKeys();
+    void updatePointer(); // the primary pointer, from the mouse or the first touch
+
     static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
     struct Finger {
         int id;

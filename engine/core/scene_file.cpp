@@ -227,8 +227,9 @@ std::unique_ptr<Scene> SceneFile::load(Runtime& rt, const std::string& path) {
     return fromJson(rt, doc, path, std::filesystem::path(path).parent_path().string());
 }
 
-std::unique_ptr<Scene> SceneFile::fromJson(Runtime& rt, const Json& doc, const std::string& label,
-                                           const std::string& baseFolder) {
+namespace {
+/// The scene's name: its "name", else the file's name without its extensions.
+std::string sceneName(const Json& doc, const std::string& label) {
     if (!doc.is_object()) throw SceneLoadError(label + ": a scene file must be a JSON object");
     for (auto& [k, v] : doc.items())
         if (k != "name" && k != "objects" && k != "templates" && k != "parts")
@@ -238,19 +239,61 @@ std::unique_ptr<Scene> SceneFile::fromJson(Runtime& rt, const Json& doc, const s
         if (!doc["name"].is_string()) throw SceneLoadError(label + ": \"name\" must be a text");
         name = doc["name"].get<std::string>();
     }
-    auto scene = std::make_unique<Scene>(rt, name);
-    std::vector<std::function<void()>> deferred;
-    SceneFileBuilder b{rt, baseContext(rt, label, baseFolder), false};
-    Scene* s = scene.get();
-    b.ctx.deferred = &deferred;
-    b.ctx.resolvePath = [s](const std::string& p) -> SceneObject* {
+    return name;
+}
+
+/// Paths and template names in the scene resolve against its objects, then its templates.
+void resolveInScene(LoadContext& ctx, Scene* s) {
+    ctx.resolvePath = [s](const std::string& p) -> SceneObject* {
         std::string_view v(p);
         while (!v.empty() && v.front() == '/')
             v.remove_prefix(1);
         if (auto* o = s->root().findChild(v)) return o;
         return s->templates().findChild(v);
     };
-    b.ctx.resolveTemplate = [s](const std::string& n) { return s->findTemplate(n); };
+    ctx.resolveTemplate = [s](const std::string& n) { return s->findTemplate(n); };
+}
+
+/// A part: more templates and objects from a file of its own, each top object under a "parent" path.
+void buildPart(SceneFileBuilder& b, Scene& scene, const std::string& partFile) {
+    Json part = parseFile(partFile);
+    if (!part.is_object()) throw SceneLoadError(partFile + ": a scene part must be a JSON object");
+    for (auto& [k, v] : part.items())
+        if (k != "objects" && k != "templates") throw SceneLoadError(partFile + ": unknown key '" + k + "'");
+    b.ctx.file = partFile;
+    for (auto& tj : part.value("templates", Json::array()))
+        b.build(tj, scene.templates());
+    for (auto& oj : part.value("objects", Json::array())) {
+        SceneObject* parent = &scene.root();
+        if (oj.is_object() && oj.contains("parent")) {
+            if (!oj["parent"].is_string()) b.ctx.fail("\"parent\" must be an object path");
+            parent = scene.root().findChild(oj["parent"].get<std::string>());
+            if (!parent) b.ctx.fail("no parent object at path '" + oj["parent"].get<std::string>() + "'");
+        }
+        b.allowParent = true;
+        b.build(oj, *parent);
+    }
+}
+
+void buildParts(SceneFileBuilder& b, Scene& scene, const Json& doc, const std::string& label,
+                const std::string& baseFolder) {
+    if (!doc.contains("parts")) return;
+    if (!doc["parts"].is_array()) throw SceneLoadError(label + ": \"parts\" must be an array");
+    for (auto& pj : doc["parts"]) {
+        if (!pj.is_string()) throw SceneLoadError(label + ": a part is a file name");
+        buildPart(b, scene, (std::filesystem::path(baseFolder) / pj.get<std::string>()).string());
+    }
+    b.ctx.file = label;
+}
+} // namespace
+
+std::unique_ptr<Scene> SceneFile::fromJson(Runtime& rt, const Json& doc, const std::string& label,
+                                           const std::string& baseFolder) {
+    auto scene = std::make_unique<Scene>(rt, sceneName(doc, label));
+    std::vector<std::function<void()>> deferred;
+    SceneFileBuilder b{rt, baseContext(rt, label, baseFolder), false};
+    b.ctx.deferred = &deferred;
+    resolveInScene(b.ctx, scene.get());
     for (const char* key : {"templates", "objects"}) {
         if (!doc.contains(key)) continue;
         if (!doc[key].is_array()) throw SceneLoadError(label + ": \"" + key + "\" must be an array");
@@ -258,34 +301,7 @@ std::unique_ptr<Scene> SceneFile::fromJson(Runtime& rt, const Json& doc, const s
         for (auto& oj : doc[key])
             b.build(oj, holder);
     }
-    // Parts: more templates and objects from files of their own, each top object under a "parent" path.
-    if (doc.contains("parts")) {
-        if (!doc["parts"].is_array()) throw SceneLoadError(label + ": \"parts\" must be an array");
-        for (auto& pj : doc["parts"]) {
-            if (!pj.is_string()) throw SceneLoadError(label + ": a part is a file name");
-            std::string partFile = (std::filesystem::path(baseFolder) / pj.get<std::string>()).string();
-            Json part = parseFile(partFile);
-            if (!part.is_object()) throw SceneLoadError(partFile + ": a scene part must be a JSON object");
-            for (auto& [k, v] : part.items())
-                if (k != "objects" && k != "templates")
-                    throw SceneLoadError(partFile + ": unknown key '" + k + "'");
-            b.ctx.file = partFile;
-            for (auto& tj : part.value("templates", Json::array()))
-                b.build(tj, scene->templates());
-            for (auto& oj : part.value("objects", Json::array())) {
-                SceneObject* parent = &scene->root();
-                if (oj.is_object() && oj.contains("parent")) {
-                    if (!oj["parent"].is_string()) b.ctx.fail("\"parent\" must be an object path");
-                    parent = scene->root().findChild(oj["parent"].get<std::string>());
-                    if (!parent)
-                        b.ctx.fail("no parent object at path '" + oj["parent"].get<std::string>() + "'");
-                }
-                b.allowParent = true;
-                b.build(oj, *parent);
-            }
-        }
-        b.ctx.file = label;
-    }
+    buildParts(b, *scene, doc, label, baseFolder);
     for (auto& step : deferred)
         step();
     return scene;
