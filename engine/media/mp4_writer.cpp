@@ -1,5 +1,7 @@
 #include "engine/media/mp4_writer.h"
 
+#include "engine/media/ffmpeg_support.h"
+
 #include "engine/core/log.h"
 
 extern "C" {
@@ -19,16 +21,8 @@ namespace engine {
 
 namespace {
 
-std::string errorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-struct CodecDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
+using ffmpeg::CodecPtr;
+using ffmpeg::errorText;
 
 // A gap in the sound shorter than this is taken as clock jitter between the mix and the clock,
 // not as missing sound.

@@ -1,5 +1,7 @@
 #include "engine/media/video_decoder.h"
 
+#include "engine/media/ffmpeg_support.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -16,16 +18,8 @@ namespace engine {
 
 namespace {
 
-std::string errorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-struct CodecDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
+using ffmpeg::CodecPtr;
+using ffmpeg::errorText;
 
 /// Opens the decoder of one stream; null when FFmpeg has none for it.
 CodecPtr openDecoder(const AVStream* stream, bool threads) {
