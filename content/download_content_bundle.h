@@ -58,7 +58,7 @@ class downloadContentBundle : public engine::Component {
     void onDestroy() override;
 
   private:
-    friend void registerContentTypes(engine::TypeRegistry& r);
+    friend struct ContentDescription;
 
     engine::Task downloadContentBundleUnlocked(std::string nameFile);
     engine::Task everyThirtySeconds();
