@@ -1,7 +1,7 @@
 // Animated skinned characters: 20 of about 5,000 triangles and 40 joints each, animated, at
 // 1080 × 1920. The frame's CPU side (animation step, joint matrices, draw submission with the
-// joint upload) is timed without waiting for the GPU; a 5 MiB model bundle loads on a worker
-// thread, and its GPU upload is timed apart.
+// joint upload) is timed without waiting for the GPU; a 5 MiB model bundle loads through a bundle
+// request (unpacked and decoded on its worker), and its GPU upload is timed apart.
 
 #include "engine/animation/animation_component.h"
 #include "engine/animation/animation_system.h"
@@ -23,7 +23,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <future>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -166,38 +166,59 @@ struct BigBundle {
     }
 };
 
-void BM_ModelBundleLoadOnWorker(benchmark::State& state) {
-    BigBundle big;
-    Runtime rt;
-    registerRenderTypes(rt.types());
-    installRenderComponents(rt);
-    for (auto _ : state) {
-        // A fresh runtime asset cache each time: the model is read, not found.
-        state.PauseTiming();
-        Runtime fresh;
-        registerRenderTypes(fresh.types());
-        installRenderComponents(fresh);
-        state.ResumeTiming();
-        auto loaded = std::async(std::launch::async, [&] {
-            std::string error;
-            auto b = ContentBundle::load(fresh, big.path, error);
-            if (!b) throw std::runtime_error(error);
-            return b;
-        });
-        benchmark::DoNotOptimize(loaded.get());
-    }
-    state.counters["model_MiB"] = double(big.modelBytes) / (1024.0 * 1024.0);
+// A runtime with what loading a model bundle needs (the model loader and its decoding step).
+std::unique_ptr<Runtime> modelRuntime() {
+    auto rt = std::make_unique<Runtime>();
+    registerRenderTypes(rt->types());
+    installRenderComponents(*rt);
+    return rt;
 }
-BENCHMARK(BM_ModelBundleLoadOnWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Loading it as the app does: a request whose worker unpacks the archive and decodes the model,
+// polled by the main thread (every half millisecond here), which builds the objects from what was
+// decoded. The time runs from the request to the built templates; main_thread_ms is the polls'
+// share of it, longest_poll_ms the longest of them (the GPU upload is timed apart, below).
+void BM_ModelBundleRequest(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    BigBundle big;
+    Clock::duration mainThread{}, longest{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rt = modelRuntime(); // a fresh asset cache each time: the model is decoded, not found
+        state.ResumeTiming();
+        auto request = BundleRequest::load(big.path);
+        for (;;) {
+            const auto t0 = Clock::now();
+            const bool done = request.isDone();
+            const auto poll = Clock::now() - t0;
+            mainThread += poll;
+            longest = std::max(longest, poll);
+            if (done) break;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        if (request.failed()) {
+            state.SkipWithError(request.error().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(request.bundle()->templateNamed("Big"));
+        state.PauseTiming();
+        request = {};
+        rt.reset();
+        state.ResumeTiming();
+    }
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    state.counters["model_MiB"] = double(big.modelBytes) / (1024.0 * 1024.0);
+    state.counters["main_thread_ms"] = ms(mainThread) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["longest_poll_ms"] = ms(longest);
+}
+BENCHMARK(BM_ModelBundleRequest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The main thread's part of showing the loaded model: its first draw uploads the mesh.
 void BM_ModelBundleGpuUpload(benchmark::State& state) {
     BigBundle big;
-    Runtime rt;
-    registerRenderTypes(rt.types());
-    installRenderComponents(rt);
+    auto rt = modelRuntime();
     std::string error;
-    auto b = ContentBundle::load(rt, big.path, error);
+    auto b = ContentBundle::load(*rt, big.path, error);
     if (!b) throw std::runtime_error(error);
     auto context = createHeadlessContext({64, 64});
     Renderer renderer(*context);
