@@ -3,8 +3,21 @@
 #include "catalogue/catalogue_records.h"
 #include "catalogue/product_tiles.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_file.h"
 
 namespace catalogue {
+
+namespace {
+// The two fixed entries are translated by the localisation's LocalizedOptions beside the drop-down,
+// when there is one; it belongs to another part of the app and is reached by name.
+void translateFixedEntries(engine::SceneObject& dropdown) {
+    for (auto& c : dropdown.components())
+        if (c->typeInfo() && c->typeInfo()->is("LocalizedOptions")) {
+            engine::callOperation(dropdown, "LocalizedOptions.apply", {});
+            return;
+        }
+}
+} // namespace
 
 void applyCategories(maindata& md, const std::string& listText, const std::string& who,
                      const std::vector<std::string>& first) {
@@ -16,7 +29,7 @@ void applyCategories(maindata& md, const std::string& listText, const std::strin
     // caption while the list is still filtered.
     const int chosen = md.DropDownObj->value();
     md.DropDownObj->clearOptions();
-    md.DropDownObj->addOptions(first);
+    md.DropDownObj->addOptions(first.empty() ? std::vector<std::string>{"All Categories", "Favorites"} : first);
     md.categoriesId.clear();
     for (const std::string& record : splitItems(listText, kRecordEnd)) {
         ParseProblem problem;
@@ -36,6 +49,7 @@ void applyCategories(maindata& md, const std::string& listText, const std::strin
     }
     md.DropDownObj->setValueWithoutNotify(chosen);
     md.DropDownObj->refreshShownValue();
+    if (first.empty()) translateFixedEntries(md.DropDownObj->object());
 }
 
 void applyProductCount(maindata& md, const std::string& countText, const std::string& who) {

@@ -8,6 +8,7 @@
 #include "content/downloaderlistsize.h"
 #include "content/get_asset_data.h"
 #include "content/get_token_url.h"
+#include "content/scan_hint.h"
 #include "content/virtual_data_manager.h"
 
 void registerContentTypes(engine::TypeRegistry& r) {
@@ -47,4 +48,5 @@ void registerContentTypes(engine::TypeRegistry& r) {
         .field("timeCount", &downloadContentBundle::timeCount)
         .operation("checkOffline", &downloadContentBundle::checkOffline);
     r.type<downloaderlistsize>("downloaderlistsize").field("y", &downloaderlistsize::y);
+    r.type<ScanHint>("ScanHint").field("targets", &ScanHint::targets).field("hint", &ScanHint::hint);
 }
