@@ -114,7 +114,7 @@ void LangGenerator::callLanguage(std::string Negara) {
             o.setActive(false);
             o.setActive(true);
         }
-        for (LocalizedOptions* options : cnvs->object().getComponentsInChildren<LocalizedOptions>())
+        for (LocalizedOptions* options : cnvs->object().getComponentsInChildren<LocalizedOptions>(true))
             options->apply();
     }
     hide(load);
