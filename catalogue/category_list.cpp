@@ -8,6 +8,8 @@
 namespace catalogue {
 
 namespace {
+const std::vector<std::string> kFixedEntries{"All Categories", "Favorites"};
+
 // The two fixed entries are translated by the localisation's LocalizedOptions beside the drop-down,
 // when there is one; it belongs to another part of the app and is reached by name.
 void translateFixedEntries(engine::SceneObject& dropdown) {
@@ -29,7 +31,7 @@ void applyCategories(maindata& md, const std::string& listText, const std::strin
     // caption while the list is still filtered.
     const int chosen = md.DropDownObj->value();
     md.DropDownObj->clearOptions();
-    md.DropDownObj->addOptions(first.empty() ? std::vector<std::string>{"All Categories", "Favorites"} : first);
+    md.DropDownObj->addOptions(first.empty() ? kFixedEntries : first);
     md.categoriesId.clear();
     for (const std::string& record : splitItems(listText, kRecordEnd)) {
         ParseProblem problem;

@@ -39,7 +39,7 @@ fi
 # keys per run, living only in the two processes' environments.
 export VESTRO_ACCESS_KEY="_$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
 export VESTRO_LOCATION_KEY="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
-"$BIN/server/vestro-backend" --data demo/backend --port 0 --rate-limit 20000 >"$out/backend.log" 2>&1 &
+"$BIN/server/vestro-backend" --data demo/backend --port 0 --rate-limit 10000 >"$out/backend.log" 2>&1 &
 backend_pid=$!
 url=""
 for _ in $(seq 200); do

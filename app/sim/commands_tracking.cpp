@@ -69,6 +69,15 @@ std::optional<DatasetPrint> datasetPrint(ScenarioLine& l, const std::string& tar
     return print;
 }
 
+// The plane map (x, y) -> (x * scale.x + shift.x, y * scale.y + shift.y).
+glm::mat3 scaleThenShift(glm::vec2 scale, glm::vec2 shift) {
+    glm::mat3 m(1.0f); // glm is column-major: m[column][row]
+    m[0][0] = scale.x;
+    m[1][1] = scale.y;
+    m[2] = glm::vec3(shift, 1.0f);
+    return m;
+}
+
 // "homography H11 H12 H13 H21 H22 H23 H31 H32 H33", row by row: the plane map from the print's
 // picture (pixels from its top-left corner, as big as the dataset's imageSize) to the camera's
 // picture (pixels from its top-left corner), as a recogniser reports it. The pose follows from the
@@ -79,16 +88,8 @@ engine::TargetPose poseFromHomography(ScenarioLine& l, std::size_t first, const 
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
             h[column][row] = scriptNumber(l.arg(first + std::size_t(3 * row + column)));
-    glm::mat3 k(1.0f);
-    k[0][0] = lens.focal.x;
-    k[1][1] = lens.focal.y;
-    k[2][0] = lens.principal.x;
-    k[2][1] = lens.principal.y;
-    glm::mat3 a(1.0f);
-    a[0][0] = print.pixels.x / print.metres.x;
-    a[1][1] = print.pixels.y / print.metres.y;
-    a[2][0] = print.pixels.x * 0.5f;
-    a[2][1] = print.pixels.y * 0.5f;
+    const glm::mat3 k = scaleThenShift(lens.focal, lens.principal);
+    const glm::mat3 a = scaleThenShift(print.pixels / print.metres, print.pixels * 0.5f);
     // Columns: the print's right and down directions and its centre, in the camera's frame (x right,
     // y down, z ahead), all scaled by the homography's unknown factor.
     const glm::mat3 m = glm::inverse(k) * h * a;
