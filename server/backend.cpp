@@ -1,5 +1,6 @@
 #include "server/backend.h"
 
+#include "server/catalogue_database.h"
 #include "server/catalogue_routes.h"
 #include "server/connection_drop.h"
 #include "server/content_server.h"
@@ -66,6 +67,10 @@ class WrappedRoutes : public RouteTable {
             } else {
                 try {
                     handler(req, res);
+                } catch (const SqlUnavailable& error) {
+                    logLine("database unavailable for " + req.path + ": " + error.what());
+                    answer(res, 503, "the catalogue is unavailable for a moment; retry shortly\n", plainText);
+                    res.set_header("Retry-After", "1");
                 } catch (const std::exception& error) {
                     logLine("handler failed for " + req.path + ": " + error.what());
                     answer(res, 500, "internal error\n", plainText);
@@ -156,8 +161,8 @@ Secrets loadSecrets(const ServerConfig& config) {
 
 Backend::Backend(ServerConfig config, Secrets secrets)
     : config_(std::move(config)), secrets_(std::move(secrets)),
-      catalogue_(std::make_shared<const Catalogue>(Catalogue::load(config_.dataDir / "catalogue.json"))),
-      server_(config_.limits) {
+      store_(openCatalogueStore(config_, storeNotes_)), server_(config_.limits) {
+    importOnStart(*store_, config_, storeNotes_);
     server_.set_payload_max_length(1 << 20);
     // Small answers on a reused connection would otherwise wait for the delayed ACK (~40 ms each).
     server_.set_tcp_nodelay(true);
@@ -170,7 +175,7 @@ Backend::~Backend() {
 
 void Backend::registerAll() {
     WrappedRoutes routes(server_, faults_, metrics_, config_.rateLimitBytesPerSecond);
-    registerCatalogueRoutes(routes, {catalogue_, config_.dataDir / "pictures", config_.publicUrl});
+    registerCatalogueRoutes(routes, {store_, config_.dataDir / "pictures", config_.publicUrl});
 
     SigningSetup signing;
     signing.key = {config_.signingKeyId, secrets_.signingSecret, config_.region, "s3"};
@@ -225,19 +230,16 @@ void Backend::stop() {
 }
 
 std::vector<std::string> Backend::startupReport() const {
-    std::vector<std::string> lines;
-    lines.push_back("catalogue: " + std::to_string(catalogue_->allProducts().size()) + " products, " +
-                    std::to_string(catalogue_->brands().size()) + " brands, from " +
+    std::vector<std::string> lines = storeNotes_;
+    StoreSummary summary = store_->summary();
+    lines.push_back("catalogue: " + std::to_string(summary.products) + " products, " +
+                    std::to_string(summary.brands) + " brands, from " +
                     (config_.dataDir / "catalogue.json").string());
     auto pictures = config_.dataDir / "pictures";
-    for (const auto& product : catalogue_->allProducts()) {
-        std::vector<std::string> names = product.images;
-        names.push_back(product.image);
-        for (const auto& name : names)
-            if (!std::filesystem::is_regular_file(pictures / name))
-                lines.push_back("catalogue: product " + std::to_string(product.id) + " names picture " +
-                                name + ", which is missing from " + pictures.string());
-    }
+    for (const auto& [id, name] : store_->pictures())
+        if (!std::filesystem::is_regular_file(pictures / name))
+            lines.push_back("catalogue: product " + std::to_string(id) + " names picture " + name +
+                            ", which is missing from " + pictures.string());
     if (!secrets_.accessKey)
         lines.push_back(
             "signed-URL service: no access key (set VESTRO_ACCESS_KEY or access_key_file); it answers 503");

@@ -1,7 +1,7 @@
 #pragma once
 // The reference back end as one object: every service on one cpp-httplib server.
 
-#include "server/catalogue.h"
+#include "server/catalogue_store.h"
 #include "server/config.h"
 #include "server/faults.h"
 #include "server/http_server.h"
@@ -29,7 +29,8 @@ Secrets loadSecrets(const ServerConfig& config);
 
 class Backend {
   public:
-    /// Loads the catalogue of the data folder; throws CatalogueError.
+    /// Opens the catalogue's database and imports the data folder's catalogue.json when it is new to it;
+    /// throws CatalogueError, SqlUnavailable or SqlError.
     Backend(ServerConfig config, Secrets secrets);
     ~Backend();
     Backend(const Backend&) = delete;
@@ -57,7 +58,8 @@ class Backend {
 
     ServerConfig config_;
     Secrets secrets_;
-    std::shared_ptr<const Catalogue> catalogue_;
+    std::vector<std::string> storeNotes_;
+    std::shared_ptr<CatalogueStore> store_;
     FaultTable faults_;
     RouteMetrics metrics_;
     HttpServer server_;

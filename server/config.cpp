@@ -88,7 +88,29 @@ const char* knownKeys[] = {"data",
                            "write_timeout_ms",
                            "keep_alive_timeout_ms",
                            "max_connections_per_client",
+                           "database",
+                           "database_file",
+                           "database_connection",
+                           "database_pool_size",
+                           "database_timeout_ms",
                            "fault"};
+
+void readDatabase(const Reader& read, DatabaseConfig& database) {
+    std::string kind;
+    read.text("database", kind);
+    if (kind == "sqlite")
+        database.kind = DatabaseConfig::Kind::Sqlite;
+    else if (kind == "postgresql")
+        database.kind = DatabaseConfig::Kind::Postgresql;
+    else if (!kind.empty())
+        read.fail("database", "must be \"sqlite\" or \"postgresql\"");
+    read.path("database_file", database.file);
+    read.text("database_connection", database.connection);
+    read.integer("database_pool_size", database.poolSize, 1, 256);
+    read.millis("database_timeout_ms", database.timeout, 50, 60000);
+    if (database.kind == DatabaseConfig::Kind::Postgresql && database.connection.empty())
+        read.fail("database_connection", "must be given for \"postgresql\" (for example \"host=... dbname=...\")");
+}
 
 } // namespace
 
@@ -131,6 +153,7 @@ void loadConfigFile(const std::filesystem::path& file, ServerConfig& config) {
     read.millis("write_timeout_ms", config.limits.writeTimeout, 100, 600000);
     read.millis("keep_alive_timeout_ms", config.limits.keepAliveTimeout, 100, 600000);
     read.integer("max_connections_per_client", config.limits.connectionsPerClient, 1, 1000);
+    readDatabase(read, config.database);
 
     if (auto faults = table.get("fault")) {
         if (!faults->is_array_of_tables()) read.fail("fault", "must be a list of tables ([[fault]])");

@@ -18,6 +18,18 @@ class ConfigError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+/// Where the catalogue is kept. The secret of a PostgreSQL login comes the way libpq takes it
+/// (PGPASSWORD, PGPASSFILE / ~/.pgpass), never from this file.
+struct DatabaseConfig {
+    enum class Kind { Sqlite, Postgresql };
+    Kind kind = Kind::Sqlite;
+    std::filesystem::path file; ///< SQLite; empty: catalogue.sqlite in the data folder
+    std::string connection;     ///< PostgreSQL: libpq's "host=... port=... dbname=... user=..."
+    std::size_t poolSize = 8;   ///< connections per process
+    /// A query, a connection or a wait for a free connection taking longer is answered 503.
+    std::chrono::milliseconds timeout{2000};
+};
+
 struct ServerConfig {
     std::filesystem::path dataDir;
     std::string host = "127.0.0.1";
@@ -43,6 +55,7 @@ struct ServerConfig {
 
     std::uint64_t rateLimitBytesPerSecond = 0; ///< 0: unlimited
     ConnectionLimits limits;
+    DatabaseConfig database;
     std::vector<FaultRule> faults;
 };
 
