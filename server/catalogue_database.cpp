@@ -2,6 +2,7 @@
 
 #include "server/digest.h"
 #include "server/path_guard.h"
+#include "server/postgres_connection.h"
 #include "server/sqlite_connection.h"
 
 #include <nlohmann/json.hpp>
@@ -47,7 +48,13 @@ std::filesystem::path sqliteFileFor(const ServerConfig& config) {
 }
 
 std::unique_ptr<CatalogueStore> openCatalogueStore(const ServerConfig& config, std::vector<std::string>& notes) {
-    return openSqliteStore(config, notes);
+    const auto& db = config.database;
+    if (db.kind == DatabaseConfig::Kind::Sqlite) return openSqliteStore(config, notes);
+    // The connection text may carry a password: it is never logged.
+    notes.push_back("catalogue database: PostgreSQL");
+    return std::make_unique<CatalogueStore>(
+        [connection = db.connection, timeout = db.timeout] { return openPostgres(connection, timeout); },
+        db.poolSize, db.timeout);
 }
 
 bool importCatalogueFile(CatalogueStore& store, const std::filesystem::path& file) {
