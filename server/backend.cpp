@@ -28,8 +28,9 @@ constexpr const char* plainText = "text/plain; charset=utf-8";
 // form bodies never are. Faults never reach the server's own endpoints under "/_".
 class WrappedRoutes : public RouteTable {
   public:
-    WrappedRoutes(httplib::Server& server, FaultTable& faults, RouteMetrics& metrics, std::uint64_t rate)
-        : server_(server), faults_(faults), metrics_(metrics), rate_(rate) {}
+    WrappedRoutes(httplib::Server& server, FaultTable& faults, RouteMetrics& metrics, std::uint64_t rate,
+                  const TrustedProxies& proxies)
+        : server_(server), faults_(faults), metrics_(metrics), rate_(rate), proxies_(proxies) {}
 
     void get(const std::string& pattern, Handler handler) override {
         server_.Get(pattern, wrap("GET " + pattern, std::move(handler)));
@@ -44,9 +45,14 @@ class WrappedRoutes : public RouteTable {
   private:
     httplib::Server::Handler wrap(std::string route, Handler handler) {
         // The table itself is short-lived; what the handlers keep lives in the Backend.
-        return [&faults = faults_, &metrics = metrics_, rate = rate_, route = std::move(route),
+        return [&faults = faults_, &metrics = metrics_, rate = rate_, &proxies = proxies_, route = std::move(route),
                 handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
             auto start = std::chrono::steady_clock::now();
+            // From here on the request's address is its real client's, for the log, the loopback-only
+            // endpoints and everything else. The server owns the request; only its handlers see it const.
+            if (!proxies.empty())
+                const_cast<httplib::Request&>(req).remote_addr =
+                    proxies.clientOf(req.remote_addr, req.get_header_value("X-Forwarded-For"));
             bool own = req.path.rfind("/_", 0) == 0;
             std::optional<FaultRule> fault = own ? std::nullopt : faults.take(req.path);
             std::string line = req.remote_addr + " " + req.method + " " + redactedTarget(req);
@@ -90,6 +96,7 @@ class WrappedRoutes : public RouteTable {
     FaultTable& faults_;
     RouteMetrics& metrics_;
     std::uint64_t rate_;
+    const TrustedProxies& proxies_;
 };
 
 // "/_health" answers whoever asks (a balancer's health check); "/_metrics" only loopback.
@@ -161,7 +168,8 @@ Secrets loadSecrets(const ServerConfig& config) {
 
 Backend::Backend(ServerConfig config, Secrets secrets)
     : config_(std::move(config)), secrets_(std::move(secrets)),
-      store_(openCatalogueStore(config_, storeNotes_)), server_(config_.limits) {
+      store_(openCatalogueStore(config_, storeNotes_)), proxies_(config_.trustedProxies),
+      server_(config_.limits, proxies_) {
     importOnStart(*store_, config_, storeNotes_);
     server_.set_payload_max_length(1 << 20);
     // Small answers on a reused connection would otherwise wait for the delayed ACK (~40 ms each).
@@ -174,7 +182,7 @@ Backend::~Backend() {
 }
 
 void Backend::registerAll() {
-    WrappedRoutes routes(server_, faults_, metrics_, config_.rateLimitBytesPerSecond);
+    WrappedRoutes routes(server_, faults_, metrics_, config_.rateLimitBytesPerSecond, proxies_);
     registerCatalogueRoutes(routes, {store_, config_.dataDir / "pictures", config_.publicUrl});
 
     SigningSetup signing;
@@ -226,7 +234,7 @@ void Backend::stop() {
     if (runStarted_)
         while (!server_.is_running() && !runFinished_)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    server_.stop();
+    server_.stopGracefully();
 }
 
 std::vector<std::string> Backend::startupReport() const {

@@ -45,7 +45,8 @@ class Backend {
     /// Serves until stop(); returns false when serving failed.
     bool run();
 
-    /// Stops serving, also when run() is only about to start; safe from any thread.
+    /// Stops serving, also when run() is only about to start; safe from any thread. Requests in flight
+    /// may finish within the stop timeout.
     void stop();
 
     /// Lines worth logging at start-up (what was loaded, which secrets are missing), no secret in them.
@@ -60,6 +61,7 @@ class Backend {
     Secrets secrets_;
     std::vector<std::string> storeNotes_;
     std::shared_ptr<CatalogueStore> store_;
+    TrustedProxies proxies_;
     FaultTable faults_;
     RouteMetrics metrics_;
     HttpServer server_;

@@ -43,6 +43,18 @@ class Reader {
         out = std::chrono::milliseconds(value);
     }
 
+    void texts(const char* key, std::vector<std::string>& out) const {
+        auto node = table_.get(key);
+        if (!node) return;
+        auto* array = node->as_array();
+        if (!array) fail(key, "must be a list of texts");
+        out.clear();
+        for (auto&& entry : *array) {
+            if (!entry.is_string()) fail(key, "must be a list of texts");
+            out.push_back(entry.as_string()->get());
+        }
+    }
+
     [[noreturn]] void fail(const std::string& key, const std::string& what) const {
         throw ConfigError(file_.string() + ": \"" + key + "\" " + what);
     }
@@ -88,6 +100,8 @@ const char* knownKeys[] = {"data",
                            "write_timeout_ms",
                            "keep_alive_timeout_ms",
                            "max_connections_per_client",
+                           "stop_timeout_ms",
+                           "trusted_proxies",
                            "database",
                            "database_file",
                            "database_connection",
@@ -153,6 +167,13 @@ void loadConfigFile(const std::filesystem::path& file, ServerConfig& config) {
     read.millis("write_timeout_ms", config.limits.writeTimeout, 100, 600000);
     read.millis("keep_alive_timeout_ms", config.limits.keepAliveTimeout, 100, 600000);
     read.integer("max_connections_per_client", config.limits.connectionsPerClient, 1, 1000);
+    read.millis("stop_timeout_ms", config.limits.stopTimeout, 0, 600000);
+    read.texts("trusted_proxies", config.trustedProxies);
+    try {
+        TrustedProxies check(config.trustedProxies);
+    } catch (const std::invalid_argument& error) {
+        read.fail("trusted_proxies", std::string("holds ") + error.what());
+    }
     readDatabase(read, config.database);
 
     if (auto faults = table.get("fault")) {

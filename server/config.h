@@ -3,6 +3,7 @@
 
 #include "server/connection_limits.h"
 #include "server/faults.h"
+#include "server/trusted_proxies.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -56,6 +57,9 @@ struct ServerConfig {
     std::uint64_t rateLimitBytesPerSecond = 0; ///< 0: unlimited
     ConnectionLimits limits;
     DatabaseConfig database;
+    /// Balancers whose X-Forwarded-For is believed; their connections are not held to
+    /// connectionsPerClient (the balancer bounds its clients).
+    std::vector<std::string> trustedProxies;
     std::vector<FaultRule> faults;
 };
 

@@ -106,8 +106,11 @@ int main(int argc, char** argv) {
     });
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    backend::logLine(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+    backend::logLine(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                     ": taking no new connections, finishing the requests in flight (at most " +
+                     std::to_string(config.limits.stopTimeout.count()) + " ms)");
     server->stop();
     listener.join();
+    backend::logLine("stopped");
     return served ? 0 : 1;
 }

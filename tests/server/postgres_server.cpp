@@ -1,10 +1,10 @@
 #include "postgres_server.h"
 
+#include "free_port.h"
+
 #include "server/postgres_connection.h"
 
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,18 +12,6 @@
 
 namespace backend::test {
 namespace {
-
-int freePort() {
-    int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
-    close(sock);
-    return ntohs(address.sin_port);
-}
 
 // The newest installed server's programs, or "".
 std::string findBinaries() {
@@ -61,7 +49,7 @@ PostgresServer::PostgresServer() {
         skipReason_ = "initdb failed";
         return;
     }
-    port_ = freePort();
+    port_ = freeLoopbackPort();
     if (!start()) skipReason_ = "the PostgreSQL server did not start";
 }
 
