@@ -10,6 +10,7 @@
 #include "server/probe_page.h"
 #include "server/request_util.h"
 #include "server/response_body.h"
+#include "server/s3_bucket.h"
 #include "server/secrets.h"
 #include "server/signed_url_service.h"
 
@@ -73,9 +74,9 @@ class WrappedRoutes : public RouteTable {
             } else {
                 try {
                     handler(req, res);
-                } catch (const SqlUnavailable& error) {
-                    logLine("database unavailable for " + req.path + ": " + error.what());
-                    answer(res, 503, "the catalogue is unavailable for a moment; retry shortly\n", plainText);
+                } catch (const Unavailable& error) {
+                    logLine("unavailable for " + req.path + ": " + error.what());
+                    answer(res, 503, "unavailable for a moment; retry shortly\n", plainText);
                     res.set_header("Retry-After", "1");
                 } catch (const std::exception& error) {
                     logLine("handler failed for " + req.path + ": " + error.what());
@@ -163,6 +164,12 @@ Secrets loadSecrets(const ServerConfig& config) {
         secrets.signingSecret = randomHex(32);
         secrets.signingSecretGenerated = true;
     }
+    if (config.store.s3) {
+        secrets.storeSecret = readSecret("VESTRO_S3_SECRET_KEY", config.store.secretKeyFile);
+        if (!secrets.storeSecret)
+            throw SecretError("content_store \"s3\" needs the store's secret key: set VESTRO_S3_SECRET_KEY or "
+                              "s3_secret_key_file");
+    }
     return secrets;
 }
 
@@ -190,8 +197,15 @@ void Backend::registerAll() {
     signing.expirySeconds = std::int64_t(config_.urlExpiryMinutes) * 60;
     signing.bundlesDir = config_.dataDir / "bundles";
     signing.publicUrl = config_.publicUrl;
-    registerSignedUrlService(routes, {signing, secrets_.accessKey, config_.ownerName, config_.ownerId});
-    registerContentServer(routes, signing);
+    std::shared_ptr<const S3Bucket> bucket;
+    if (config_.store.s3)
+        bucket = std::make_shared<const S3Bucket>(
+            S3BucketSetup{config_.store.endpoint, config_.store.bucket,
+                          SigV4Key{config_.store.accessKeyId, *secrets_.storeSecret, config_.store.region, "s3"},
+                          config_.database.timeout});
+    registerSignedUrlService(routes, {signing, secrets_.accessKey, config_.ownerName, config_.ownerId, bucket});
+    // With a store, phones download from it; this process serves no bundles itself.
+    if (!bucket) registerContentServer(routes, signing);
 
     registerLocationService(routes, secrets_.locationKey, config_.locationCountry);
     registerFaultAdmin(routes, faults_);

@@ -22,6 +22,7 @@ struct Secrets {
     std::optional<std::string> locationKey; ///< location service key; none: that service answers 503
     std::string signingSecret;              ///< secret of the presigned addresses
     bool signingSecretGenerated = false;    ///< true when made up for this run (addresses die with it)
+    std::optional<std::string> storeSecret; ///< the S3-compatible store's secret key
 };
 
 /// Reads the secrets the settings point at (environment first, then 0600 files); throws SecretError.

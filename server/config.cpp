@@ -102,6 +102,12 @@ const char* knownKeys[] = {"data",
                            "max_connections_per_client",
                            "stop_timeout_ms",
                            "trusted_proxies",
+                           "content_store",
+                           "s3_endpoint",
+                           "s3_bucket",
+                           "s3_region",
+                           "s3_access_key_id",
+                           "s3_secret_key_file",
                            "database",
                            "database_file",
                            "database_connection",
@@ -124,6 +130,26 @@ void readDatabase(const Reader& read, DatabaseConfig& database) {
     read.millis("database_timeout_ms", database.timeout, 50, 60000);
     if (database.kind == DatabaseConfig::Kind::Postgresql && database.connection.empty())
         read.fail("database_connection", "must be given for \"postgresql\" (for example \"host=... dbname=...\")");
+}
+
+void readStore(const Reader& read, ObjectStoreConfig& store) {
+    std::string kind;
+    read.text("content_store", kind);
+    if (kind == "s3")
+        store.s3 = true;
+    else if (!kind.empty() && kind != "folder")
+        read.fail("content_store", "must be \"folder\" or \"s3\"");
+    read.text("s3_endpoint", store.endpoint);
+    read.text("s3_bucket", store.bucket);
+    read.text("s3_region", store.region);
+    read.text("s3_access_key_id", store.accessKeyId);
+    read.path("s3_secret_key_file", store.secretKeyFile);
+    if (!store.s3) return;
+    if (store.endpoint.rfind("http://", 0) != 0 && store.endpoint.rfind("https://", 0) != 0)
+        read.fail("s3_endpoint", "must start with http:// or https:// for content_store \"s3\"");
+    if (store.bucket.empty() || store.bucket.find_first_of("/ ") != std::string::npos)
+        read.fail("s3_bucket", "must be a bucket name without '/' or spaces");
+    if (store.accessKeyId.empty()) read.fail("s3_access_key_id", "must be given for content_store \"s3\"");
 }
 
 } // namespace
@@ -175,6 +201,7 @@ void loadConfigFile(const std::filesystem::path& file, ServerConfig& config) {
         read.fail("trusted_proxies", std::string("holds ") + error.what());
     }
     readDatabase(read, config.database);
+    readStore(read, config.store);
 
     if (auto faults = table.get("fault")) {
         if (!faults->is_array_of_tables()) read.fail("fault", "must be a list of tables ([[fault]])");

@@ -31,6 +31,18 @@ struct DatabaseConfig {
     std::chrono::milliseconds timeout{2000};
 };
 
+/// Where the content bundles are: the data folder's bundles/ (served and checked by this process) or a
+/// bucket of an S3-compatible store that phones download from directly. The store's secret comes from
+/// VESTRO_S3_SECRET_KEY or the 0600 file s3SecretKeyFile.
+struct ObjectStoreConfig {
+    bool s3 = false;
+    std::string endpoint; ///< "http(s)://host[:port]/"
+    std::string bucket = "bundles";
+    std::string region = "us-east-1";
+    std::string accessKeyId;
+    std::filesystem::path secretKeyFile;
+};
+
 struct ServerConfig {
     std::filesystem::path dataDir;
     std::string host = "127.0.0.1";
@@ -57,6 +69,7 @@ struct ServerConfig {
     std::uint64_t rateLimitBytesPerSecond = 0; ///< 0: unlimited
     ConnectionLimits limits;
     DatabaseConfig database;
+    ObjectStoreConfig store;
     /// Balancers whose X-Forwarded-For is believed; their connections are not held to
     /// connectionsPerClient (the balancer bounds its clients).
     std::vector<std::string> trustedProxies;

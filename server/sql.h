@@ -2,6 +2,8 @@
 // The little the catalogue needs from a SQL database: named prepared statements run with bound values,
 // answers as texts. SQLite and PostgreSQL each implement it, so both run the same statements.
 
+#include "server/unavailable.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -22,9 +24,9 @@ class SqlError : public std::runtime_error {
 };
 
 /// The database can't be reached or did not answer in time; worth retrying later.
-class SqlUnavailable : public std::runtime_error {
+class SqlUnavailable : public Unavailable {
   public:
-    using std::runtime_error::runtime_error;
+    using Unavailable::Unavailable;
 };
 
 using SqlValue = std::variant<std::int64_t, std::string>;
