@@ -11,7 +11,8 @@ SqlPool::~SqlPool() = default;
 SqlPool::Lease::Lease(SqlPool& owner) : pool(owner), connection(owner.take()) {}
 
 SqlPool::Lease::~Lease() {
-    pool.give(std::move(connection), broken || !connection->healthy());
+    bool drop = broken || !connection->healthy();
+    pool.give(std::move(connection), drop);
 }
 
 std::unique_ptr<SqlConnection> SqlPool::take() {

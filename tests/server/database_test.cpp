@@ -156,14 +156,14 @@ TEST_P(Database, ASlowDatabaseAnswers503InTimeAndRecovers) {
         auto start = std::chrono::steady_clock::now();
         auto res = client.Get("/api/productsCount?category=");
         auto elapsed = std::chrono::steady_clock::now() - start;
-        ASSERT_TRUE(res);
+        ASSERT_TRUE(res) << server.output();
         EXPECT_EQ(res->status, 503) << res->body;
         EXPECT_EQ(res->get_header_value("Retry-After"), "1");
         EXPECT_LT(elapsed, std::chrono::seconds(3));
         lock->execute("ROLLBACK");
     }
     auto res = client.Get("/api/productsCount?category=");
-    ASSERT_TRUE(res);
+    ASSERT_TRUE(res) << server.output();
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->body, "4");
 }
