@@ -155,6 +155,8 @@ int HttpServer::bindTo(const std::string& host, int port) {
 // left waiting; the library would cut the answers being sent the moment the listener closes.
 void HttpServer::stopGracefully() {
     draining_ = true;
+    logLine("taking no new connections; finishing the requests in flight on " + std::to_string(serving_) +
+            " connections (at most " + std::to_string(limits_.stopTimeout.count()) + " ms)");
     auto deadline = Clock::now() + limits_.stopTimeout;
     while (serving_ > 0 && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -106,9 +106,7 @@ int main(int argc, char** argv) {
     });
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    backend::logLine(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
-                     ": taking no new connections, finishing the requests in flight (at most " +
-                     std::to_string(config.limits.stopTimeout.count()) + " ms)");
+    backend::logLine(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
     server->stop();
     listener.join();
     backend::logLine("stopped");
