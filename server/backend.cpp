@@ -253,15 +253,19 @@ void Backend::stop() {
 
 std::vector<std::string> Backend::startupReport() const {
     std::vector<std::string> lines = storeNotes_;
-    StoreSummary summary = store_->summary();
-    lines.push_back("catalogue: " + std::to_string(summary.products) + " products, " +
-                    std::to_string(summary.brands) + " brands, from " +
-                    (config_.dataDir / "catalogue.json").string());
-    auto pictures = config_.dataDir / "pictures";
-    for (const auto& [id, name] : store_->pictures())
-        if (!std::filesystem::is_regular_file(pictures / name))
-            lines.push_back("catalogue: product " + std::to_string(id) + " names picture " + name +
-                            ", which is missing from " + pictures.string());
+    try {
+        StoreSummary summary = store_->summary();
+        lines.push_back("catalogue: " + std::to_string(summary.products) + " products, " +
+                        std::to_string(summary.brands) + " brands, from " +
+                        (config_.dataDir / "catalogue.json").string());
+        auto pictures = config_.dataDir / "pictures";
+        for (const auto& [id, name] : store_->pictures())
+            if (!std::filesystem::is_regular_file(pictures / name))
+                lines.push_back("catalogue: product " + std::to_string(id) + " names picture " + name +
+                                ", which is missing from " + pictures.string());
+    } catch (const Unavailable& error) {
+        lines.push_back(std::string("catalogue: no summary, the database is unavailable: ") + error.what());
+    }
     if (!secrets_.accessKey)
         lines.push_back(
             "signed-URL service: no access key (set VESTRO_ACCESS_KEY or access_key_file); it answers 503");

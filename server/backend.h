@@ -51,6 +51,7 @@ class Backend {
     void stop();
 
     /// Lines worth logging at start-up (what was loaded, which secrets are missing), no secret in them.
+    /// Never throws for a database that became unavailable; it says so instead.
     std::vector<std::string> startupReport() const;
 
     FaultTable& faults() { return faults_; }

@@ -93,9 +93,11 @@ int main(int argc, char** argv) {
         return fail(error.what());
     }
 
+    // Made before the address goes out, so that whoever waits for it finds the database to itself.
+    auto report = server->startupReport();
     std::printf("%s\n", server->baseUrl().c_str());
     std::fflush(stdout);
-    for (const auto& line : server->startupReport())
+    for (const auto& line : report)
         backend::logLine(line);
 
     bool served = true;
