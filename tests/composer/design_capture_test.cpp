@@ -128,11 +128,14 @@ TEST(DesignCapture, SaveWritesTheDesignAreaWithTheTypedTextAndSendsEverythingBac
     };
     const Rgb background{250, 224, 230}; // the pink colour button: (0.98, 0.88, 0.9)
     EXPECT_TRUE(near(pixel(shot, 8, 400), background));
-    EXPECT_FALSE(near(at(centre), background)); // the design itself
-    // Turned by 30 degrees: just outside the middle of an unturned edge is still the design, the
-    // unturned corner is background. The design is 190 canvas units wide at scale 2: 95 pixels half.
-    EXPECT_FALSE(near(at(centre + glm::vec2(105, 0)), background));
-    EXPECT_TRUE(near(at(centre + glm::vec2(88, 88)), background));
+    // Behind the design is the shirt outline's white. Turned by 30 degrees, the design (190 canvas
+    // units at scale 2: 95 pixels from its centre to an edge) covers a point just outside the middle of
+    // an unturned edge, and leaves the unturned corner to the shirt.
+    const Rgb shirt{246, 246, 246};
+    auto design = [&](glm::vec2 p) { return !near(at(p), shirt, 6) && !near(at(p), background); };
+    EXPECT_TRUE(design(centre));
+    EXPECT_TRUE(design(centre + glm::vec2(105, 0)));
+    EXPECT_TRUE(near(at(centre + glm::vec2(88, 88)), shirt, 6));
     // The typed text on the banner near the bottom of the area: dark letters on the pink background,
     // where nothing else is drawn.
     int letters = 0;
