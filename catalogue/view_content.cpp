@@ -87,6 +87,32 @@ void showNavigation(maindata& md) {
 }
 } // namespace
 
+namespace {
+// No product page needs more pictures than this; a record that lists more shows the first ones.
+constexpr int kMostPictures = 24;
+
+// The page may have fewer slots (or dots) than the product has pictures: the last plain child is
+// copied until there is one per picture. The copies stay for the next products; a new viewer resets
+// them with the others.
+void growTo(engine::SceneObject* holder, int count, const std::string& highlightedName) {
+    if (!holder || holder->childCount() == 0) return;
+    engine::SceneObject* model = holder->child(holder->childCount() - 1);
+    for (int k = holder->childCount() - 1; k >= 0; --k)
+        if (holder->child(k)->name() != highlightedName) {
+            model = holder->child(k);
+            break;
+        }
+    // "Picture 4" gives "Picture 5", "Picture 6", ...
+    std::string stem = model->name();
+    while (!stem.empty() && (std::isdigit(static_cast<unsigned char>(stem.back())) || stem.back() == ' '))
+        stem.pop_back();
+    while (holder->childCount() < count) {
+        const int index = holder->childCount();
+        engine::instantiate(*model, holder).setName(stem + " " + std::to_string(index));
+    }
+}
+} // namespace
+
 void viewContent::fitPictureStrip(int pictures) {
     // The strip the scroll bar moves holds the slots; it must be as wide as the pictures shown,
     // one view-width each, so that the scroll bar's 0…1 spans exactly those pictures.
@@ -95,7 +121,8 @@ void viewContent::fitPictureStrip(int pictures) {
     engine::SceneObject* view = strip ? strip->parent() : nullptr;
     if (!strip || !view || !strip->rectTransform() || !view->rectTransform()) return;
     float width = view->rectTransform()->size().x;
-    strip->rectTransform()->setSize({width * static_cast<float>(std::max(1, pictures)), strip->rectTransform()->size().y});
+    strip->rectTransform()->setSize(
+        {width * static_cast<float>(std::max(1, pictures)), strip->rectTransform()->size().y});
 }
 
 engine::Task viewContent::getContentData() {
@@ -139,7 +166,15 @@ engine::Task viewContent::getContentData() {
     setLabel(*md, 0, upper(record_->title));
     setLabel(*md, 2, record_->description);
     md->linksite = record_->link;
+    if (static_cast<int>(record_->pictures.size()) > kMostPictures) {
+        engine::Log::write("viewContent: product " + md->productID + " lists " +
+                           std::to_string(record_->pictures.size()) + " pictures; the first " +
+                           std::to_string(kMostPictures) + " are shown");
+        record_->pictures.resize(kMostPictures);
+    }
     const int n = static_cast<int>(record_->pictures.size());
+    growTo(detailImage.get(), n, "");
+    growTo(detailNavigator.get(), n, "thumbDetailNav");
     md->detailProductLength = n;
     fitPictureStrip(n);
     md->swipeValue = 1.0f / static_cast<float>(n - 1);

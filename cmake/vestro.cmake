@@ -27,6 +27,8 @@ function(vestro_executable name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE vestro_warnings ${ARG_LIBS})
+  # What --version prints.
+  target_compile_definitions(${name} PRIVATE VESTRO_VERSION="${PROJECT_VERSION}")
 endfunction()
 
 # vestro_test(NAME SOURCES... [LIBS ...] [LABELS ...])

@@ -61,18 +61,7 @@ void DefaultTrackableEventHandlerVestro::OnTrackingFound() {
                            "' has no checkAvailableAssets");
     }
 
-    if (showCat && MD) {
-        if ((posCat == 1 || posCat == 2) && MD->browseCategory) {
-            MD->browseCategory->setActive(true);
-            if (auto* label = MD->browseCategory->child(0)) label->setName(std::to_string(posCat));
-        } else if (posCat == 3 && MD->logoMorvik) {
-            MD->logoMorvik->setActive(true);
-        } else if (posCat >= 1 && posCat <= 3) {
-            engine::Log::write("DefaultTrackableEventHandlerVestro: '" + target.name() + "' shows category " +
-                               std::to_string(posCat) +
-                               " but the hub's browseCategory or logoMorvik is not set");
-        }
-    }
+    showCategory(true);
 
     for (int i = 0; i < 2; ++i) {
         engine::SceneObject* anchor = target.child(i);
@@ -112,12 +101,32 @@ void DefaultTrackableEventHandlerVestro::resetEggling() {
     }
 }
 
+void DefaultTrackableEventHandlerVestro::showCategory(bool show) {
+    if (!showCat || !hub()) return;
+    if ((posCat == 1 || posCat == 2) && MD->browseCategory) {
+        MD->browseCategory->setActive(show);
+        if (auto* label = MD->browseCategory->child(0); label && show) label->setName(std::to_string(posCat));
+    } else if (posCat == 3 && MD->logoMorvik) {
+        MD->logoMorvik->setActive(show);
+    } else if (show && posCat >= 1 && posCat <= 3) {
+        engine::Log::write("DefaultTrackableEventHandlerVestro: '" + object().name() + "' shows category " +
+                           std::to_string(posCat) + " but the hub's browseCategory or logoMorvik is not set");
+    }
+}
+
+// The category button and logo live in the interface, outside the AR view: they go with the view
+// when it closes and come back with it while the print is still in view.
+void DefaultTrackableEventHandlerVestro::onEnable() {
+    if (_imageTarget && _imageTarget->isTracked()) showCategory(true);
+}
+
+void DefaultTrackableEventHandlerVestro::onDisable() {
+    if (MD && _imageTarget && _imageTarget->isTracked()) showCategory(false);
+}
+
 void DefaultTrackableEventHandlerVestro::OnTrackingLost() {
     engine::SceneObject& target = object();
-    if (showCat && hub()) {
-        if ((posCat == 1 || posCat == 2) && MD->browseCategory) MD->browseCategory->setActive(false);
-        if (posCat == 3 && MD->logoMorvik) MD->logoMorvik->setActive(false);
-    }
+    showCategory(false);
     content::setRenderersEnabled(target, false);
     content::setCollidersEnabled(target, false);
     if (auto* c0 = target.child(0)) c0->setActive(false);

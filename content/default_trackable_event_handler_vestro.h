@@ -27,6 +27,8 @@ class DefaultTrackableEventHandlerVestro : public engine::Component {
 
     void onCreate() override;
     void onStart() override;
+    void onEnable() override;
+    void onDisable() override;
     void onDestroy() override;
 
   private:
@@ -37,6 +39,8 @@ class DefaultTrackableEventHandlerVestro : public engine::Component {
     /// The wall of "Siren_Wagon_Frenzy" falls once content is there and no download runs.
     engine::Task carsAction();
     void resetEggling();
+    /// Shows or hides this print's category button or partner logo (showCat, posCat).
+    void showCategory(bool show);
     bool hub();
 
     engine::Ref<maindata> MD;

@@ -3,6 +3,7 @@
 #include "content/content_names.h"
 #include "content/hub_lookup.h"
 #include "engine/ui/app_actions.h"
+#include "engine/ui/image.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
@@ -54,11 +55,24 @@ std::string downloadContentBundle::progressText(const std::string& targetName, i
     return "Downloading " + content::displayName(targetName) + " (" + std::to_string(percent) + "%) ";
 }
 
+namespace {
+// The row's bar, when the scene gives it one: a child "Bar" whose child "Fill" is a filled image.
+void showRowBar(engine::SceneObject& row, int percent) {
+    engine::SceneObject* bar = row.findChild("Bar");
+    engine::SceneObject* fill = bar ? bar->findChild("Fill") : nullptr;
+    if (auto* image = fill ? fill->getComponent<engine::Image>() : nullptr)
+        image->setFillAmount(static_cast<float>(percent) / 100.0f);
+}
+} // namespace
+
 void downloadContentBundle::onFrame() {
     if (trackers && trackers->downloader && loadAssetWWW) {
         int p = static_cast<int>(std::floor(loadAssetWWW->progress() * 100.0f));
         const std::string& target = object().parent() ? object().parent()->name() : object().name();
-        if (uiText) uiText->text = progressText(target, p);
+        if (uiText) {
+            uiText->text = progressText(target, p);
+            showRowBar(uiText->object(), p);
+        }
         if (textt) textt->text = std::to_string(p) + "%";
         // The row is for the user; every tenth also goes to the log, for headless runs and reports.
         if (p / 10 != loggedTenth_) {

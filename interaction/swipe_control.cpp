@@ -19,8 +19,8 @@ void swipeControl::onFrame() {
     maindata& md = *MD;
     const float h = static_cast<float>(engine::screenHeight());
     for (const engine::Touch& t : engine::input().touches()) {
+        if (t.phase == engine::TouchPhase::Began) interaction::startTravel(scrollArea, t, fp, lp);
         if (scrollArea.contains(t.position)) {
-            if (t.phase == engine::TouchPhase::Began) fp = glm::vec3(t.position, 0);
             if (t.phase == engine::TouchPhase::Moved) {
                 lp = glm::vec3(t.position, 0);
                 const float d = (lp.x - fp.x) / h * 0.5f;
@@ -44,5 +44,6 @@ void swipeControl::onFrame() {
         }
     }
     if (engine::input().touchCount() == 0 && md.SC)
-        md.SC->setValue(glm::mix(md.SC->value(), md.posSC, 5 * engine::time().deltaTime()));
+        md.SC->setValue(
+            glm::mix(md.SC->value(), md.posSC, interaction::settleStep(engine::time().deltaTime())));
 }

@@ -44,10 +44,10 @@ void swipeInstruksi::updateButtons() {
 }
 
 void swipeInstruksi::onFrame() {
-    const float dt = engine::time().deltaTime();
+    const float step = interaction::settleStep(engine::time().deltaTime());
     for (const engine::Touch& t : engine::input().touches()) {
+        if (t.phase == engine::TouchPhase::Began) interaction::startTravel(scrollArea, t, fp, lp);
         if (scrollArea.contains(t.position)) {
-            if (t.phase == engine::TouchPhase::Began) fp = glm::vec3(t.position, 0);
             if (t.phase == engine::TouchPhase::Moved) {
                 lp = glm::vec3(t.position, 0);
                 jarak = lp.x - fp.x;
@@ -68,12 +68,12 @@ void swipeInstruksi::onFrame() {
                     if (posImage) posImage->object().setSiblingIndex(posSwipe);
                 }
             }
-            if (SC) SC->setValue(glm::mix(SC->value(), static_cast<float>(posSwipe), 5 * dt));
+            if (SC) SC->setValue(glm::mix(SC->value(), static_cast<float>(posSwipe), step));
             updateButtons();
         }
     }
     if (swip) {
-        float x = glm::mix(panelX(), keepMov, 5 * dt);
+        float x = glm::mix(panelX(), keepMov, step);
         // A lerp only approaches its target; within a hundredth of a unit the strip has arrived.
         if (std::abs(x - keepMov) < 0.01f) x = keepMov;
         setPanelX(x);

@@ -128,9 +128,9 @@ engine::Task LangGenerator::checkdefault(std::string) {
     std::string language = "english";
     if (!answer.failed() && answer.text() != "english")
         language = lowerCase(answer.text()).find("turkey") != std::string::npos ? "turki" : "english";
-    if (language != AlihBahasa) {
-        AlihBahasa = language;
-        moveMarkerToLanguage(language);
-    }
+    AlihBahasa = language;
+    // The marker may hold a tentative pick even when the language found is the one in force: it goes
+    // back to that language's button either way, so the pop-up shows what is applied.
+    if (!roudedObj || roudedObj->object().name() != language) moveMarkerToLanguage(language);
     callLanguage(language);
 }

@@ -23,30 +23,31 @@ namespace {
 constexpr const char* plainText = "text/plain; charset=utf-8";
 
 // Every handler passes through here: faults first, then the real answer, then the body's
-// shape, then one log line. The query is logged with secrets hidden; form bodies never are.
+// shape, then one log line and the route's metrics. The query is logged with secrets hidden;
+// form bodies never are. Faults never reach the server's own endpoints under "/_".
 class WrappedRoutes : public RouteTable {
   public:
-    WrappedRoutes(httplib::Server& server, FaultTable& faults, std::uint64_t rate)
-        : server_(server), faults_(faults), rate_(rate) {}
+    WrappedRoutes(httplib::Server& server, FaultTable& faults, RouteMetrics& metrics, std::uint64_t rate)
+        : server_(server), faults_(faults), metrics_(metrics), rate_(rate) {}
 
     void get(const std::string& pattern, Handler handler) override {
-        server_.Get(pattern, wrap(std::move(handler)));
+        server_.Get(pattern, wrap("GET " + pattern, std::move(handler)));
     }
     void post(const std::string& pattern, Handler handler) override {
-        server_.Post(pattern, wrap(std::move(handler)));
+        server_.Post(pattern, wrap("POST " + pattern, std::move(handler)));
     }
     void remove(const std::string& pattern, Handler handler) override {
-        server_.Delete(pattern, wrap(std::move(handler)));
+        server_.Delete(pattern, wrap("DELETE " + pattern, std::move(handler)));
     }
 
   private:
-    httplib::Server::Handler wrap(Handler handler) {
+    httplib::Server::Handler wrap(std::string route, Handler handler) {
         // The table itself is short-lived; what the handlers keep lives in the Backend.
-        return [&faults = faults_, rate = rate_, handler = std::move(handler)](const httplib::Request& req,
-                                                                               httplib::Response& res) {
+        return [&faults = faults_, &metrics = metrics_, rate = rate_, route = std::move(route),
+                handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
             auto start = std::chrono::steady_clock::now();
-            bool admin = req.path.rfind("/_admin/", 0) == 0;
-            std::optional<FaultRule> fault = admin ? std::nullopt : faults.take(req.path);
+            bool own = req.path.rfind("/_", 0) == 0;
+            std::optional<FaultRule> fault = own ? std::nullopt : faults.take(req.path);
             std::string line = req.remote_addr + " " + req.method + " " + redactedTarget(req);
 
             if (fault && fault->latencyMs)
@@ -72,8 +73,9 @@ class WrappedRoutes : public RouteTable {
             }
             std::size_t size = res.body.size();
             shapeBody(res, {rate, fault ? fault->cutAfter : std::nullopt});
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                            start);
+            auto elapsed = std::chrono::steady_clock::now() - start;
+            metrics.record(route, res.status, elapsed);
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed);
             logLine(line + " " + std::to_string(res.status) + " " + std::to_string(size) + "B " +
                     std::to_string(ms.count()) + "ms" + (fault ? " [fault " + fault->describe() + "]" : ""));
         };
@@ -81,8 +83,20 @@ class WrappedRoutes : public RouteTable {
 
     httplib::Server& server_;
     FaultTable& faults_;
+    RouteMetrics& metrics_;
     std::uint64_t rate_;
 };
+
+// "/_health" answers whoever asks (a balancer's health check); "/_metrics" only loopback.
+void registerHealthAndMetrics(RouteTable& routes, const RouteMetrics& metrics) {
+    routes.get("/_health",
+               [](const httplib::Request&, httplib::Response& res) { answer(res, 200, "ok\n", plainText); });
+    routes.get("/_metrics", [&metrics](const httplib::Request& req, httplib::Response& res) {
+        if (!isLoopback(req))
+            return answer(res, 403, "metrics are reachable from loopback only\n", plainText);
+        answer(res, 200, metrics.text(), "text/plain; version=0.0.4; charset=utf-8");
+    });
+}
 
 void registerFaultAdmin(RouteTable& routes, FaultTable& faults) {
     auto loopbackOnly = [](const httplib::Request& req, httplib::Response& res) {
@@ -155,7 +169,7 @@ Backend::~Backend() {
 }
 
 void Backend::registerAll() {
-    WrappedRoutes routes(server_, faults_, config_.rateLimitBytesPerSecond);
+    WrappedRoutes routes(server_, faults_, metrics_, config_.rateLimitBytesPerSecond);
     registerCatalogueRoutes(routes, {catalogue_, config_.dataDir / "pictures", config_.publicUrl});
 
     SigningSetup signing;
@@ -168,6 +182,7 @@ void Backend::registerAll() {
 
     registerLocationService(routes, secrets_.locationKey, config_.locationCountry);
     registerFaultAdmin(routes, faults_);
+    registerHealthAndMetrics(routes, metrics_);
     for (const auto& rule : config_.faults)
         faults_.add(rule);
     // Last, so that it only catches what nothing else serves, and so that faults reach unknown paths too.

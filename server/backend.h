@@ -5,6 +5,7 @@
 #include "server/config.h"
 #include "server/faults.h"
 #include "server/http_server.h"
+#include "server/metrics.h"
 
 #include <httplib.h>
 
@@ -58,6 +59,7 @@ class Backend {
     Secrets secrets_;
     std::shared_ptr<const Catalogue> catalogue_;
     FaultTable faults_;
+    RouteMetrics metrics_;
     HttpServer server_;
     int port_ = -1;
     std::atomic<bool> runStarted_{false};

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     auto* rateOpt =
         app.add_option("--rate-limit", rateLimit, "send bodies at most this many bytes per second");
     auto* publicOpt = app.add_option("--public-url", publicUrl, "base of handed-out addresses, ending in /");
+    app.set_version_flag("--version", std::string("vestro-backend ") + VESTRO_VERSION);
     CLI11_PARSE(app, argc, argv);
 
     backend::ServerConfig config;

@@ -2,22 +2,25 @@
 // and runs frames on the wall clock until the app quits (or for a given number of frames/seconds).
 
 #include "app/host/host.h"
+#include "app/player/frame_output.h"
+#include "app/player/player_folders.h"
+#include "app/player/player_run.h"
 #include "app/player/url_opener.h"
 #include "app/settings/deployment_settings.h"
 
 #include "engine/audio/sdl_audio_output.h"
 #include "engine/core/log.h"
 #include "engine/render/render_system.h"
+#include "platform/ar_tracking/frame_source.h"
 #include "platform/image_targets/camera_tracking.h"
 
 #include <CLI/CLI.hpp>
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
-#include <thread>
+#include <memory>
 
 namespace {
 std::atomic<bool> gStop{false};
@@ -41,7 +44,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     CLI::App cli{"vestro: the Vestro desktop player"};
-    std::string data = VESTRO_DEFAULT_DATA;
+    std::string data;
     std::string persistent;
     std::string settingsFile;
     std::string size = "1080x1920";
@@ -51,7 +54,11 @@ int main(int argc, char** argv) {
     int frames = 0;
     double seconds = 0;
     bool headless = false, window = false;
-    cli.add_option("--data", data, "the app's data folder (scenes/, StreamingAssets/)");
+    std::string script;
+    vestro::FrameOutputOptions output;
+    cli.add_option("--data", data,
+                   "the app's data folder (scenes/, StreamingAssets/), used as it is (default: the packaged "
+                   "data; installed, a copy of it in the persistent folder)");
     cli.add_option("--persistent", persistent, "persistent data folder (default: ~/.local/share/vestro)");
     cli.add_option("--settings", settingsFile,
                    "deployment settings (TOML); see app/settings/vestro.example.toml");
@@ -68,6 +75,21 @@ int main(int argc, char** argv) {
     cli.add_flag("--headless", headless,
                  "render offscreen, no window (the default when there is no display)");
     cli.add_flag("--window", window, "open a window");
+    cli.add_option(
+        "--script", script,
+        "run this scenario script (docs/scenarios.md) against the app, its frames kept to the wall "
+        "clock; the exit code says whether every line passed");
+    cli.add_option("--record", output.recordFile, "record what the screen shows into this MP4 file");
+    cli.add_option("--screenshot-every", output.screenshotEvery, "a PNG screenshot every so many seconds")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--screenshot-at", output.screenshotAt, "PNG screenshots at these seconds (1.5,10,...)")
+        ->delimiter(',')
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--screenshot-folder", output.screenshotFolder, "where screenshots go (default: .)");
+    cli.footer("In a window: the mouse is a finger (press, drag, release); Escape or the Back key is the "
+               "phone's back key (once shows the exit prompt, again after a second quits); R, S, Space, "
+               "Return and the arrow keys reach the app as keys; closing the window quits.\n");
+    cli.set_version_flag("--version", std::string("vestro ") + VESTRO_VERSION);
     CLI11_PARSE(cli, argc, argv);
 
     int w = 0, h = 0;
@@ -87,6 +109,22 @@ int main(int argc, char** argv) {
     if (persistent.empty()) {
         const char* home = std::getenv("HOME");
         persistent = (fs::path(home ? home : "/tmp") / ".local/share/vestro").string();
+    }
+    if (std::string why; !vestro::preparePersistentFolder(persistent, why)) {
+        std::cerr << "--persistent: " << why << "\n";
+        return 2;
+    }
+    if (data.empty()) {
+        if (auto packaged = vestro::installedDataFolder()) {
+            std::string why;
+            data = vestro::stagedDataFolder(*packaged, persistent, why);
+            if (data.empty()) {
+                std::cerr << "data: " << why << "\n";
+                return 1;
+            }
+        } else {
+            data = VESTRO_DEFAULT_DATA;
+        }
     }
 
     auto deployment = vestro::loadDeploymentSettings(settingsFile);
@@ -110,6 +148,14 @@ int main(int argc, char** argv) {
     rt.app().streamingAssetsPath = (fs::path(data) / "StreamingAssets").string();
     host.setPersistentFolder(persistent);
     if (!camera.empty()) {
+        // The recogniser opens the camera once the dataset is in place, which is after the first
+        // frames; a camera that can't open is said now, before the app starts.
+        try {
+            (void)engine::tracking::openFrameSource(camera);
+        } catch (const std::exception& e) {
+            std::cerr << "--camera: " << e.what() << "\n";
+            return 1;
+        }
         std::string error;
         auto tracking = engine::CameraTracking::open(
             {(fs::path(persistent) / "Trackset").string(), camera, intrinsics}, error);
@@ -147,20 +193,20 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
-    auto start = std::chrono::steady_clock::now();
-    const auto frameBudget = std::chrono::microseconds(16667);
-    for (int n = 0; !gStop && !rt.app().quitRequested; ++n) {
-        if (frames > 0 && n >= frames) break;
-        if (seconds > 0 &&
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds)
-            break;
-        auto t0 = std::chrono::steady_clock::now();
-        if (!render->pumpEvents(rt)) break; // the window was closed
-        rt.frame();
-        auto spent = std::chrono::steady_clock::now() - t0;
-        if (spent < frameBudget) std::this_thread::sleep_for(frameBudget - spent);
+    std::unique_ptr<vestro::FrameOutput> frameOutput;
+    try {
+        frameOutput = std::make_unique<vestro::FrameOutput>(rt, *render, output);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 2;
     }
+    int status = 0;
+    if (!script.empty())
+        status = vestro::runScript(host, *render, script, gStop);
+    else
+        vestro::runFrames(rt, *render, {frames, seconds}, gStop);
+    if (std::string said = frameOutput->finish(); !said.empty()) engine::Log::write("vestro: " + said);
     engine::Log::write("vestro: stopped after " + std::to_string(rt.clock().frameCount()) +
                        " frames in scene '" + rt.scene().name() + "'");
-    return 0;
+    return status;
 }

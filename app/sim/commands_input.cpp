@@ -43,6 +43,29 @@ void waitExists(ScenarioLine& l) {
         l, [&] { return l.runtime().find(name, true) != nullptr; }, "no object '" + name + "' in time");
 }
 
+void waitActive(ScenarioLine& l) {
+    engine::SceneObject& o = l.object(scriptText(l.arg(0)));
+    const bool wanted = scriptText(l.arg(1)) == "true";
+    engine::Ref<engine::SceneObject> ref(o);
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(scriptNumber(l.arg(2)));
+    while (!ref || ref->activeInScene() != wanted) {
+        if (!ref) throw ScriptError("'" + scriptText(l.arg(0)) + "' was destroyed while waited for");
+        if (std::chrono::steady_clock::now() > until)
+            throw ScriptError("'" + scriptText(l.arg(0)) + "' did not become " + (wanted ? "active" : "inactive") +
+                              " in time");
+        l.step(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void pause(ScenarioLine& l) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(scriptNumber(l.arg(0)));
+    while (std::chrono::steady_clock::now() < until) {
+        l.step(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 glm::vec2 point(ScenarioLine& l, std::size_t first) {
     l.need(first + 2);
     return {scriptNumber(l.arg(first)), scriptNumber(l.arg(first + 1))};
@@ -154,6 +177,10 @@ const ScenarioCommand commands[] = {
      "time (for work on other threads, such as a scene loading in the background)",
      2, 2, waitScene},
     {"wait-exists", "OBJECT S", "the same, until the object exists", 2, 2, waitExists},
+    {"wait-active", "OBJECT true|false S", "the same, until the object is (in)active in the scene", 3, 3,
+     waitActive},
+    {"pause", "S", "runs frames 1 ms of wall time apart for S seconds of wall time (work on other threads goes on)",
+     1, 1, pause},
     {"touch", "begin|move ID X Y ; end|cancel ID",
      "touches (pixels, origin bottom left); they take effect in the next frame", 2, 4, touch},
     {"tap", "X Y", "touch 0 goes down, one frame, goes up, one frame", 2, 2, tap},

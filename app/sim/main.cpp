@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     cli.add_option("--scenes", sceneFolder, "folder where scenes are looked up by name");
     cli.add_flag("-q,--quiet", quiet, "don't print the engine log");
     cli.add_flag("--markdown", markdown, "print the command tables of docs/scenarios.md and stop");
+    cli.set_version_flag("--version", std::string("vestro-sim ") + VESTRO_VERSION);
     CLI11_PARSE(cli, argc, argv);
     if (markdown) {
         std::cout << vestro::scenarioCommandsMarkdown();

@@ -11,8 +11,8 @@ namespace vestro {
 
 struct ScenarioResult {
     bool ok = true;
-    int failedLine = 0;       ///< 1-based line number of the failure
-    std::string message;      ///< "script.txt:12: expect ...\n  expected 3, got 2"
+    int failedLine = 0;  ///< 1-based line number of the failure
+    std::string message; ///< "script.txt:12: expect ...\n  expected 3, got 2"
     int linesRun = 0;
 };
 
@@ -24,6 +24,8 @@ class ScenarioRunner {
     ScenarioResult runFile(const std::string& path);
     /// Runs script text; `label` names it in messages and `folder` is where relative paths start.
     ScenarioResult run(const std::string& text, const std::string& label, const std::string& folder);
+    /// What the runner keeps between lines (the frame time, the hook before each frame).
+    ScenarioState& state() { return state_; }
 
   private:
     /// Runs one line; false when it holds no command (blank, a comment).

@@ -8,12 +8,9 @@ namespace fs = std::filesystem;
 
 std::span<const ScenarioCommandGroup> scenarioCommandGroups() {
     static const ScenarioCommandGroup groups[] = {
-        {"Setting up", "effect", setupCommands()},
-        {"Frames and input", "effect", inputCommands()},
-        {"Tracking", "effect", trackingCommands()},
-        {"Fields and operations", "effect", fieldCommands()},
-        {"Capture", "effect", captureCommands()},
-        {"Checking", "passes when", checkCommands()},
+        {"Setting up", "effect", setupCommands()},  {"Frames and input", "effect", inputCommands()},
+        {"Tracking", "effect", trackingCommands()}, {"Fields and operations", "effect", fieldCommands()},
+        {"Capture", "effect", captureCommands()},   {"Checking", "passes when", checkCommands()},
     };
     return groups;
 }
@@ -64,7 +61,8 @@ std::string scenarioCommandsHelp() {
             // Each form on a line of its own, the effect beside the first.
             std::string effect = replaceAll(std::string(c.effect), "`", "");
             for (auto& form : usageForms(c)) {
-                out += "  " + form + std::string(form.size() < 40 ? 40 - form.size() : 1, ' ') + effect + "\n";
+                out +=
+                    "  " + form + std::string(form.size() < 40 ? 40 - form.size() : 1, ' ') + effect + "\n";
                 effect.clear();
             }
         }
@@ -118,8 +116,10 @@ engine::Component& ScenarioLine::component(const std::string& objectWord, const 
 
 void ScenarioLine::step(int n) const {
     runtime().clock().useFixedFrameTime(state.dt);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+        if (state.beforeFrame) state.beforeFrame();
         runtime().frame();
+    }
 }
 
 } // namespace vestro

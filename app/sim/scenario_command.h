@@ -9,6 +9,7 @@
 #include "app/host/host.h"
 #include "app/sim/script_words.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,9 +19,12 @@ namespace vestro {
 
 /// What the runner keeps from line to line.
 struct ScenarioState {
-    std::string folder;          ///< where relative paths start (the script's folder)
-    float dt = 1.0f / 60.0f;     ///< frame time of `frames`, `seconds`, ...
+    std::string folder;           ///< where relative paths start (the script's folder)
+    float dt = 1.0f / 60.0f;      ///< frame time of `frames`, `seconds`, ...
     std::vector<std::string> log; ///< log lines since the start or the last `clear-log`
+    /// Called before each frame the script runs (the desktop player pumps its window and keeps to
+    /// the wall clock there); may throw to stop the script.
+    std::function<void()> beforeFrame;
 };
 
 /// One line being run: its words and what a handler reaches.
@@ -62,7 +66,7 @@ struct ScenarioCommand {
     std::string_view usage;  ///< the words after the name, "begin|move ID X Y"; alternatives joined by " ; "
     std::string_view effect; ///< one line, Markdown: what it does (or, for a check, when it passes)
     int minArgs = 0;
-    int maxArgs = 0;         ///< -1: any number
+    int maxArgs = 0; ///< -1: any number
     void (*run)(ScenarioLine&) = nullptr;
 };
 

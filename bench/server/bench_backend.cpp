@@ -9,6 +9,11 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <thread>
 
@@ -91,6 +96,36 @@ void BM_ProductPage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProductPage)->Unit(benchmark::kMicrosecond);
+
+// The same page while 20 other connections sit on half-sent requests: each of them holds a worker
+// until its request times out, and a prompt client must still get its answer at once (well under
+// 100 ms; the row above is the time without them).
+void BM_ProductPageWhileConnectionsStall(benchmark::State& state) {
+    std::vector<int> stalled;
+    for (int i = 0; i < 20; ++i) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(benchServer().port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            state.SkipWithError("cannot connect");
+            break;
+        }
+        std::string head = "GET /api/products HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+        send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+        stalled.push_back(fd);
+    }
+    httplib::Client client("127.0.0.1", benchServer().port);
+    for (auto _ : state) {
+        auto res = client.Get("/api/products?limit=10&offset=100&category=&brand=1");
+        if (!res || res->status != 200) state.SkipWithError("request failed");
+        benchmark::DoNotOptimize(res->body);
+    }
+    for (int fd : stalled)
+        close(fd);
+}
+BENCHMARK(BM_ProductPageWhileConnectionsStall)->Unit(benchmark::kMicrosecond);
 
 void BM_SignedUrlAnswer(benchmark::State& state) {
     httplib::Client client("127.0.0.1", benchServer().port);

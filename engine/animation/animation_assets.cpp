@@ -18,9 +18,26 @@ std::string folderOf(const std::string& file) {
     return std::filesystem::path(file).parent_path().string();
 }
 
+bool isModelFile(const std::string& path) {
+    auto ends = [&](const char* suffix) {
+        const std::string s(suffix);
+        return path.size() >= s.size() && path.compare(path.size() - s.size(), s.size(), s) == 0;
+    };
+    return ends(".glb") || ends(".gltf");
+}
+
+std::vector<ClipPtr> modelClips(const std::string& file, const ModelClipSource* models) {
+    if (!models || !models->load) throw AnimationLoadError(file + ": models can't be read here");
+    try {
+        return models->load(file);
+    } catch (const std::exception& e) {
+        throw AnimationLoadError(e.what());
+    }
+}
+
 /// Splits a controller's "clips" into the inline ones (left in the returned copy) and clip files.
 nlohmann::json takeClipFiles(const nlohmann::json& controller, const std::string& clipFolder,
-                             const std::string& source, ClipMap& files) {
+                             const std::string& source, ClipMap& files, const ModelClipSource* models) {
     if (!controller.is_object() || !controller.contains("clips") || !controller["clips"].is_array())
         return controller;
     nlohmann::json copy = controller;
@@ -31,15 +48,17 @@ nlohmann::json takeClipFiles(const nlohmann::json& controller, const std::string
             continue;
         }
         std::string file = resolvePath(entry.get<std::string>(), clipFolder);
-        ClipPtr clip;
+        std::vector<ClipPtr> clips;
         try {
-            clip = loadAnimationClipFile(file);
+            clips = isModelFile(file) ? modelClips(file, models) : std::vector<ClipPtr>{loadAnimationClipFile(file)};
         } catch (const AnimationLoadError& e) {
             throw AnimationLoadError(source + ": clip file '" + entry.get<std::string>() + "': " + e.what());
         }
-        if (files.count(clip->name))
-            throw AnimationLoadError(source + ": two clip files hold a clip named '" + clip->name + "'");
-        files[clip->name] = clip;
+        for (const ClipPtr& clip : clips) {
+            if (files.count(clip->name))
+                throw AnimationLoadError(source + ": two clip files hold a clip named '" + clip->name + "'");
+            files[clip->name] = clip;
+        }
     }
     copy["clips"] = std::move(inlineClips);
     return copy;
@@ -48,7 +67,7 @@ nlohmann::json takeClipFiles(const nlohmann::json& controller, const std::string
 } // namespace
 
 ControllerPtr loadControllerAsset(const nlohmann::json& description, const std::string& baseFolder,
-                                  const StateBehaviourRegistry* behaviours) {
+                                  const StateBehaviourRegistry* behaviours, const ModelClipSource* models) {
     nlohmann::json doc;
     std::string source, clipFolder;
     if (description.is_string()) {
@@ -64,7 +83,7 @@ ControllerPtr loadControllerAsset(const nlohmann::json& description, const std::
                                  description.dump());
     }
     ClipMap files;
-    nlohmann::json controller = takeClipFiles(doc, clipFolder, source, files);
+    nlohmann::json controller = takeClipFiles(doc, clipFolder, source, files, models);
     ControllerPtr result = loadAnimatorController(controller, source, &files);
     if (behaviours)
         if (std::string problem = behaviours->check(*result); !problem.empty())
@@ -72,9 +91,19 @@ ControllerPtr loadControllerAsset(const nlohmann::json& description, const std::
     return result;
 }
 
-ClipPtr loadClipAsset(const nlohmann::json& description, const std::string& baseFolder) {
-    if (description.is_string())
-        return loadAnimationClipFile(resolvePath(description.get<std::string>(), baseFolder));
+ClipPtr loadClipAsset(const nlohmann::json& description, const std::string& baseFolder,
+                      const ModelClipSource* models) {
+    if (description.is_string()) {
+        const std::string text = description.get<std::string>();
+        const auto hash = text.rfind('#');
+        if (hash != std::string::npos && isModelFile(text.substr(0, hash))) {
+            const std::string file = resolvePath(text.substr(0, hash), baseFolder), name = text.substr(hash + 1);
+            for (const ClipPtr& clip : modelClips(file, models))
+                if (clip->name == name) return clip;
+            throw AnimationLoadError(file + ": the model has no clip named '" + name + "'");
+        }
+        return loadAnimationClipFile(resolvePath(text, baseFolder));
+    }
     if (description.is_object()) return loadAnimationClip(description, "inline clip");
     throw AnimationLoadError("a clip is a file path or a clip object, not " + description.dump());
 }
@@ -86,7 +115,8 @@ void registerAnimationAssetLoaders(Runtime& rt) {
                                      std::string& error) -> std::shared_ptr<void> {
                                try {
                                    auto c = loadControllerAsset(description, baseFolder,
-                                                                &stateBehaviours(*runtime));
+                                                                &stateBehaviours(*runtime),
+                                                                runtime->service<ModelClipSource>());
                                    return std::const_pointer_cast<AnimatorController>(c);
                                } catch (const std::exception& e) {
                                    error = e.what();
@@ -94,11 +124,11 @@ void registerAnimationAssetLoaders(Runtime& rt) {
                                }
                            });
     rt.registerAssetLoader(typeid(AnimationClip),
-                           [](const Json& description, const std::string& baseFolder,
-                              std::string& error) -> std::shared_ptr<void> {
+                           [runtime](const Json& description, const std::string& baseFolder,
+                                     std::string& error) -> std::shared_ptr<void> {
                                try {
-                                   return std::const_pointer_cast<AnimationClip>(
-                                       loadClipAsset(description, baseFolder));
+                                   return std::const_pointer_cast<AnimationClip>(loadClipAsset(
+                                       description, baseFolder, runtime->service<ModelClipSource>()));
                                } catch (const std::exception& e) {
                                    error = e.what();
                                    return nullptr;

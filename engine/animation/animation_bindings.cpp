@@ -115,15 +115,16 @@ void AnimationBindings::apply(const Component& owner, const std::vector<Animated
     if (lastStep_.size() < values.size()) lastStep_.resize(values.size(), {nullptr, nullptr});
     for (std::size_t i = 0; i < values.size(); ++i) {
         const AnimatedValue& v = values[i];
+        const void* source = v.track ? static_cast<const void*>(v.track) : v.target;
         auto& [key, curve] = lastStep_[i];
-        if (key != v.target) {
-            key = v.target;
-            curve = &curves_[v.target];
+        if (key != source) {
+            key = source;
+            curve = &curves_[source];
         }
         Curve& c = *curve;
         if (!c.resolved) {
-            c.target = targetFor(v.target->path);
-            c.property = v.target->property;
+            c.target = targetFor(v.track ? v.track->path : v.target->path);
+            if (!v.track) c.property = v.target->property;
             c.resolved = true;
         }
         Target& t = targets_[static_cast<std::size_t>(c.target)];
@@ -131,6 +132,12 @@ void AnimationBindings::apply(const Component& owner, const std::vector<Animated
             if (!resolve(t, owner)) continue;
             t.touched = true;
             touched_.push_back(c.target);
+        }
+        if (v.track) {
+            const auto part = static_cast<std::size_t>(v.track->channel);
+            t.pose[part] = v.vector;
+            t.poseParts = static_cast<std::uint8_t>(t.poseParts | (1u << part));
+            continue;
         }
         SceneObject* object = t.live;
         int axis = axisOf(c.property);
@@ -195,6 +202,14 @@ void AnimationBindings::flush(Target& t) {
         t.writtenEuler = euler;
         t.writtenRotation = tr.localRotation();
     }
+    if (t.poseParts & 1u) tr.setLocalPosition(glm::vec3(t.pose[0]));
+    if (t.poseParts & 2u) {
+        const glm::vec4 q = t.pose[1];
+        tr.setLocalRotation(glm::quat(q.w, q.x, q.y, q.z));
+        t.wrote = false;
+    }
+    if (t.poseParts & 4u) tr.setLocalScale(glm::vec3(t.pose[2]));
+    t.poseParts = 0;
     if (t.active >= 0 && object->activeSelf() != (t.active == 1)) object->setActive(t.active == 1);
     t.positionAxes = t.rotationAxes = t.scaleAxes = 0;
     t.active = -1;

@@ -48,6 +48,8 @@ class AnimationBindings {
         glm::vec3 position{0}, euler{0}, scale{1};
         std::uint8_t positionAxes = 0, rotationAxes = 0, scaleAxes = 0;
         int active = -1; ///< -1 untouched, 0 hide, 1 show
+        glm::vec4 pose[3]{};    ///< transform tracks' values by TransformChannel
+        std::uint8_t poseParts = 0; ///< bit per TransformChannel
         bool touched = false;
         // What the last write left, so unanimated Euler axes come back as they were written.
         bool wrote = false;
@@ -70,8 +72,9 @@ class AnimationBindings {
                   const Component& owner);
     void flush(Target& t);
 
-    std::unordered_map<const CurveTarget*, Curve> curves_; ///< nodes stay put: lastStep_ points at them
-    std::vector<std::pair<const CurveTarget*, Curve*>> lastStep_;
+    /// By CurveTarget or TransformTrack; nodes stay put: lastStep_ points at them
+    std::unordered_map<const void*, Curve> curves_;
+    std::vector<std::pair<const void*, Curve*>> lastStep_;
     std::vector<Target> targets_;
     std::vector<int> touched_;
     bool applying_ = false;

@@ -2,6 +2,8 @@
 // Animation clips: keyframed curves on properties of an object and its descendants, plus
 // events at clip times. A clip only produces values; whoever owns the objects applies them.
 
+#include <glm/vec4.hpp>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +30,9 @@ enum class ClipProperty {
 /// The file name of a property ("position.x", "active", "float"); see README.md.
 std::string_view propertyName(ClipProperty property);
 
-enum class Interpolation { Linear, Step };
+/// How values between keys are found. CubicSpline (Hermite with in/out tangents per key) is used by
+/// transform tracks only; a float curve treats it as Linear.
+enum class Interpolation { Linear, Step, CubicSpline };
 
 struct Keyframe {
     float time = 0;
@@ -54,6 +58,23 @@ struct AnimationCurve {
     float evaluate(float time) const;
 };
 
+/// Which part of a local pose a transform track drives.
+enum class TransformChannel { Translation, Rotation, Scale };
+
+/// A whole vector of the local pose keyed at once (imported models' animation): translation and
+/// scale in xyz, rotation as a quaternion (x, y, z, w). Rotations interpolate along the shorter
+/// arc (spherical for Linear; Hermite then normalised for CubicSpline).
+struct TransformTrack {
+    std::string path; ///< relative to the animated object, as CurveTarget::path
+    TransformChannel channel = TransformChannel::Translation;
+    Interpolation interpolation = Interpolation::Linear;
+    std::vector<float> times;      ///< ascending; never empty in a loaded clip
+    std::vector<glm::vec4> values; ///< one per time; CubicSpline: in-tangent, value, out-tangent per time
+
+    /// Value at `time`: held at the first/last key outside the keyed range.
+    glm::vec4 evaluate(float time) const;
+};
+
 /// The optional argument an event passes to its operation.
 using EventArgument = std::variant<std::monostate, int, float, std::string>;
 
@@ -64,10 +85,13 @@ struct AnimationEvent {
     EventArgument argument;
 };
 
-/// One animated value produced by sampling; `target` points into the clip that produced it.
+/// One animated value produced by sampling; `target` (a float curve) or `track` (a transform
+/// track, its value in `vector`) points into the clip that produced it.
 struct AnimatedValue {
     const CurveTarget* target = nullptr;
     float value = 0;
+    const TransformTrack* track = nullptr;
+    glm::vec4 vector{0};
 };
 
 struct AnimationClip {
@@ -75,9 +99,10 @@ struct AnimationClip {
     float length = 0; ///< seconds; at least the last key and event time
     bool loop = false;
     std::vector<AnimationCurve> curves;
+    std::vector<TransformTrack> tracks;
     std::vector<AnimationEvent> events; ///< sorted by time
 
-    /// Appends the value of every curve at clip time `time` (seconds) to `out`.
+    /// Appends the value of every curve, then of every track, at clip time `time` (seconds) to `out`.
     void sample(float time, std::vector<AnimatedValue>& out) const;
 
     /// Clip time of `elapsed` seconds of play: wrapped when looping, held at the end otherwise.

@@ -3,6 +3,9 @@
 #include "engine/animation/name_hash.h"
 #include "engine/core/log.h"
 
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -427,6 +430,16 @@ void AnimatorInstance::update(float dt) {
     sampleLayers();
 }
 
+namespace {
+glm::vec4 blendPose(TransformChannel channel, glm::vec4 below, glm::vec4 above, float weight) {
+    if (channel != TransformChannel::Rotation) return below + (above - below) * weight;
+    if (glm::dot(below, above) < 0) above = -above;
+    const glm::quat q = glm::slerp(glm::quat(below.w, below.x, below.y, below.z),
+                                   glm::quat(above.w, above.x, above.y, above.z), weight);
+    return {q.x, q.y, q.z, q.w};
+}
+} // namespace
+
 // Layer 0 sets every value its clip animates; each higher layer blends its own values over them
 // by its weight (an "active" value switches once the weight reaches one half).
 void AnimatorInstance::sampleLayers() {
@@ -443,10 +456,14 @@ void AnimatorInstance::sampleLayers() {
         scratch_.clear();
         state.clip->sample(time, scratch_);
         for (const auto& v : scratch_) {
-            auto same = std::find_if(values_.begin(), values_.end(),
-                                     [&](const AnimatedValue& a) { return *a.target == *v.target; });
+            auto same = std::find_if(values_.begin(), values_.end(), [&](const AnimatedValue& a) {
+                return v.track ? a.track && a.track->channel == v.track->channel && a.track->path == v.track->path
+                               : a.target && *a.target == *v.target;
+            });
             if (same == values_.end()) {
                 values_.push_back(v);
+            } else if (v.track) {
+                same->vector = blendPose(v.track->channel, same->vector, v.vector, run.weight);
             } else if (v.target->property == ClipProperty::Active) {
                 if (run.weight >= 0.5f) same->value = v.value;
             } else {

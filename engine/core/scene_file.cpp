@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/core/scene_model.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,8 +13,8 @@ namespace engine {
 
 namespace {
 
-const std::set<std::string> kObjectKeys = {"name",  "tag",  "layer",      "active",   "position", "rotation",
-                                           "scale", "rect", "components", "children", "parent"};
+const std::set<std::string> kObjectKeys = {"name", "tag",        "layer",    "active", "position", "rotation", "scale",
+                                           "rect", "components", "children", "parent", "model"};
 const std::set<std::string> kRectKeys = {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "size"};
 
 template <class T> T readAs(const Json& j, LoadContext& ctx, const char* key) {
@@ -61,12 +62,45 @@ struct SceneFileBuilder {
             if (!kObjectKeys.count(k) || (k == "parent" && !allowParent)) ctx.fail("unknown key '" + k + "'");
         allowParent = false;
 
-        auto owned = std::make_unique<SceneObject>(name, j.contains("rect"));
+        SceneObject& o = makeChild(parent, name, j.contains("rect"));
+        if (j.contains("model")) buildModel(o, j["model"]);
+        fill(o, j, j.contains("model"));
+        ctx.objectPath = saved;
+        return o;
+    }
+
+    SceneObject& makeChild(SceneObject& parent, const std::string& name, bool rect) {
+        auto owned = std::make_unique<SceneObject>(name, rect);
         SceneObject& o = *owned;
         o.runtime_ = &rt;
         parent.attachChild(std::move(owned));
         o.scene_ = parent.scene_;
+        return o;
+    }
 
+    void buildModel(SceneObject& o, const Json& description) {
+        const SceneModelBuilder* builder = rt.service<SceneModelBuilder>();
+        if (!builder || !builder->build) ctx.fail("\"model\": this runtime loads no models");
+        std::string saved = ctx.field;
+        ctx.field = "model";
+        builder->build(o, description, ctx, [this](SceneObject& parent, const std::string& name) -> SceneObject& {
+            return makeChild(parent, name, false);
+        });
+        ctx.field = saved;
+    }
+
+    // The first object of that name below `o` (depth first), or null.
+    static SceneObject* named(SceneObject& o, const std::string& name) {
+        for (auto& c : o.children_) {
+            if (c->name() == name) return c.get();
+            if (SceneObject* found = named(*c, name)) return found;
+        }
+        return nullptr;
+    }
+
+    // The keys of an object; under a model, a child named as one of the model's nodes adds to
+    // that node (its components, pose, children) instead of becoming a new object.
+    void fill(SceneObject& o, const Json& j, bool underModel) {
         if (j.contains("tag")) o.setTag(readAs<std::string>(j["tag"], ctx, "tag"));
         if (j.contains("layer")) o.setLayer(readAs<int>(j["layer"], ctx, "layer"));
         if (j.contains("active")) o.activeSelf_ = readAs<bool>(j["active"], ctx, "active");
@@ -84,11 +118,23 @@ struct SceneFileBuilder {
         }
         if (j.contains("children")) {
             if (!j["children"].is_array()) ctx.fail("\"children\" must be an array");
-            for (auto& ch : j["children"])
-                build(ch, o);
+            for (auto& ch : j["children"]) {
+                SceneObject* node = underModel && ch.is_object() && ch.contains("name") && ch["name"].is_string()
+                                        ? named(o, ch["name"].get<std::string>())
+                                        : nullptr;
+                if (!node) {
+                    build(ch, o);
+                    continue;
+                }
+                std::string saved = ctx.objectPath;
+                ctx.objectPath = node->path();
+                for (auto& [k, v] : ch.items())
+                    if (!kObjectKeys.count(k) || k == "parent" || k == "model" || k == "rect")
+                        ctx.fail("unknown key '" + k + "' for a model's node");
+                fill(*node, ch, true);
+                ctx.objectPath = saved;
+            }
         }
-        ctx.objectPath = saved;
-        return o;
     }
 
     void buildComponent(const Json& cj, SceneObject& o) {

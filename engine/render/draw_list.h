@@ -32,12 +32,26 @@ struct DirectionalLight {
     float intensity = 1.0f;
 };
 
-/// A mesh renderer, a skinned mesh (drawn in its bind pose) or a glTF part.
+enum class LightKind { Directional, Point };
+
+/// A light of the scene (a Light component). Up to eight light a frame; the rest are left out.
+struct LightDraw {
+    LightKind kind = LightKind::Directional;
+    glm::vec3 vector{0, -1, 0}; ///< directional: the way the light travels; point: its position (world)
+    glm::vec3 color{1.0f};      ///< times the intensity
+    float range = 10.0f;        ///< point: where its light has faded out
+};
+
+/// A mesh renderer or a skinned mesh. A skinned one (jointCount > 0) places its vertices by its
+/// joints' matrices in DrawList::joints (world space); `model` is then the identity.
 struct MeshDraw {
     MeshPtr mesh;
     MaterialPtr material; ///< none: lit white
     glm::mat4 model{1.0f};
     std::uint32_t layer = kDefaultLayer;
+    int firstJoint = 0;
+    int jointCount = 0;
+    glm::vec3 sortPosition{0.0f}; ///< skinned: where see-through meshes sort (else model's origin)
 };
 
 /// A sprite in the world: a textured rectangle in the object's XY plane.
@@ -126,10 +140,12 @@ using GuiItem = std::variant<GuiTexture, GuiLabel>;
 
 struct DrawList {
     std::vector<CameraView> cameras;
-    DirectionalLight light;
+    DirectionalLight light;       ///< lights the meshes when the scene has no lights of its own
+    std::vector<LightDraw> lights; ///< the scene's lights
     glm::vec3 ambient{0.35f};
     glm::vec4 screenClear{0, 0, 0, 1}; ///< what shows where no camera clears
     std::vector<MeshDraw> meshes;
+    std::vector<glm::mat4> joints; ///< skinned meshes' joint matrices, by MeshDraw::firstJoint
     std::vector<SpriteDraw> sprites;
     std::vector<BillboardDraw> billboards;
     std::vector<TextMeshDraw> textMeshes;
@@ -140,6 +156,8 @@ struct DrawList {
     void clear() {
         cameras.clear();
         meshes.clear();
+        joints.clear();
+        lights.clear();
         sprites.clear();
         billboards.clear();
         textMeshes.clear();

@@ -1,6 +1,7 @@
 #include "engine/render/gl_mesh_cache.h"
 
 #include "engine/core/log.h"
+#include "engine/render/gltf_loader.h"
 
 #include <vector>
 
@@ -11,6 +12,8 @@ struct Vertex {
     float position[3];
     float normal[3];
     float uv[2];
+    std::uint16_t joints[4];
+    float weights[4];
 };
 
 // Names what is wrong with a mesh, or returns empty when it can be drawn.
@@ -19,6 +22,11 @@ std::string problemOf(const Mesh& mesh) {
     if (!mesh.normals.empty() && mesh.normals.size() != n) return "normal count differs from position count";
     if (!mesh.uvs.empty() && mesh.uvs.size() != n) return "uv count differs from position count";
     if (mesh.indices.size() % 3 != 0) return "index count is not a multiple of 3";
+    if (!mesh.joints.empty() && (mesh.joints.size() != n || mesh.weights.size() != n))
+        return "joint or weight count differs from position count";
+    for (const glm::u16vec4& j : mesh.joints)
+        for (int c = 0; c < 4; ++c)
+            if (j[c] >= mesh.bindPoses.size() || j[c] >= kMaxSkinJoints) return "a joint index is past its bind poses";
     for (std::uint32_t i : mesh.indices)
         if (i >= n) return "index " + std::to_string(i) + " is past the " + std::to_string(n) + " vertices";
     return {};
@@ -61,7 +69,9 @@ const GlMesh* GlMeshCache::get(const MeshPtr& mesh) {
         const glm::vec3 p = mesh->positions[i];
         const glm::vec3 n = mesh->normals.empty() ? glm::vec3(0, 0, 1) : mesh->normals[i];
         const glm::vec2 t = mesh->uvs.empty() ? glm::vec2(0) : mesh->uvs[i];
-        vertices[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.x, t.y}};
+        const glm::u16vec4 j = mesh->isSkinned() ? mesh->joints[i] : glm::u16vec4(0);
+        const glm::vec4 w = mesh->isSkinned() ? mesh->weights[i] : glm::vec4(1, 0, 0, 0);
+        vertices[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.x, t.y}, {j.x, j.y, j.z, j.w}, {w.x, w.y, w.z, w.w}};
     }
     GlMesh& m = e.gl;
     if (!m.vao) {
@@ -85,9 +95,14 @@ const GlMesh* GlMeshCache::get(const MeshPtr& mesh) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribIPointer(3, 4, GL_UNSIGNED_SHORT, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, joints)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, weights)));
     glBindVertexArray(0);
     m.indexCount = GLsizei(mesh->indices.size());
     m.hasNormals = !mesh->normals.empty();
+    m.skinned = mesh->isSkinned();
     e.valid = true;
     return &m;
 }

@@ -15,6 +15,7 @@ struct GlMesh {
     GLuint indexBuffer = 0;
     GLsizei indexCount = 0;
     bool hasNormals = false;
+    bool skinned = false; ///< has joints and weights
 };
 
 class GlMeshCache {

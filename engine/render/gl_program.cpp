@@ -57,4 +57,9 @@ GLint GlProgram::uniform(const char* name) {
     return it->second;
 }
 
+void GlProgram::bindUniformBlock(const char* name, GLuint binding) const {
+    const GLuint index = glGetUniformBlockIndex(id_, name);
+    if (index != GL_INVALID_INDEX) glUniformBlockBinding(id_, index, binding);
+}
+
 } // namespace engine

@@ -19,6 +19,8 @@ class GlProgram {
     void use() const { glUseProgram(id_); }
     /// Uniform location, looked up once; -1 for an unknown name (GL ignores it).
     GLint uniform(const char* name);
+    /// Binds the program's uniform block of that name (if it has one) to a binding point.
+    void bindUniformBlock(const char* name, GLuint binding) const;
 
   private:
     GLuint id_ = 0;

@@ -1,11 +1,14 @@
 #include "engine/render/gl_resources.h"
 
 #include "engine/render/gl_shaders.h"
+#include "engine/render/gltf_loader.h"
+#include "engine/render/mesh_shaders.h"
 
 #include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace engine {
 namespace {
@@ -31,6 +34,12 @@ TexturePtr softDotTexture() {
     return t;
 }
 
+std::string meshVertex(bool skinned) {
+    return std::string("#version 330 core\n") +
+           (skinned ? "#define SKINNED\n#define MAX_JOINTS " + std::to_string(kMaxSkinJoints) + "\n" : "") +
+           shaders::kMeshVertexBody;
+}
+
 GLuint makeSampler(GLint wrap) {
     GLuint s = 0;
     glGenSamplers(1, &s);
@@ -44,14 +53,20 @@ GLuint makeSampler(GLint wrap) {
 } // namespace
 
 GlResources::GlResources()
-    : meshProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment),
+    : meshProgram("mesh", meshVertex(false).c_str(), shaders::kMeshFragment),
+      skinnedProgram("skinned mesh", meshVertex(true).c_str(), shaders::kMeshFragment),
       repeatSampler(makeSampler(GL_REPEAT)), clampSampler(makeSampler(GL_CLAMP_TO_EDGE)),
       white(solidTexture({255, 255, 255, 255})), softDot(softDotTexture()) {
-    meshProgram.use();
-    glUniform1i(meshProgram.uniform("uTexture"), 0);
+    for (GlProgram* p : {&meshProgram, &skinnedProgram}) {
+        p->use();
+        glUniform1i(p->uniform("uTexture"), 0);
+    }
+    skinnedProgram.bindUniformBlock("Joints", 0);
+    glGenBuffers(1, &jointBuffer);
 }
 
 GlResources::~GlResources() {
+    glDeleteBuffers(1, &jointBuffer);
     glDeleteSamplers(1, &repeatSampler);
     glDeleteSamplers(1, &clampSampler);
 }

@@ -10,6 +10,10 @@
 #include "engine/render/gl_quad_batch.h"
 #include "engine/render/gl_texture_cache.h"
 
+#include <glm/mat4x4.hpp>
+
+#include <vector>
+
 namespace engine {
 
 struct GlResources {
@@ -22,6 +26,9 @@ struct GlResources {
     GLuint textureOf(const TexturePtr& texture) { return textures.get(texture ? texture : white); }
 
     GlProgram meshProgram;
+    GlProgram skinnedProgram;
+    GLuint jointBuffer = 0; ///< uniform buffer of the skinned meshes' joint matrices
+    std::vector<glm::mat4> jointStaging;
     GlQuadBatch batch;
     GlTextureCache textures;
     GlMeshCache meshes;

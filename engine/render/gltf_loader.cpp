@@ -1,56 +1,79 @@
 #include "engine/render/gltf_loader.h"
 
 #include "engine/core/log.h"
+#include "engine/render/gltf_accessors.h"
+#include "engine/render/gltf_animation.h"
 
-#include <tiny_gltf.h>
-
-#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
-#include <stdexcept>
+#include <set>
 
 namespace engine {
 namespace {
 
-class Reader {
-  public:
-    Reader(const tinygltf::Model& model, const std::string& name) : model_(model), name_(name) {}
+// Extensions whose absence changes nothing we draw, or that we read.
+const std::set<std::string> kUnderstoodExtensions = {"KHR_materials_unlit"};
 
-    GltfModel read() {
+// Finite once narrowed to float (1e300 is a double but no float).
+bool finite(const std::vector<double>& v) {
+    return std::all_of(v.begin(), v.end(), [](double d) { return std::isfinite(float(d)); });
+}
+
+glm::vec3 mirrored(glm::vec3 v) {
+    return {-v.x, v.y, v.z};
+}
+
+class SceneReader {
+  public:
+    SceneReader(const tinygltf::Model& model, const std::string& name) : acc_(model, name), model_(model) {
+        out_.name = name;
+    }
+
+    ModelScene read() {
+        checkExtensions();
         for (std::size_t i = 0; i < model_.images.size(); ++i)
             out_.textures.push_back(image(int(i)));
-        if (model_.scenes.empty()) {
-            for (std::size_t m = 0; m < model_.meshes.size(); ++m)
-                addMesh(int(m), glm::mat4(1.0f), "");
-        } else {
-            const int scene = model_.defaultScene >= 0 ? model_.defaultScene : 0;
-            if (scene >= int(model_.scenes.size()))
-                fail("default scene " + std::to_string(scene) + " does not exist");
-            for (int node : model_.scenes[std::size_t(scene)].nodes)
-                visit(node, glm::mat4(1.0f), 0);
-        }
+        readNodes();
+        for (std::size_t i = 0; i < model_.skins.size(); ++i)
+            out_.skins.push_back(skin(int(i)));
+        for (std::size_t n = 0; n < out_.nodes.size(); ++n)
+            placeMesh(int(n));
+        out_.clips = gltf::readClips(acc_, nodeIndex_, out_);
+        for (const std::string& w : out_.warnings)
+            Log::write("glTF model " + out_.name + ": " + w);
         return std::move(out_);
     }
 
   private:
-    [[noreturn]] void fail(const std::string& what) const {
-        throw std::runtime_error("glTF model " + name_ + ": " + what);
+    [[noreturn]] void fail(const std::string& what) const { acc_.fail(what); }
+
+    void checkExtensions() {
+        out_.extensions = model_.extensionsUsed;
+        for (const std::string& e : model_.extensionsRequired)
+            if (!kUnderstoodExtensions.count(e)) fail("needs the extension " + e + ", which is not supported");
+        for (const std::string& e : model_.extensionsUsed)
+            if (!kUnderstoodExtensions.count(e))
+                out_.warnings.push_back("uses the extension " + e + ", which is ignored");
     }
 
     TexturePtr image(int index) {
         const tinygltf::Image& img = model_.images[std::size_t(index)];
+        const std::string label = "image " + std::to_string(index);
         if (img.image.empty() || img.width <= 0 || img.height <= 0) {
-            Log::write("glTF model " + name_ + ": image " + std::to_string(index) +
-                       " has no pixels; not used");
+            out_.warnings.push_back(label + " has no pixels; not used");
             return nullptr;
         }
-        if (img.bits != 8 || img.component < 1 || img.component > 4) {
-            Log::write("glTF model " + name_ + ": image " + std::to_string(index) + " has " +
-                       std::to_string(img.component) + " channels of " + std::to_string(img.bits) +
-                       " bits; only 8-bit images are used");
+        if (img.bits != 8 || img.component < 1 || img.component > 4 ||
+            img.image.size() < std::size_t(img.width) * std::size_t(img.height) * std::size_t(img.component)) {
+            out_.warnings.push_back(label + " is not an 8-bit image of 1 to 4 channels; not used");
             return nullptr;
         }
         auto texture = std::make_shared<Texture2D>(img.width, img.height, PixelFormat::RGBA32);
@@ -77,210 +100,337 @@ class Reader {
             if (!defaultMaterial_) defaultMaterial_ = std::make_shared<Material>();
             return defaultMaterial_;
         }
-        if (index >= int(model_.materials.size()))
-            fail("material " + std::to_string(index) + " does not exist");
+        if (index >= int(model_.materials.size())) fail("material " + std::to_string(index) + " does not exist");
         if (auto it = materials_.find(index); it != materials_.end()) return it->second;
         const tinygltf::Material& m = model_.materials[std::size_t(index)];
         auto mat = std::make_shared<Material>();
-        mat->name = m.name;
+        mat->name = m.name.empty() ? "material " + std::to_string(index) : m.name;
         const auto& factor = m.pbrMetallicRoughness.baseColorFactor;
-        if (factor.size() == 4)
+        if (factor.size() == 4 && finite(factor))
             mat->color = {float(factor[0]), float(factor[1]), float(factor[2]), float(factor[3])};
         const int tex = m.pbrMetallicRoughness.baseColorTexture.index;
         if (tex >= 0) {
-            if (tex >= int(model_.textures.size()))
-                fail("texture " + std::to_string(tex) + " does not exist");
+            if (tex >= int(model_.textures.size())) fail("texture " + std::to_string(tex) + " does not exist");
             const int source = model_.textures[std::size_t(tex)].source;
-            if (source >= 0 && source < int(out_.textures.size()))
-                mat->mainTexture = out_.textures[std::size_t(source)];
+            if (source >= int(out_.textures.size())) fail("texture " + std::to_string(tex) + " has no image");
+            if (source >= 0) mat->mainTexture = out_.textures[std::size_t(source)];
         }
+        if (m.alphaMode == "MASK") mat->alphaMode = AlphaMode::Mask;
+        if (m.alphaMode == "BLEND") mat->alphaMode = AlphaMode::Blend;
+        mat->alphaCutoff = std::isfinite(m.alphaCutoff) ? float(m.alphaCutoff) : 0.5f;
         mat->doubleSided = m.doubleSided;
         mat->lit = m.extensions.find("KHR_materials_unlit") == m.extensions.end();
         return materials_[index] = mat;
     }
 
-    // Reads an accessor as `components` floats per element (integer types scaled if normalised).
-    std::vector<float> floats(int accessorIndex, int components, const char* what) const {
-        const tinygltf::Accessor& a = accessor(accessorIndex, what);
-        if (tinygltf::GetNumComponentsInType(std::uint32_t(a.type)) != components)
-            fail(std::string(what) + " accessor " + std::to_string(accessorIndex) +
-                 " has the wrong element type");
-        const int size = tinygltf::GetComponentSizeInBytes(std::uint32_t(a.componentType));
-        const unsigned char* base = nullptr;
-        std::size_t stride = 0;
-        locate(a, accessorIndex, std::size_t(size) * std::size_t(components), what, base, stride);
-        std::vector<float> out(a.count * std::size_t(components));
-        for (std::size_t i = 0; i < a.count; ++i) {
-            const unsigned char* e = base + i * stride;
-            for (int c = 0; c < components; ++c) {
-                const unsigned char* p = e + c * size;
-                float v = 0.0f;
-                switch (a.componentType) {
-                case TINYGLTF_COMPONENT_TYPE_FLOAT:
-                    std::memcpy(&v, p, 4);
-                    break;
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-                    v = float(*p) / 255.0f;
-                    break;
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-                    std::uint16_t s;
-                    std::memcpy(&s, p, 2);
-                    v = float(s) / 65535.0f;
-                    break;
-                }
-                default:
-                    fail(std::string(what) + " accessor " + std::to_string(accessorIndex) +
-                         " has an unsupported component type");
-                }
-                out[i * std::size_t(components) + std::size_t(c)] = v;
-            }
+    // The scene's node tree, parents before children; names unique among siblings.
+    void readNodes() {
+        std::vector<int> tops;
+        if (model_.scenes.empty()) {
+            // No scene: every node without a parent is shown.
+            std::vector<bool> child(model_.nodes.size(), false);
+            for (const tinygltf::Node& n : model_.nodes)
+                for (int c : n.children)
+                    if (c >= 0 && c < int(child.size())) child[std::size_t(c)] = true;
+            for (std::size_t i = 0; i < child.size(); ++i)
+                if (!child[i]) tops.push_back(int(i));
+        } else {
+            const int scene = model_.defaultScene >= 0 ? model_.defaultScene : 0;
+            if (scene >= int(model_.scenes.size())) fail("scene " + std::to_string(scene) + " does not exist");
+            tops = model_.scenes[std::size_t(scene)].nodes;
         }
-        return out;
+        nodeIndex_.assign(model_.nodes.size(), -1);
+        for (int top : tops)
+            out_.roots.push_back(addNode(top, -1));
     }
 
-    std::vector<std::uint32_t> indices(int accessorIndex) const {
-        const tinygltf::Accessor& a = accessor(accessorIndex, "index");
-        const int size = tinygltf::GetComponentSizeInBytes(std::uint32_t(a.componentType));
-        if (size != 1 && size != 2 && size != 4) fail("index accessor has an unsupported component type");
-        const unsigned char* base = nullptr;
-        std::size_t stride = 0;
-        locate(a, accessorIndex, std::size_t(size), "index", base, stride);
-        std::vector<std::uint32_t> out(a.count);
-        for (std::size_t i = 0; i < a.count; ++i) {
-            const unsigned char* p = base + i * stride;
-            if (size == 1) out[i] = *p;
-            if (size == 2) {
-                std::uint16_t s;
-                std::memcpy(&s, p, 2);
-                out[i] = s;
-            }
-            if (size == 4) std::memcpy(&out[i], p, 4);
-        }
-        return out;
+    int addNode(int source, int parent) {
+        if (source < 0 || source >= int(model_.nodes.size()))
+            fail("node " + std::to_string(source) + " does not exist");
+        if (nodeIndex_[std::size_t(source)] >= 0)
+            fail("node " + std::to_string(source) + " has two parents or is part of a cycle");
+        const tinygltf::Node& n = model_.nodes[std::size_t(source)];
+        const int index = int(out_.nodes.size());
+        nodeIndex_[std::size_t(source)] = index;
+        sourceOf_.push_back(source);
+        out_.nodes.emplace_back();
+        ModelNode node;
+        node.parent = parent;
+        node.name = uniqueName(n.name.empty() ? "Node " + std::to_string(source) : n.name, parent);
+        pose(n, source, node);
+        out_.nodes[std::size_t(index)] = std::move(node);
+        if (parent >= 0) out_.nodes[std::size_t(parent)].children.push_back(index);
+        for (int child : n.children)
+            addNode(child, index);
+        return index;
     }
 
-    const tinygltf::Accessor& accessor(int index, const char* what) const {
-        if (index < 0 || index >= int(model_.accessors.size()))
-            fail(std::string(what) + " accessor " + std::to_string(index) + " does not exist");
-        const tinygltf::Accessor& a = model_.accessors[std::size_t(index)];
-        if (a.sparse.isSparse)
-            fail(std::string(what) + " accessor " + std::to_string(index) + " is sparse (not supported)");
-        return a;
+    std::string uniqueName(const std::string& name, int parent) const {
+        const std::vector<int>& siblings = parent >= 0 ? out_.nodes[std::size_t(parent)].children : out_.roots;
+        auto taken = [&](const std::string& candidate) {
+            return std::any_of(siblings.begin(), siblings.end(),
+                               [&](int s) { return out_.nodes[std::size_t(s)].name == candidate; });
+        };
+        std::string unique = name;
+        for (int k = 2; taken(unique); ++k)
+            unique = name + " (" + std::to_string(k) + ")";
+        return unique;
     }
 
-    // Start and stride of an accessor's elements, checked against its buffer's length.
-    void locate(const tinygltf::Accessor& a, int index, std::size_t elementSize, const char* what,
-                const unsigned char*& base, std::size_t& stride) const {
-        if (a.bufferView < 0 || a.bufferView >= int(model_.bufferViews.size()))
-            fail(std::string(what) + " accessor " + std::to_string(index) + " has no buffer view");
-        const tinygltf::BufferView& view = model_.bufferViews[std::size_t(a.bufferView)];
-        if (view.buffer < 0 || view.buffer >= int(model_.buffers.size()))
-            fail(std::string(what) + " accessor " + std::to_string(index) + " points at a missing buffer");
-        const tinygltf::Buffer& buffer = model_.buffers[std::size_t(view.buffer)];
-        stride = view.byteStride ? view.byteStride : elementSize;
-        const std::size_t start = view.byteOffset + a.byteOffset;
-        const std::size_t needed = a.count == 0 ? 0 : (a.count - 1) * stride + elementSize;
-        if (start + needed > buffer.data.size() || a.byteOffset + needed > view.byteLength)
-            fail(std::string(what) + " accessor " + std::to_string(index) +
-                 " runs past the end of its buffer");
-        base = buffer.data.data() + start;
-    }
-
-    void addMesh(int meshIndex, const glm::mat4& transform, const std::string& nodeName) {
-        if (meshIndex < 0 || meshIndex >= int(model_.meshes.size()))
-            fail("mesh " + std::to_string(meshIndex) + " does not exist");
-        const tinygltf::Mesh& m = model_.meshes[std::size_t(meshIndex)];
-        for (std::size_t p = 0; p < m.primitives.size(); ++p) {
-            const tinygltf::Primitive& prim = m.primitives[p];
-            if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) {
-                Log::write("glTF model " + name_ + ": mesh " + m.name + " primitive " + std::to_string(p) +
-                           " is not a triangle list; skipped");
-                continue;
-            }
-            const auto position = prim.attributes.find("POSITION");
-            if (position == prim.attributes.end())
-                fail("mesh " + m.name + " primitive " + std::to_string(p) + " has no positions");
-            auto mesh = std::make_shared<Mesh>();
-            mesh->name = m.name.empty() ? "mesh" + std::to_string(meshIndex) : m.name;
-            const std::vector<float> pos = floats(position->second, 3, "position");
-            for (std::size_t i = 0; i + 2 < pos.size(); i += 3)
-                mesh->positions.push_back({pos[i], pos[i + 1], pos[i + 2]});
-            if (auto n = prim.attributes.find("NORMAL"); n != prim.attributes.end()) {
-                const std::vector<float> v = floats(n->second, 3, "normal");
-                for (std::size_t i = 0; i + 2 < v.size(); i += 3)
-                    mesh->normals.push_back({v[i], v[i + 1], v[i + 2]});
-            }
-            if (auto t = prim.attributes.find("TEXCOORD_0"); t != prim.attributes.end()) {
-                const std::vector<float> v = floats(t->second, 2, "uv");
-                // glTF's v runs down from the image's top; ours runs up from the bottom row.
-                for (std::size_t i = 0; i + 1 < v.size(); i += 2)
-                    mesh->uvs.push_back({v[i], 1.0f - v[i + 1]});
-            }
-            if (prim.indices >= 0) {
-                mesh->indices = indices(prim.indices);
-            } else {
-                for (std::uint32_t i = 0; i < mesh->positions.size(); ++i)
-                    mesh->indices.push_back(i);
-            }
-            for (std::uint32_t i : mesh->indices)
-                if (i >= mesh->positions.size())
-                    fail("mesh " + mesh->name + " has an index past its vertices");
-            out_.parts.push_back({nodeName, mesh, material(prim.material), transform});
-        }
-    }
-
-    static glm::mat4 localMatrix(const tinygltf::Node& node) {
-        if (node.matrix.size() == 16) {
+    // The node's local pose, mirrored in x: translation x negated, rotation axes y and z negated.
+    void pose(const tinygltf::Node& n, int source, ModelNode& node) const {
+        const std::string label = "node " + std::to_string(source) + " (" + n.name + ")";
+        if (!finite(n.matrix) || !finite(n.translation) || !finite(n.rotation) || !finite(n.scale))
+            fail(label + " has a pose that is not made of finite numbers");
+        if (n.matrix.size() == 16) {
             glm::mat4 m;
             for (int i = 0; i < 16; ++i)
-                glm::value_ptr(m)[i] = float(node.matrix[std::size_t(i)]);
-            return m;
+                glm::value_ptr(m)[i] = float(n.matrix[std::size_t(i)]);
+            const glm::mat4 flip = glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1));
+            glm::vec3 skew;
+            glm::vec4 perspective;
+            if (!glm::decompose(flip * m * flip, node.scale, node.rotation, node.position, skew, perspective))
+                fail(label + " has a matrix that is not a pose");
+            node.rotation = glm::normalize(node.rotation);
+            return;
         }
-        glm::mat4 m(1.0f);
-        if (node.translation.size() == 3)
-            m = glm::translate(m, glm::vec3(float(node.translation[0]), float(node.translation[1]),
-                                            float(node.translation[2])));
-        if (node.rotation.size() == 4)
-            m *= glm::toMat4(glm::quat(float(node.rotation[3]), float(node.rotation[0]),
-                                       float(node.rotation[1]), float(node.rotation[2])));
-        if (node.scale.size() == 3)
-            m = glm::scale(m, glm::vec3(float(node.scale[0]), float(node.scale[1]), float(node.scale[2])));
-        return m;
+        if (n.translation.size() == 3)
+            node.position = mirrored({float(n.translation[0]), float(n.translation[1]), float(n.translation[2])});
+        if (n.rotation.size() == 4) {
+            const glm::quat q(float(n.rotation[3]), float(n.rotation[0]), -float(n.rotation[1]),
+                              -float(n.rotation[2]));
+            if (glm::length(q) < 1e-6f) fail(label + " has a zero rotation");
+            node.rotation = glm::normalize(q);
+        }
+        if (n.scale.size() == 3) node.scale = {float(n.scale[0]), float(n.scale[1]), float(n.scale[2])};
     }
 
-    void visit(int nodeIndex, const glm::mat4& parent, int depth) {
-        if (nodeIndex < 0 || nodeIndex >= int(model_.nodes.size()))
-            fail("node " + std::to_string(nodeIndex) + " does not exist");
-        if (depth > 64) fail("node tree is deeper than 64 levels (a cycle?)");
-        const tinygltf::Node& node = model_.nodes[std::size_t(nodeIndex)];
-        const glm::mat4 world = parent * localMatrix(node);
-        if (node.mesh >= 0) addMesh(node.mesh, world, node.name);
-        for (int child : node.children)
-            visit(child, world, depth + 1);
+    ModelSkin skin(int index) {
+        const tinygltf::Skin& s = model_.skins[std::size_t(index)];
+        const std::string label = "skin " + std::to_string(index);
+        ModelSkin out;
+        out.name = s.name;
+        for (int j : s.joints) {
+            if (j < 0 || j >= int(nodeIndex_.size()) || nodeIndex_[std::size_t(j)] < 0)
+                fail(label + " names joint node " + std::to_string(j) + ", which is not in the scene");
+            out.joints.push_back(nodeIndex_[std::size_t(j)]);
+        }
+        if (out.joints.empty()) fail(label + " has no joints");
+        if (int(out.joints.size()) > kMaxSkinJoints)
+            out_.warnings.push_back(label + " has " + std::to_string(out.joints.size()) + " joints, more than the " +
+                                    std::to_string(kMaxSkinJoints) + " a skinned mesh may have; it is not drawn");
+        std::vector<glm::mat4> bind(out.joints.size(), glm::mat4(1.0f));
+        if (s.inverseBindMatrices >= 0) {
+            const std::vector<float> m = acc_.floats(s.inverseBindMatrices, 16, "inverse bind matrix");
+            if (m.size() != bind.size() * 16) fail(label + " has not one inverse bind matrix per joint");
+            const glm::mat4 flip = glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1));
+            for (std::size_t i = 0; i < bind.size(); ++i) {
+                std::memcpy(glm::value_ptr(bind[i]), m.data() + i * 16, sizeof(glm::mat4));
+                bind[i] = flip * bind[i] * flip;
+            }
+        }
+        bindPoses_.push_back(std::move(bind));
+        return out;
     }
 
+    void placeMesh(int index) {
+        const tinygltf::Node& n = model_.nodes[std::size_t(sourceOf_[std::size_t(index)])];
+        if (n.mesh < 0) return;
+        if (n.mesh >= int(model_.meshes.size())) fail("mesh " + std::to_string(n.mesh) + " does not exist");
+        if (n.skin >= int(out_.skins.size())) fail("skin " + std::to_string(n.skin) + " does not exist");
+        ModelNode& node = out_.nodes[std::size_t(index)];
+        node.skin = n.skin;
+        const auto key = std::make_pair(n.mesh, n.skin);
+        auto it = placed_.find(key);
+        if (it == placed_.end()) it = placed_.emplace(key, primitives(n.mesh, n.skin)).first;
+        node.primitives = it->second;
+    }
+
+    std::vector<ModelPrimitive> primitives(int meshIndex, int skinIndex) {
+        const tinygltf::Mesh& m = model_.meshes[std::size_t(meshIndex)];
+        const std::string meshName = m.name.empty() ? "mesh " + std::to_string(meshIndex) : m.name;
+        std::vector<ModelPrimitive> out;
+        for (std::size_t p = 0; p < m.primitives.size(); ++p) {
+            const tinygltf::Primitive& prim = m.primitives[p];
+            const std::string label = "mesh " + meshName + " primitive " + std::to_string(p);
+            if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) {
+                out_.warnings.push_back(label + " is not a triangle list; not drawn");
+                continue;
+            }
+            if (!prim.targets.empty()) out_.warnings.push_back(label + " has morph targets; drawn without them");
+            MeshPtr mesh = geometry(prim, label);
+            mesh->name = meshName;
+            if (skinIndex >= 0) skinned(*mesh, prim, label, skinIndex);
+            out.push_back({mesh, material(prim.material)});
+        }
+        return out;
+    }
+
+    MeshPtr geometry(const tinygltf::Primitive& prim, const std::string& label) const {
+        const auto position = prim.attributes.find("POSITION");
+        if (position == prim.attributes.end()) fail(label + " has no positions");
+        auto mesh = std::make_shared<Mesh>();
+        const std::vector<float> pos = acc_.floats(position->second, 3, "position");
+        const std::size_t n = pos.size() / 3;
+        for (std::size_t i = 0; i < n; ++i)
+            mesh->positions.push_back(mirrored({pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]}));
+        auto attribute = [&](const char* key, int components, const char* what) -> std::vector<float> {
+            auto it = prim.attributes.find(key);
+            if (it == prim.attributes.end()) return {};
+            std::vector<float> v = acc_.floats(it->second, components, what);
+            if (v.size() != n * std::size_t(components))
+                fail(label + ": the " + what + " count differs from the position count");
+            return v;
+        };
+        const std::vector<float> normals = attribute("NORMAL", 3, "normal");
+        for (std::size_t i = 0; i + 2 < normals.size(); i += 3)
+            mesh->normals.push_back(mirrored({normals[i], normals[i + 1], normals[i + 2]}));
+        // glTF's v runs down from the image's top; ours runs up from the bottom row.
+        const std::vector<float> uvs = attribute("TEXCOORD_0", 2, "uv");
+        for (std::size_t i = 0; i + 1 < uvs.size(); i += 2)
+            mesh->uvs.push_back({uvs[i], 1.0f - uvs[i + 1]});
+        std::vector<std::uint32_t> idx;
+        if (prim.indices >= 0) {
+            idx = acc_.integers(prim.indices, "index");
+        } else {
+            for (std::uint32_t i = 0; i < n; ++i)
+                idx.push_back(i);
+        }
+        if (idx.size() % 3 != 0) fail(label + " has an index count that is not a multiple of 3");
+        for (std::uint32_t i : idx)
+            if (i >= n) fail(label + " has an index past its " + std::to_string(n) + " vertices");
+        // Mirroring turns the winding around: swap two corners of every triangle.
+        for (std::size_t i = 0; i + 2 < idx.size(); i += 3)
+            mesh->indices.insert(mesh->indices.end(), {idx[i], idx[i + 2], idx[i + 1]});
+        return mesh;
+    }
+
+    void skinned(Mesh& mesh, const tinygltf::Primitive& prim, const std::string& label, int skinIndex) {
+        const auto j = prim.attributes.find("JOINTS_0"), w = prim.attributes.find("WEIGHTS_0");
+        if (j == prim.attributes.end() || w == prim.attributes.end()) {
+            out_.warnings.push_back(label + " has a skin but no joints and weights; drawn unskinned");
+            return;
+        }
+        mesh.joints = acc_.joints(j->second, "joint");
+        const std::vector<float> weights = acc_.floats(w->second, 4, "weight");
+        if (mesh.joints.size() != mesh.positions.size() || weights.size() != mesh.positions.size() * 4)
+            fail(label + ": the joint or weight count differs from the position count");
+        const std::size_t jointCount = out_.skins[std::size_t(skinIndex)].joints.size();
+        for (std::size_t i = 0; i < mesh.joints.size(); ++i) {
+            glm::vec4 weight(weights[i * 4], weights[i * 4 + 1], weights[i * 4 + 2], weights[i * 4 + 3]);
+            for (int c = 0; c < 4; ++c)
+                if (weight[c] > 0 && mesh.joints[i][c] >= jointCount)
+                    fail(label + " names joint " + std::to_string(mesh.joints[i][c]) + " of a skin with " +
+                         std::to_string(jointCount) + " joints");
+            const float sum = weight.x + weight.y + weight.z + weight.w;
+            mesh.weights.push_back(sum > 0 ? weight / sum : glm::vec4(1, 0, 0, 0));
+        }
+        mesh.bindPoses = bindPoses_[std::size_t(skinIndex)];
+    }
+
+    gltf::Accessors acc_;
     const tinygltf::Model& model_;
-    std::string name_;
-    GltfModel out_;
+    ModelScene out_;
+    std::vector<int> nodeIndex_; ///< file node → index in out_.nodes, or -1 when not in the scene
+    std::vector<int> sourceOf_;  ///< index in out_.nodes → file node
+    std::vector<std::vector<glm::mat4>> bindPoses_;
     std::map<int, MaterialPtr> materials_;
+    std::map<std::pair<int, int>, std::vector<ModelPrimitive>> placed_;
     MaterialPtr defaultMaterial_;
 };
+
+// A model's external files (buffers, images) must lie inside the folder the model was loaded
+// from: a model in a bundle must not read what is outside the bundle ("../../secrets", "/etc/…").
+struct ModelFolder {
+    std::filesystem::path root;
+
+    bool holds(const std::string& file) const {
+        std::error_code ec;
+        const std::filesystem::path p = std::filesystem::weakly_canonical(file, ec);
+        if (ec || root.empty()) return false;
+        const auto [end, at] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
+        return end == root.end();
+    }
+};
+
+// A file outside "exists", so that reading it is tried and refused with a message that says why.
+bool exists(const std::string& file, void* folder) {
+    return !static_cast<ModelFolder*>(folder)->holds(file) || tinygltf::FileExists(file, nullptr);
+}
+
+bool readWhole(std::vector<unsigned char>* out, std::string* err, const std::string& file, void* folder) {
+    if (!static_cast<ModelFolder*>(folder)->holds(file)) {
+        if (err) *err += "the file " + file + " lies outside the model's folder\n";
+        return false;
+    }
+    return tinygltf::ReadWholeFile(out, err, file, nullptr);
+}
+
+bool noWrite(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (err) *err += "models are never written\n";
+    return false;
+}
+
+std::string asIs(const std::string& path, void*) {
+    return path;
+}
+
+// A loader that reads files only inside `folder`.
+void confine(tinygltf::TinyGLTF& loader, ModelFolder& folder, const std::string& path) {
+    std::error_code ec;
+    folder.root = std::filesystem::weakly_canonical(path.empty() ? "." : path, ec);
+    loader.SetFsCallbacks({&exists, &asIs, &readWhole, &noWrite, &folder});
+}
 
 bool isBinary(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
 }
 
-GltfModel finish(bool ok, const tinygltf::Model& model, const std::string& err, const std::string& warn,
-                 const std::string& name) {
-    if (!warn.empty()) Log::write("glTF model " + name + ": " + warn);
+ModelScene finish(bool ok, const tinygltf::Model& model, const std::string& err, const std::string& warn,
+                  const std::string& name) {
     if (!ok) throw std::runtime_error("glTF model " + name + ": " + (err.empty() ? "cannot be read" : err));
-    return Reader(model, name).read();
+    ModelScene scene = SceneReader(model, name).read();
+    if (!warn.empty()) scene.warnings.push_back(warn);
+    return scene;
 }
 
 } // namespace
 
-GltfModel loadGltfFile(const std::string& path) {
+std::string ModelScene::pathOf(int node) const {
+    std::string path;
+    for (int n = node; n >= 0; n = nodes[std::size_t(n)].parent)
+        path = path.empty() ? nodes[std::size_t(n)].name : nodes[std::size_t(n)].name + "/" + path;
+    return path;
+}
+
+int ModelScene::findNode(std::string_view name) const {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].name == name) return int(i);
+    return -1;
+}
+
+std::size_t ModelScene::triangleCount() const {
+    std::size_t n = 0;
+    for (const ModelNode& node : nodes)
+        for (const ModelPrimitive& p : node.primitives)
+            n += p.mesh->triangleCount();
+    return n;
+}
+
+glm::mat4 ModelScene::nodeMatrix(int node) const {
+    glm::mat4 m(1.0f);
+    for (int n = node; n >= 0; n = nodes[std::size_t(n)].parent) {
+        const ModelNode& d = nodes[std::size_t(n)];
+        m = glm::translate(glm::mat4(1.0f), d.position) * glm::toMat4(d.rotation) *
+            glm::scale(glm::mat4(1.0f), d.scale) * m;
+    }
+    return m;
+}
+
+ModelScene loadGltfFile(const std::string& path) {
     tinygltf::TinyGLTF loader;
+    ModelFolder folder;
+    confine(loader, folder, std::filesystem::path(path).parent_path().string());
     tinygltf::Model model;
     std::string err, warn;
     const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
@@ -289,17 +439,18 @@ GltfModel loadGltfFile(const std::string& path) {
     return finish(ok, model, err, warn, path);
 }
 
-GltfModel loadGltfMemory(std::span<const std::uint8_t> bytes, const std::string& name,
-                         const std::string& baseDir) {
+ModelScene loadGltfMemory(std::span<const std::uint8_t> bytes, const std::string& name,
+                          const std::string& baseDir) {
     tinygltf::TinyGLTF loader;
+    ModelFolder folder;
+    confine(loader, folder, baseDir);
     tinygltf::Model model;
     std::string err, warn;
     const auto length = static_cast<unsigned int>(bytes.size());
-    const bool ok =
-        isBinary(bytes)
-            ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), length, baseDir)
-            : loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
-                                         length, baseDir);
+    const bool ok = isBinary(bytes)
+                        ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), length, baseDir)
+                        : loader.LoadASCIIFromString(&model, &err, &warn,
+                                                     reinterpret_cast<const char*>(bytes.data()), length, baseDir);
     return finish(ok, model, err, warn, name);
 }
 

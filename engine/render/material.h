@@ -12,6 +12,9 @@
 
 namespace engine {
 
+/// How a material's alpha counts: ignored, a cut-out at alphaCutoff, or blended over what is behind.
+enum class AlphaMode { Opaque, Mask, Blend };
+
 struct Material {
     std::string name;
     TexturePtr mainTexture;            ///< none: plain colour
@@ -20,6 +23,8 @@ struct Material {
     glm::vec2 mainTextureScale{1.0f};  ///< multiplies the uvs before the offset
     bool lit = true;                   ///< directional light + ambient; false: colour as is
     bool doubleSided = false;          ///< false: faces turned away from the camera are not drawn
+    AlphaMode alphaMode = AlphaMode::Opaque; ///< a colour alpha below 1 blends whatever the mode
+    float alphaCutoff = 0.5f;                ///< Mask: fragments with less alpha are not drawn
 };
 
 using MaterialPtr = std::shared_ptr<Material>;

@@ -14,31 +14,21 @@
 namespace engine {
 namespace {
 
-// Appends a part in the model's (right-handed) space, then mirrored in x with the winding turned
-// so that front faces stay front faces.
-void appendPart(Mesh& out, const GltfPart& part) {
-    const glm::mat4& m = part.transform;
+// Appends what a node draws, placed by its model-space matrix.
+void appendPart(Mesh& out, const Mesh& part, const glm::mat4& m) {
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
-    const bool withNormals = !part.mesh->normals.empty() && (out.positions.empty() || !out.normals.empty());
-    const bool withUvs = !part.mesh->uvs.empty() && (out.positions.empty() || !out.uvs.empty());
+    const bool withNormals = !part.normals.empty() && (out.positions.empty() || !out.normals.empty());
+    const bool withUvs = !part.uvs.empty() && (out.positions.empty() || !out.uvs.empty());
     if (!withNormals) out.normals.clear();
     if (!withUvs) out.uvs.clear();
     const auto base = static_cast<std::uint32_t>(out.positions.size());
-    for (std::size_t i = 0; i < part.mesh->positions.size(); ++i) {
-        glm::vec3 p = glm::vec3(m * glm::vec4(part.mesh->positions[i], 1.0f));
-        out.positions.push_back({-p.x, p.y, p.z});
-        if (withNormals) {
-            glm::vec3 n = glm::normalize(normalMatrix * part.mesh->normals[i]);
-            out.normals.push_back({-n.x, n.y, n.z});
-        }
-        if (withUvs) out.uvs.push_back(part.mesh->uvs[i]);
+    for (std::size_t i = 0; i < part.positions.size(); ++i) {
+        out.positions.push_back(glm::vec3(m * glm::vec4(part.positions[i], 1.0f)));
+        if (withNormals) out.normals.push_back(glm::normalize(normalMatrix * part.normals[i]));
+        if (withUvs) out.uvs.push_back(part.uvs[i]);
     }
-    const std::vector<std::uint32_t>& idx = part.mesh->indices;
-    for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
-        out.indices.push_back(base + idx[i]);
-        out.indices.push_back(base + idx[i + 2]);
-        out.indices.push_back(base + idx[i + 1]);
-    }
+    for (std::uint32_t i : part.indices)
+        out.indices.push_back(base + i);
 }
 
 bool readVec(const Json& j, const char* key, float* out, int n, std::string& error) {
@@ -72,7 +62,7 @@ bool readBool(const Json& j, const char* key, bool& out, std::string& error) {
 } // namespace
 
 MeshPtr loadMeshFile(const std::string& path, const std::string& node, std::string& error) {
-    GltfModel model;
+    ModelScene model;
     try {
         model = loadGltfFile(path);
     } catch (const std::exception& e) {
@@ -81,8 +71,12 @@ MeshPtr loadMeshFile(const std::string& path, const std::string& node, std::stri
     }
     auto mesh = std::make_shared<Mesh>();
     mesh->name = std::filesystem::path(path).stem().string();
-    for (const GltfPart& part : model.parts)
-        if (part.mesh && (node.empty() || part.nodeName == node)) appendPart(*mesh, part);
+    for (std::size_t n = 0; n < model.nodes.size(); ++n) {
+        if (!node.empty() && model.nodes[n].name != node) continue;
+        const glm::mat4 m = model.nodeMatrix(int(n));
+        for (const ModelPrimitive& p : model.nodes[n].primitives)
+            appendPart(*mesh, *p.mesh, m);
+    }
     if (mesh->positions.empty()) {
         error = path + ": no triangles" + (node.empty() ? std::string() : " in node '" + node + "'");
         return nullptr;

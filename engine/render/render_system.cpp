@@ -5,6 +5,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/render/camera_background.h"
 #include "engine/render/camera_component.h"
+#include "engine/render/light_component.h"
 #include "engine/render/renderer_components.h"
 #include "engine/render/scene_walk.h"
 #include "engine/render/sdl_input.h"
@@ -99,6 +100,8 @@ void RenderSystem::gather(Runtime& rt) {
             if (!c->enabled() || c->isBeingDestroyed()) continue;
             if (auto* r = dynamic_cast<RendererComponent*>(c.get()))
                 r->draw(list_);
+            else if (auto* l = dynamic_cast<Light*>(c.get()))
+                list_.lights.push_back(l->toDraw());
             else if (auto* p = dynamic_cast<ParticleSystem*>(c.get()))
                 addParticles(*p, 1u << std::clamp(o.layer(), 0, 31), list_);
         }

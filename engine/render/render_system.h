@@ -117,7 +117,7 @@ struct ScreenCapture {
 RenderSystem& installRender(Runtime& rt, const RenderOptions& options = {});
 /// The asset loaders (Mesh, Material) and the MainCamera service; no GPU needed. installRender calls it.
 void installRenderComponents(Runtime& rt);
-/// Registers Camera, Renderer, MeshRenderer, SkinnedMeshRenderer, SpriteRenderer and TextMesh.
+/// Registers Camera, Light, Renderer, MeshRenderer, SkinnedMeshRenderer, SpriteRenderer and TextMesh.
 void registerRenderTypes(TypeRegistry& r);
 
 } // namespace engine

@@ -3,6 +3,8 @@
 #include "engine/core/type_registry.h"
 #include "engine/render/camera_background.h"
 #include "engine/render/camera_component.h"
+#include "engine/render/light_component.h"
+#include "engine/render/model_objects.h"
 #include "engine/render/render_assets.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer_components.h"
@@ -11,6 +13,7 @@ namespace engine {
 
 void installRenderComponents(Runtime& rt) {
     installRenderAssetLoaders(rt);
+    installModelObjects(rt);
     Runtime* r = &rt;
     rt.setService(std::make_shared<MainCamera>(MainCamera{[r]() -> std::optional<CameraMatrices> {
         Camera* c = Camera::main(*r);
@@ -37,7 +40,14 @@ void registerRenderTypes(TypeRegistry& r) {
     r.type<CameraBackground>("CameraBackground").field("fit", &CameraBackground::fit);
     r.type<RendererComponent>("Renderer").field("material", &RendererComponent::sharedMaterial);
     r.type<MeshRenderer>("MeshRenderer").base<RendererComponent>().field("mesh", &MeshRenderer::mesh);
-    r.type<SkinnedMeshRenderer>("SkinnedMeshRenderer").base<MeshRenderer>();
+    r.type<SkinnedMeshRenderer>("SkinnedMeshRenderer")
+        .base<MeshRenderer>()
+        .field("bones", &SkinnedMeshRenderer::bones);
+    r.type<Light>("Light")
+        .field("lightType", &Light::type)
+        .field("color", &Light::color)
+        .field("intensity", &Light::intensity)
+        .field("range", &Light::range);
     r.type<SpriteRenderer>("SpriteRenderer")
         .base<RendererComponent>()
         .field("sprite", &SpriteRenderer::sprite)

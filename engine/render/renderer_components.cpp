@@ -2,6 +2,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/gltf_loader.h"
 
 #include <algorithm>
 
@@ -13,6 +14,33 @@ Material& RendererComponent::material() {
     return *ownMaterial_;
 }
 
+namespace {
+
+// World matrices of a skeleton's bones, each found once per draw: a bone's parent is usually the
+// bone just before it, so a chain of n bones costs n products instead of n²/2.
+class BoneWorlds {
+  public:
+    void clear() {
+        keys_.clear();
+        worlds_.clear();
+    }
+    glm::mat4 of(const Transform& t) {
+        for (std::size_t k = keys_.size(); k-- > 0;)
+            if (keys_[k] == &t) return worlds_[k];
+        const Transform* p = t.parent();
+        const glm::mat4 m = p ? of(*p) * t.localMatrix() : t.localMatrix();
+        keys_.push_back(&t);
+        worlds_.push_back(m);
+        return m;
+    }
+
+  private:
+    std::vector<const Transform*> keys_;
+    std::vector<glm::mat4> worlds_;
+};
+
+} // namespace
+
 std::uint32_t RendererComponent::layerMask() const {
     return 1u << std::clamp(object().layer(), 0, 31);
 }
@@ -20,6 +48,29 @@ std::uint32_t RendererComponent::layerMask() const {
 void MeshRenderer::draw(DrawList& list) const {
     if (!mesh) return;
     list.meshes.push_back({mesh, drawnMaterial(), transform().localToWorldMatrix(), layerMask()});
+}
+
+void SkinnedMeshRenderer::draw(DrawList& list) const {
+    if (!mesh) return;
+    if (bones.empty() || !mesh->isSkinned() || mesh->bindPoses.size() != bones.size()) {
+        MeshRenderer::draw(list);
+        return;
+    }
+    if (int(bones.size()) > kMaxSkinJoints) return;
+    MeshDraw d{mesh, drawnMaterial(), glm::mat4(1.0f), layerMask()};
+    d.firstJoint = int(list.joints.size());
+    d.jointCount = int(bones.size());
+    // A bone that is gone leaves its vertices where this object is.
+    static BoneWorlds worlds; // drawing happens on the main thread only
+    worlds.clear();
+    const glm::mat4 fallback = worlds.of(transform());
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        const SceneObject* bone = bones[i].get();
+        list.joints.push_back(bone ? worlds.of(bone->transform()) * mesh->bindPoses[i] : fallback);
+    }
+    // Transparent meshes sort by this point: where the object is.
+    d.sortPosition = glm::vec3(fallback[3]);
+    list.meshes.push_back(std::move(d));
 }
 
 void SpriteRenderer::draw(DrawList& list) const {

@@ -4,12 +4,13 @@
 // A disabled renderer, or one on an inactive object, draws nothing.
 //
 //   MeshRenderer         a mesh asset (glTF) with a material, placed by the object's transform
-//   SkinnedMeshRenderer  the same, drawn in its bind pose; its main texture can be swapped at run time
+//   SkinnedMeshRenderer  a skinned mesh bent by its bones' objects; its main texture can be swapped
 //   SpriteRenderer       a sprite in the object's XY plane
 //   TextMesh             3D text in the object's XY plane
 // An object's layer (0..31) is the bit a camera's culling mask must have for the renderer to show.
 
 #include "engine/core/component.h"
+#include "engine/core/object.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -53,6 +55,13 @@ class MeshRenderer : public RendererComponent {
 
 class SkinnedMeshRenderer : public MeshRenderer {
   public:
+    /// The objects of the mesh's joints, in the order of its bind poses. A mesh with more than
+    /// kMaxSkinJoints joints is not drawn; one without bones is drawn in its bind pose.
+    std::vector<Ref<SceneObject>> bones;
+
+    /// Adds the mesh with this frame's joint matrices (each bone's world matrix times its bind pose).
+    void draw(DrawList& list) const override;
+
     /// Replaces the main texture of this renderer's own material.
     void setMainTexture(TexturePtr texture) { material().mainTexture = std::move(texture); }
     TexturePtr mainTexture() const { return drawnMaterial() ? drawnMaterial()->mainTexture : nullptr; }

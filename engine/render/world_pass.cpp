@@ -1,5 +1,6 @@
 #include "engine/render/world_pass.h"
 
+#include "engine/render/mesh_pass.h"
 #include "engine/render/text_layout.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -26,77 +27,6 @@ struct TransparentItem {
 struct WorldPass {
     GlResources& res;
     glm::ivec2 screen;
-
-    void useMeshProgram(const DrawList& list) {
-        res.meshProgram.use();
-        glBindSampler(0, res.repeatSampler);
-        glActiveTexture(GL_TEXTURE0);
-        const DirectionalLight& light = list.light;
-        const glm::vec3 direction =
-            glm::length(light.direction) > 0 ? glm::normalize(light.direction) : glm::vec3(0, -1, 0);
-        glUniform3fv(res.meshProgram.uniform("uLightDirection"), 1, glm::value_ptr(direction));
-        const glm::vec3 lightColor = light.color * light.intensity;
-        glUniform3fv(res.meshProgram.uniform("uLightColor"), 1, glm::value_ptr(lightColor));
-        glUniform3fv(res.meshProgram.uniform("uAmbient"), 1, glm::value_ptr(list.ambient));
-    }
-
-    void drawMesh(const MeshDraw& d, const GlMesh& m, const glm::mat4& viewProj, bool mirroredView) {
-        static const Material kDefault;
-        const Material& mat = d.material ? *d.material : kDefault;
-        const glm::mat4 mvp = viewProj * d.model;
-        const glm::mat3 linear(d.model);
-        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
-        glUniformMatrix4fv(res.meshProgram.uniform("uMvp"), 1, GL_FALSE, glm::value_ptr(mvp));
-        glUniformMatrix3fv(res.meshProgram.uniform("uNormalMatrix"), 1, GL_FALSE,
-                           glm::value_ptr(normalMatrix));
-        glUniform2fv(res.meshProgram.uniform("uUvScale"), 1, glm::value_ptr(mat.mainTextureScale));
-        glUniform2fv(res.meshProgram.uniform("uUvOffset"), 1, glm::value_ptr(mat.mainTextureOffset));
-        glUniform4fv(res.meshProgram.uniform("uColor"), 1, glm::value_ptr(mat.color));
-        glUniform1i(res.meshProgram.uniform("uLit"), mat.lit && m.hasNormals ? 1 : 0);
-        if (mat.doubleSided)
-            glDisable(GL_CULL_FACE);
-        else
-            glEnable(GL_CULL_FACE);
-        // A mirroring transform (of the model, or of a camera in a left-handed world) turns the
-        // winding around.
-        glFrontFace((glm::determinant(linear) < 0) != mirroredView ? GL_CW : GL_CCW);
-        glBindTexture(GL_TEXTURE_2D, res.textureOf(mat.mainTexture));
-        glBindVertexArray(m.vao);
-        glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
-        ++res.meshDrawCalls;
-        res.meshTriangles += m.indexCount / 3;
-    }
-
-    // Opaque meshes in the order given; then meshes whose colour is see-through, back to front and
-    // without writing depth, so that what lies behind them still shows.
-    void drawMeshes(const DrawList& list, const CameraView& camera, const glm::mat4& viewProj) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        useMeshProgram(list);
-        const glm::mat4 view = viewMatrix(camera);
-        const bool mirrored = glm::determinant(glm::mat3(view)) < 0;
-        std::vector<std::pair<float, std::size_t>> seeThrough;
-        for (std::size_t i = 0; i < list.meshes.size(); ++i) {
-            const MeshDraw& d = list.meshes[i];
-            if (!d.mesh || !(d.layer & camera.cullingMask)) continue;
-            if (d.material && d.material->color.a < 1.0f) {
-                seeThrough.emplace_back(-(view * d.model[3]).z, i);
-                continue;
-            }
-            if (const GlMesh* m = res.meshes.get(d.mesh); m && m->indexCount > 0)
-                drawMesh(d, *m, viewProj, mirrored);
-        }
-        std::stable_sort(seeThrough.begin(), seeThrough.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
-        glDepthMask(GL_FALSE);
-        for (const auto& [distance, i] : seeThrough)
-            if (const GlMesh* m = res.meshes.get(list.meshes[i].mesh); m && m->indexCount > 0)
-                drawMesh(list.meshes[i], *m, viewProj, mirrored);
-        glDepthMask(GL_TRUE);
-        glBindVertexArray(0);
-        glDisable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
-    }
 
     void drawSprite(const SpriteDraw& s) {
         res.batch.setTexture(res.textureOf(s.texture));
@@ -201,7 +131,7 @@ struct WorldPass {
         }
         if (camera.background) drawBackground(camera, vp);
         const glm::mat4 viewProj = viewProjection(camera, screen);
-        drawMeshes(list, camera, viewProj);
+        drawCameraMeshes(res, list, camera, viewProj);
         drawTransparent(list, camera, viewProj);
         glDisable(GL_SCISSOR_TEST);
     }

@@ -14,14 +14,16 @@ namespace engine {
 
 std::unique_ptr<CameraTracking> CameraTracking::open(const CameraTrackingOptions& options,
                                                      std::string& error) {
+    tracking::CameraIntrinsics camera;
     try {
-        (void)tracking::CameraIntrinsics::parse(options.intrinsics);
+        camera = tracking::CameraIntrinsics::parse(options.intrinsics);
     } catch (const std::exception& e) {
         error = e.what();
         return nullptr;
     }
     std::unique_ptr<CameraTracking> t(new CameraTracking());
     t->options_ = options;
+    t->camera_ = camera;
     t->tryStart();
     return t;
 }
@@ -42,9 +44,8 @@ void CameraTracking::tryStart() {
     }
     try {
         auto dataset = tracking::TargetDataset::load(options_.datasetFolder);
-        auto camera = tracking::CameraIntrinsics::parse(options_.intrinsics);
         auto source = tracking::openFrameSource(options_.camera);
-        tracker_ = std::make_unique<tracking::Tracker>(std::move(dataset), camera);
+        tracker_ = std::make_unique<tracking::Tracker>(std::move(dataset), camera_);
         feed_ = std::make_unique<tracking::CameraFeed>(std::move(source), *tracker_);
         Log::write("Tracking " + std::to_string(tracker_->targetNames().size()) + " targets from " +
                    options_.camera);
@@ -85,7 +86,7 @@ std::optional<TargetPose> CameraTracking::pose(const std::string& target) const 
 }
 
 std::optional<CameraLens> CameraTracking::lens() const {
-    auto camera = tracking::CameraIntrinsics::parse(options_.intrinsics);
+    auto camera = camera_;
     if (feed_)
         if (auto frame = feed_->latestFrame(); frame && !frame->image.empty())
             camera = camera.scaledTo(frame->image.cols, frame->image.rows);

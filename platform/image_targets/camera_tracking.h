@@ -8,6 +8,7 @@
 
 #include "engine/image/texture.h"
 #include "platform/ar_tracking.h"
+#include "platform/ar_tracking/camera_intrinsics.h"
 
 #include <chrono>
 #include <memory>
@@ -54,6 +55,7 @@ class CameraTracking : public TrackingBackend {
     void tryStart();
 
     CameraTrackingOptions options_;
+    tracking::CameraIntrinsics camera_; ///< parsed from options_.intrinsics
     std::unique_ptr<tracking::Tracker> tracker_;
     std::unique_ptr<tracking::CameraFeed> feed_;
     std::chrono::steady_clock::time_point nextTry_{};

@@ -30,6 +30,13 @@ void paintPrintsInView(Texture2D& into, const CameraLens& lens, std::vector<Prin
     // Painted far to near, so nearer prints end up in front.
     std::sort(prints.begin(), prints.end(),
               [](const PrintInView& a, const PrintInView& b) { return a.pose.position.z > b.pose.position.z; });
+    struct Plane {
+        glm::vec3 normal;
+        glm::quat toPrint;
+    };
+    std::vector<Plane> planes;
+    for (const PrintInView& p : prints)
+        planes.push_back({p.pose.rotation * glm::vec3(0, 1, 0), glm::inverse(p.pose.rotation)});
     for (int row = 0; row < h; ++row) {
         const float v = float(h - 1 - row) + 0.5f; // texture rows run bottom-up, picture rows top-down
         for (int x = 0; x < w; ++x) {
@@ -39,13 +46,13 @@ void paintPrintsInView(Texture2D& into, const CameraLens& lens, std::vector<Prin
             // The ray through this pixel, and where it meets each print's plane.
             const glm::vec3 ray{(float(x) + 0.5f - lens.principal.x) / lens.focal.x,
                                 -(v - lens.principal.y) / lens.focal.y, 1.0f};
-            for (const PrintInView& p : prints) {
-                const glm::vec3 normal = p.pose.rotation * glm::vec3(0, 1, 0);
-                const float facing = glm::dot(ray, normal);
+            for (std::size_t i = 0; i < prints.size(); ++i) {
+                const PrintInView& p = prints[i];
+                const float facing = glm::dot(ray, planes[i].normal);
                 if (std::abs(facing) < 1e-6f) continue;
-                const float along = glm::dot(p.pose.position, normal) / facing;
+                const float along = glm::dot(p.pose.position, planes[i].normal) / facing;
                 if (along <= 0) continue;
-                const glm::vec3 local = glm::inverse(p.pose.rotation) * (ray * along - p.pose.position);
+                const glm::vec3 local = planes[i].toPrint * (ray * along - p.pose.position);
                 sample(*p.picture, local.x / p.size.x + 0.5f, local.z / p.size.y + 0.5f, out);
             }
         }

@@ -1,9 +1,9 @@
 // The catalogue screens against the real vestro-backend on loopback: the demo catalogue, and small
 // fixture catalogues for the favourites and page cases.
 
-#include "tests/support/backend_process.h"
 #include "catalogue/catalogue_steps.h"
 #include "catalogue_world.h"
+#include "tests/support/backend_process.h"
 
 #include "engine/image/image_codec.h"
 #include "engine/ui/button.h"
@@ -88,7 +88,7 @@ struct DemoWorld : CatalogueWorld {
 };
 
 /// Brand 1: 7, 9, 12, 31-38 (category 1), 40, 41 (category 2); brand 2: 50-59. Product 7 has one
-/// picture, 9 three; every picture is a small JPEG.
+/// picture, 9 three, 40 five (the fixture page has three slots); every picture is a small JPEG.
 void writeFixtureCatalogue(const TempDir& dir) {
     nlohmann::json products = nlohmann::json::array();
     auto add = [&](int id, const std::string& brand, const std::string& category, int pictures) {
@@ -114,7 +114,7 @@ void writeFixtureCatalogue(const TempDir& dir) {
     add(12, "1", "1", 2);
     for (int id = 31; id <= 38; ++id)
         add(id, "1", "1", 2);
-    add(40, "1", "2", 2);
+    add(40, "1", "2", 5);
     add(41, "1", "2", 2);
     for (int id = 50; id <= 59; ++id)
         add(id, "2", "1", 2);
@@ -381,8 +381,8 @@ TEST(CatalogueBackend, SwipeStateAndHeartOfAnOpenedProduct) {
         float swipeValue;
         bool loved;
     };
-    for (const Case& c :
-         {Case{"9", 3, 0.5f, true}, Case{"7", 1, std::numeric_limits<float>::infinity(), false}}) {
+    for (const Case& c : {Case{"9", 3, 0.5f, true}, Case{"40", 5, 0.25f, false}, Case{"9", 3, 0.5f, true},
+                          Case{"7", 1, std::numeric_limits<float>::infinity(), false}}) {
         engine::SceneObject button(c.id);
         w.md().viewContent(&button);
         ASSERT_TRUE(w.settle());
@@ -393,9 +393,19 @@ TEST(CatalogueBackend, SwipeStateAndHeartOfAnOpenedProduct) {
         EXPECT_FLOAT_EQ(w.md().SC2->value(), 0.9999f);
         EXPECT_EQ(w.md().loved->child(1)->activeSelf(), c.loved) << c.id;
         EXPECT_EQ(w.md().loved->child(0)->activeSelf(), !c.loved) << c.id;
+        // More pictures than the page's three slots: slots and dots are added, each picture shown.
         auto* slots = w.rt().find("Canvas/Detail/detailImage");
-        for (int k = 0; k < 3; ++k)
+        auto* dots = w.rt().find("Canvas/Detail/detailNavigator");
+        ASSERT_GE(slots->childCount(), c.pictures) << c.id;
+        ASSERT_GE(dots->childCount(), c.pictures) << c.id;
+        for (int k = 0; k < slots->childCount(); ++k) {
             EXPECT_EQ(slots->child(k)->activeSelf(), k < c.pictures) << c.id << " " << k;
+            EXPECT_EQ(dots->child(k)->activeSelf(), k < c.pictures) << c.id << " " << k;
+            auto* image = slots->child(k)->getComponent<engine::Image>();
+            if (k < c.pictures) {
+                EXPECT_NE(image->sprite, w.md().black) << c.id << " " << k; // its picture arrived
+            }
+        }
     }
     // The heart's own toggle (the hub's) then flips it and the file.
     w.md().lovedBtn();

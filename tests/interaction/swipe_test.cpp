@@ -167,3 +167,49 @@ TEST(SwipeInstruksi, PagesTravelToTheirPlaceAndTheLastShowsFinish) {
     EXPECT_FALSE(overlay->activeSelf());
     EXPECT_EQ(pager.posSwipe, 0);
 }
+
+TEST(SwipePagers, APlainTapTurnsNoPageWhateverTheTouchBeforeIt) {
+    // A tap (down and up with no move) inside the area, and one outside it, after a swipe that
+    // turned a page: neither is a swipe.
+    SwipeWorld detail(kDetailScene);
+    auto& md = *detail.rt.find("MainData")->getComponent<maindata>();
+    md.detailProductLength = 3;
+    md.swipeValue = 0.5f;
+    detail.swipe(-400);
+    ASSERT_EQ(md.posSwipe, 1);
+    for (glm::vec2 at : {glm::vec2{800, 960}, glm::vec2{540, 200}, glm::vec2{300, 960}}) {
+        detail.rt.input().touchBegin(0, at);
+        detail.rt.frame();
+        detail.rt.input().touchEnd(0);
+        detail.rt.frame();
+        EXPECT_EQ(md.posSwipe, 1) << at.x << "," << at.y;
+    }
+
+    // The instructions: the very first touch ever is a tap.
+    SwipeWorld instructions(kInstructionScene);
+    auto& pager = *instructions.rt.find("Canvas/Overlay/Pages/Swiper")->getComponent<swipeInstruksi>();
+    instructions.rt.input().touchBegin(0, {700, 960});
+    instructions.rt.frame();
+    instructions.rt.input().touchEnd(0);
+    instructions.rt.frame();
+    EXPECT_EQ(pager.posSwipe, 0);
+    EXPECT_FLOAT_EQ(pager.keepMov, 0);
+}
+
+TEST(SwipePagers, ALongFrameSettlesOnThePageWithoutOvershooting) {
+    SwipeWorld detail(kDetailScene);
+    auto& md = *detail.rt.find("MainData")->getComponent<maindata>();
+    md.detailProductLength = 3;
+    md.swipeValue = 0.5f;
+    detail.swipe(-400);
+    detail.rt.clock().useFixedFrameTime(0.5f); // 5 dt = 2.5: unclamped, the bar would fly past 0.5
+    detail.rt.frame();
+    EXPECT_FLOAT_EQ(md.SC->value(), md.posSC);
+
+    SwipeWorld instructions(kInstructionScene);
+    auto* panel = instructions.rt.find("Canvas/Overlay/Pages/Panel")->rectTransform();
+    instructions.swipe(-30);
+    instructions.rt.clock().useFixedFrameTime(0.5f);
+    instructions.rt.frame();
+    EXPECT_FLOAT_EQ(panel->anchoredPosition().x, -1080);
+}

@@ -1,12 +1,12 @@
 // The selector against real servers on loopback: the language chosen from the location service of a
 // real vestro-backend, and the first-run instruction waiting for the connectivity probe.
 
-#include "tests/support/backend_process.h"
 #include "engine/settings/settings.h"
 #include "engine/ui/text.h"
 #include "localization/lang_generator.h"
 #include "localization_world.h"
 #include "platform/deployment.h"
+#include "tests/support/backend_process.h"
 
 #include <atomic>
 #include <chrono>
@@ -89,6 +89,29 @@ TEST(LocationService, TurkeyGivesTurkiAndAnythingElseEnglish) {
                 EXPECT_EQ(line.find(kKey), std::string::npos) << line;
         }
     }
+}
+
+TEST(LocationService, FindingTheLanguageInForceStillTakesBackATentativePick) {
+    backend::test::TempDir data;
+    data.write("catalogue.json", R"({"brands": [], "categories": [], "products": []})");
+    auto config = data.write("backend.toml", "location_country = \"Indonesia\"\n");
+    backend::test::BackendProcess server({"--data", data.path().string(), "--config", config.string()},
+                                         {{"VESTRO_LOCATION_KEY", kKey}});
+    LiveSelector live(server.url(), kKey);
+    Settings::setString("language", "english");
+    live.world.load(l10n_test::selectorScene());
+    ASSERT_TRUE(live.runUntil([&] { return !live.world.object("Canvas/Load").activeSelf(); }));
+
+    // The user taps Arabic in the pop-up, then "Use my location", which finds english again.
+    auto& arabic = live.world.object("Canvas/popUpLang/Buttons/arabic");
+    live.lang().roundedFunction(&arabic.transform());
+    ASSERT_EQ(live.lang().roudedObj->object().parent(), &arabic);
+    engine::callOperation(live.world.object("MainData"), "LangGenerator.checkdefault", {std::string("")});
+    ASSERT_TRUE(live.runUntil([&] { return live.lang().roudedObj->object().name() == "english"; }));
+    EXPECT_EQ(live.lang().roudedObj->object().parent(),
+              &live.world.object("Canvas/popUpLang/Buttons/english"));
+    EXPECT_EQ(live.lang().AlihBahasa, "english");
+    EXPECT_EQ(Settings::getString("language"), "english");
 }
 
 TEST(ConnectivityProbe, TheFirstRunInstructionWaitsForTheProbe) {

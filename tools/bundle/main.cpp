@@ -1,15 +1,18 @@
 // vestro-bundle: packs a folder into a content bundle and inspects bundles.
 //
 //   vestro-bundle pack DIR -o FILE      DIR holds manifest.json and the asset files
-//   vestro-bundle inspect FILE          lists entries and templates, and checks that it loads
+//   vestro-bundle inspect FILE          lists entries, models (nodes, joints, clips, triangles,
+//                                       warnings) and templates, and checks that it loads
 
 #include "app/host/host.h"
 #include "engine/bundle/bundle_archive.h"
 #include "engine/bundle/content_bundle.h"
 #include "engine/core/log.h"
+#include "tools/bundle/model_report.h"
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <iostream>
 #include <unistd.h>
 
@@ -46,6 +49,7 @@ int main(int argc, char** argv) {
     auto* inspect = cli.add_subcommand("inspect", "list a bundle's entries and templates and check it loads");
     std::string file;
     inspect->add_option("FILE", file, "bundle file")->required();
+    cli.set_version_flag("--version", std::string("vestro-bundle ") + VESTRO_VERSION);
     CLI11_PARSE(cli, argc, argv);
 
     std::string error;
@@ -68,6 +72,21 @@ int main(int argc, char** argv) {
         total += e.size;
     }
     std::cout << entries.size() << " entries, " << total << " bytes unpacked\n";
+    {
+        std::error_code ec;
+        const auto folder = std::filesystem::temp_directory_path() / ("vestro-inspect-" + std::to_string(::getpid()));
+        std::vector<std::string> names;
+        for (auto& e : entries)
+            names.push_back(e.name);
+        const bool unpacked = engine::bundle::unpack(file, folder.string(), {}, error);
+        const bool modelsOk = unpacked && vestro::tools::reportModels(folder.string(), names, std::cout);
+        std::filesystem::remove_all(folder, ec);
+        if (!unpacked) {
+            std::cerr << "vestro-bundle: " << error << "\n";
+            return 1;
+        }
+        if (!modelsOk) return 1;
+    }
     engine::Log::setStdout(false);
     vestro::Host host;
     auto bundle = engine::ContentBundle::load(host.runtime(), file, error);

@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
     testSetCommand->add_flag("--calm", testSet.calm, "No motion blur, noise, light change or occlusion");
     testSetCommand->add_option("-o,--output", testSet.output, "Folder to write the frames into")->required();
 
+    app.set_version_flag("--version", std::string("vestro-dataset ") + VESTRO_VERSION);
+
     CLI11_PARSE(app, argc, argv);
     if (*buildCommand) return vestro_dataset::buildDataset(build);
     if (*printCommand) return vestro_dataset::makePrintPicture(print);

@@ -1,6 +1,11 @@
 #include "engine/animation/animation_clip.h"
 #include "engine/animation/animation_json.h"
 
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -126,6 +131,57 @@ TEST(AnimationClip, AHugeStepReportsOnlyTheLastLoops) {
     std::vector<const AnimationEvent*> out;
     clip.eventsBetween(0, 1000, true, true, out);
     EXPECT_EQ(out.size(), static_cast<std::size_t>(AnimationClip::kMaxLoopsPerStep));
+}
+
+// The values an imported model's track takes, worked out by hand from glTF's sampler rules.
+TEST(TransformTrack, MatchesTheGltfSamplerMathsAtChosenTimes) {
+    const float s45 = std::sin(glm::radians(45.0f)), c45 = std::cos(glm::radians(45.0f));
+    const float s22 = std::sin(glm::radians(22.5f)), c22 = std::cos(glm::radians(22.5f));
+    auto track = [](TransformChannel channel, Interpolation interpolation, std::vector<float> times,
+                    std::vector<glm::vec4> values) {
+        TransformTrack t;
+        t.channel = channel;
+        t.interpolation = interpolation;
+        t.times = std::move(times);
+        t.values = std::move(values);
+        return t;
+    };
+    const TransformTrack step = track(TransformChannel::Translation, Interpolation::Step, {0, 1}, {{0, 0, 0, 0}, {2, 0, 0, 0}});
+    const TransformTrack linear =
+        track(TransformChannel::Translation, Interpolation::Linear, {0, 1}, {{0, 0, 0, 0}, {2, 4, 0, 0}});
+    // Identity to 90° about y; the second key written with the opposite sign (the same rotation).
+    const TransformTrack turn =
+        track(TransformChannel::Rotation, Interpolation::Linear, {0, 1}, {{0, 0, 0, 1}, {0, s45, 0, c45}});
+    const TransformTrack flipped =
+        track(TransformChannel::Rotation, Interpolation::Linear, {0, 1}, {{0, 0, 0, 1}, {0, -s45, 0, -c45}});
+    // Hermite from 0 (out-tangent 2) to 1 (in-tangent 0) over 2 s: in-tangent, value, out-tangent per key.
+    const TransformTrack cubic = track(TransformChannel::Translation, Interpolation::CubicSpline, {0, 2},
+                                       {{0, 0, 0, 0}, {0, 0, 0, 0}, {2, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}});
+    const TransformTrack cubicTurn = track(TransformChannel::Rotation, Interpolation::CubicSpline, {0, 1},
+                                           {{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 1, 0, 0}, {0, 1, 0, 0}, {0, s45, 0, c45}, {0, 0, 0, 0}});
+    struct Case {
+        const char* what;
+        const TransformTrack& track;
+        float time;
+        glm::vec4 expected;
+    };
+    const Case cases[] = {
+        {"step holds the key before", step, 0.99f, {0, 0, 0, 0}},
+        {"step takes the key at its time", step, 1.0f, {2, 0, 0, 0}},
+        {"before the first key", linear, -1.0f, {0, 0, 0, 0}},
+        {"after the last key", linear, 7.0f, {2, 4, 0, 0}},
+        {"linear a quarter in", linear, 0.25f, {0.5f, 1, 0, 0}},
+        {"rotation halfway: 45 degrees", turn, 0.5f, {0, s22, 0, c22}},
+        {"opposite sign: still the short way", flipped, 0.5f, {0, s22, 0, c22}},
+        {"cubic spline at the middle", cubic, 1.0f, {1.0f, 0, 0, 0}},
+        {"cubic spline a quarter in", cubic, 0.5f, {0.71875f, 0, 0, 0}},
+        {"cubic spline at a key", cubic, 2.0f, {1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        // Rotations too must match in sign: the long way round would end up negated halfway.
+        EXPECT_LT(glm::distance(c.track.evaluate(c.time), c.expected), 1e-5f) << c.what;
+    }
+    EXPECT_NEAR(glm::length(cubicTurn.evaluate(0.5f)), 1.0f, 1e-5f); // a cubic rotation comes out normalised
 }
 
 } // namespace

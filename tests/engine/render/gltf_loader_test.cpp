@@ -2,6 +2,7 @@
 #include "engine/render/gltf_loader.h"
 #include "render_test_support.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tube_model.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ namespace engine {
 namespace {
 
 using test::base64;
+using Json = nlohmann::json;
 
 template <typename T> void append(std::vector<std::uint8_t>& bytes, std::initializer_list<T> values) {
     for (T v : values) {
@@ -70,22 +72,23 @@ class GltfLoaderTest : public ::testing::Test {
     const std::filesystem::path dir_ = tmp_.path();
 };
 
-TEST_F(GltfLoaderTest, LoadsMeshesMaterialsTexturesAndNodeTransforms) {
-    LogCapture log;
-    const GltfModel model = loadGltfFile(write("tri.gltf", triangleGltf()));
-    ASSERT_EQ(model.parts.size(), 1u);
-    EXPECT_TRUE(log.contains("is not a triangle list; skipped"));
-    const GltfPart& part = model.parts[0];
-    EXPECT_EQ(part.nodeName, "child");
-    EXPECT_EQ(part.mesh->positions.size(), 3u);
-    EXPECT_EQ(part.mesh->indices, (std::vector<std::uint32_t>{0, 1, 2}));
+TEST_F(GltfLoaderTest, LoadsNodesMeshesMaterialsAndTexturesMirroredIntoTheScenesHand) {
+    const ModelScene model = loadGltfFile(write("tri.gltf", triangleGltf()));
+    ASSERT_EQ(model.nodes.size(), 2u);
+    EXPECT_EQ(model.pathOf(1), "root/child");
+    EXPECT_EQ(model.findNode("child"), 1);
+    EXPECT_EQ(model.nodes[0].position, glm::vec3(-1, 2, 3)); // x mirrored
+    EXPECT_EQ(model.nodes[1].scale, glm::vec3(2));
+    EXPECT_TRUE(!model.warnings.empty() && model.warnings[0].find("is not a triangle list") != std::string::npos);
+    ASSERT_EQ(model.nodes[1].primitives.size(), 1u);
+    const ModelPrimitive& part = model.nodes[1].primitives[0];
+    EXPECT_EQ(part.mesh->positions[1], glm::vec3(-1, 0, 0));
+    EXPECT_EQ(part.mesh->indices, (std::vector<std::uint32_t>{0, 2, 1})); // winding turned with the mirror
     EXPECT_TRUE(part.mesh->normals.empty());
-    // v is flipped so that it counts from the bottom row like our textures do.
     EXPECT_EQ(part.mesh->uvs[2], glm::vec2(0, 0));
     EXPECT_EQ(part.mesh->uvs[0], glm::vec2(0, 1));
-    const glm::vec4 moved = part.transform * glm::vec4(1, 0, 0, 1);
-    EXPECT_EQ(glm::vec3(moved), glm::vec3(3, 2, 3));
-
+    EXPECT_EQ(glm::vec3(model.nodeMatrix(1) * glm::vec4(-1, 0, 0, 1)), glm::vec3(-3, 2, 3));
+    EXPECT_EQ(model.triangleCount(), 1u);
     ASSERT_TRUE(part.material);
     EXPECT_EQ(part.material->name, "shirt");
     EXPECT_EQ(part.material->color, glm::vec4(0.5f, 0.25f, 1.0f, 1.0f));
@@ -100,33 +103,108 @@ TEST_F(GltfLoaderTest, LoadsMeshesMaterialsTexturesAndNodeTransforms) {
 
 TEST_F(GltfLoaderTest, LoadsFromMemoryWithABaseFolder) {
     const std::string text = triangleGltf();
-    const GltfModel model = loadGltfMemory({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
-                                           "bundle/tri.gltf", dir_.string());
-    ASSERT_EQ(model.parts.size(), 1u);
-    EXPECT_TRUE(model.parts[0].material->mainTexture);
+    const ModelScene model = loadGltfMemory({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+                                            "bundle/tri.gltf", dir_.string());
+    ASSERT_EQ(model.nodes[1].primitives.size(), 1u);
+    EXPECT_TRUE(model.nodes[1].primitives[0].material->mainTexture);
 }
 
-TEST_F(GltfLoaderTest, BadModelsAreErrorsNamingTheFileAndTheFault) {
+TEST_F(GltfLoaderTest, ReadsSkinsAndClipsOfABinaryModel) {
+    vestro::testing::TubeOptions options;
+    options.joints = 3;
+    const std::vector<std::uint8_t> glb = vestro::testing::tubeGlb(options);
+    const ModelScene model = loadGltfMemory(glb, "tube.glb");
+    ASSERT_EQ(model.skins.size(), 1u);
+    ASSERT_EQ(model.skins[0].joints.size(), 3u);
+    EXPECT_EQ(model.pathOf(model.skins[0].joints[2]), "Armature/Bone0/Bone1/Bone2");
+    const Mesh& mesh = *model.nodes[std::size_t(model.findNode("Tube"))].primitives[0].mesh;
+    ASSERT_TRUE(mesh.isSkinned());
+    ASSERT_EQ(mesh.bindPoses.size(), 3u);
+    // The inverse bind matrix takes the third bone's start (2 × 2/3 up) back to the origin.
+    EXPECT_NEAR((mesh.bindPoses[2] * glm::vec4(0, 4.0f / 3.0f, 0, 1)).y, 0.0f, 1e-5f);
+    for (const glm::vec4& w : mesh.weights)
+        EXPECT_NEAR(w.x + w.y + w.z + w.w, 1.0f, 1e-5f);
+    ASSERT_EQ(model.clips.size(), 2u);
+    EXPECT_EQ(model.clips[0]->name, "Bend");
+    EXPECT_FLOAT_EQ(model.clips[0]->length, 2.0f);
+    ASSERT_EQ(model.clips[0]->tracks.size(), 3u);
+    EXPECT_EQ(model.clips[0]->tracks[1].path, "Armature/Bone0/Bone1");
+    EXPECT_EQ(model.clips[1]->tracks[0].interpolation, Interpolation::Step);
+    EXPECT_EQ(model.triangleCount(), std::size_t(vestro::testing::tubeTriangles(options)));
+}
+
+// Every fault is refused with a message naming the model and the fault: nothing is read outside a
+// buffer and nothing crashes (the sanitizer build runs this too).
+TEST_F(GltfLoaderTest, BrokenModelsAreRefusedNamingTheFileAndTheFault) {
     struct Case {
-        std::string file, text, expected;
+        const char* file;
+        void (*breakIt)(Json&);
+        const char* expected;
     };
     const Case cases[] = {
-        {"noindex.gltf", triangleGltf(9), "indices accessor out of bounds"},
-        {"short.gltf", triangleGltf(2, 30), "position accessor 0 runs past the end of its buffer"},
-        {"garbage.gltf", "{ not json", "garbage.gltf"},
+        {"accessor.gltf", [](Json& m) { m["meshes"][0]["primitives"][0]["attributes"]["NORMAL"] = 99; },
+         "accessor 99 does not exist"},
+        {"overrun.gltf", [](Json& m) { m["accessors"][0]["count"] = 100000; }, "runs past the end of its buffer"},
+        {"offset.gltf", [](Json& m) { m["accessors"][0]["byteOffset"] = 1ull << 62; }, "past the end"},
+        {"index.gltf", // three indices read from the weights: 1.0f as an integer is far past the vertices
+         [](Json& m) {
+             m["accessors"][5]["bufferView"] = 4;
+             m["accessors"][5]["count"] = 3;
+         },
+         "has an index past its 81 vertices"},
+        {"buffer.gltf", [](Json& m) { m["bufferViews"][0]["buffer"] = 3; }, "buffer"},
+        {"cycle.gltf", [](Json& m) { m["nodes"][3]["children"] = {2}; }, "has two parents or is part of a cycle"},
+        {"infinite.gltf", // JSON has no NaN; 1e300 is infinite as a float
+         [](Json& m) { m["nodes"][1]["matrix"] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1e300, 0, 0, 1}; },
+         "not made of finite numbers"},
+        {"joint.gltf",
+         [](Json& m) {
+             m["skins"][0]["joints"] = {2};
+             m["skins"][0].erase("inverseBindMatrices");
+         },
+         "names joint 1 of a skin with 1 joints"},
+        {"jointnode.gltf", [](Json& m) { m["skins"][0]["joints"] = {2, 42}; }, "joint node 42"},
+        {"keys.gltf", [](Json& m) { m["accessors"][7]["count"] = 2; }, "not as many values"},
+        {"outside.gltf", [](Json& m) { m["buffers"][0]["uri"] = "../outside.bin"; }, "outside the model's folder"},
+        {"required.gltf", [](Json& m) { m["extensionsRequired"] = {"KHR_draco_mesh_compression"}; },
+         "needs the extension KHR_draco_mesh_compression"},
     };
     for (const Case& c : cases) {
-        const std::string path = write(c.file, c.text);
+        Json model = vestro::testing::tubeGltf();
+        c.breakIt(model);
+        const std::string path = write(c.file, model.dump());
         try {
             loadGltfFile(path);
             ADD_FAILURE() << c.file << " loaded";
         } catch (const std::runtime_error& e) {
             const std::string what = e.what();
             EXPECT_NE(what.find(c.file), std::string::npos) << what;
-            EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+            EXPECT_NE(what.find(c.expected), std::string::npos) << c.file << ": " << what;
         }
     }
+    for (const auto& [file, text] : {std::pair<std::string, std::string>{"garbage.gltf", "{ not json"},
+                                     {"noindex.gltf", triangleGltf(9)}}) {
+        EXPECT_THROW(loadGltfFile(write(file, text)), std::runtime_error) << file;
+    }
     EXPECT_THROW(loadGltfFile((dir_ / "missing.glb").string()), std::runtime_error);
+
+    vestro::testing::TubeOptions poisoned;
+    poisoned.nanInBindPose = true;
+    try {
+        loadGltfMemory(vestro::testing::tubeGlb(poisoned), "nan.glb");
+        ADD_FAILURE() << "a NaN in an inverse bind matrix loaded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("inverse bind matrix accessor 6 holds a value that is not a finite number"),
+                  std::string::npos)
+            << e.what();
+    }
+
+    // An image outside the model's folder is not read: the model loads without it.
+    Json model = vestro::testing::tubeGltf();
+    model["images"] = {{{"uri", "/etc/hostname"}}};
+    const ModelScene loaded = loadGltfFile(write("absolute.gltf", model.dump()));
+    ASSERT_EQ(loaded.textures.size(), 1u);
+    EXPECT_FALSE(loaded.textures[0]);
 }
 
 } // namespace

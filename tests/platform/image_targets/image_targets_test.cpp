@@ -2,6 +2,8 @@
 
 #include "engine/core/runtime.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -75,6 +77,60 @@ TEST_F(Tracking, DestroyedTargetGetsNoEvents) {
     script->found("Gone");
     rt.frame();
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Tracking, TargetsFollowThePrintNotTheMomentItChanged) {
+    auto& view = rt.scene().createObject("AR View");
+    script->found("Print");
+    rt.frame();
+    // A target that starts while its print is in view is found in its first frame.
+    target("Late", &view).getComponent<ImageTarget>()->targetName = "Print";
+    rt.frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"Late found"}));
+    // Under a closed view it hears nothing, however often the print comes and goes ...
+    view.setActive(false);
+    script->lost("Print");
+    rt.frame();
+    script->found("Print");
+    rt.frame();
+    script->lost("Print");
+    rt.frame();
+    EXPECT_EQ(log.size(), 1u);
+    // ... and is told what changed when the view opens.
+    view.setActive(true);
+    rt.frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"Late found", "Late lost"}));
+    // A print that comes and goes within a frame is heard doing both.
+    script->found("Print");
+    script->lost("Print");
+    rt.frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"Late found", "Late lost", "Late found", "Late lost"}));
+}
+
+TEST_F(Tracking, ScriptedCameraFilmsAKnownPrintWhereItsPoseProjects) {
+    auto red = std::make_shared<Texture2D>(4, 4, PixelFormat::RGB24);
+    for (auto& b : red->pixels())
+        b = 0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            red->at(x, y)[0] = 255;
+    Texture2D film(1, 1, PixelFormat::RGB24);
+    EXPECT_FALSE(script->cameraPicture(film)) << "nothing to film yet";
+    script->showPrint("Print", red, {0.2f, 0.2f});
+    // Facing the camera half a metre ahead: 0.2 m spans 0.2 / 0.5 * fx pixels about the centre.
+    const glm::quat facing = glm::angleAxis(glm::radians(-90.0f), glm::vec3(1, 0, 0));
+    script->found("Print", TargetPose{{0, 0, 0.5f}, facing});
+    ASSERT_TRUE(script->cameraPicture(film));
+    ASSERT_EQ(film.width(), 640);
+    const CameraLens lens = *script->lens();
+    const float half = 0.1f / 0.5f * lens.focal.x;
+    auto redAt = [&](float dx) { return film.at(int(320 + dx), 240)[0] == 255; };
+    EXPECT_TRUE(redAt(0));
+    EXPECT_TRUE(redAt(half - 2));
+    EXPECT_FALSE(redAt(half + 2));
+    EXPECT_FALSE(redAt(-half - 2));
+    script->lost("Print");
+    EXPECT_FALSE(script->cameraPicture(film)) << "gone with its print";
 }
 
 } // namespace
