@@ -8,6 +8,7 @@
 #include "composer/layout_rects.h"
 #include "composer/pilih_object.h"
 #include "composer/slot.h"
+#include "composer/typed_text.h"
 #include "engine/core/type_registry.h"
 
 void registerComposerTypes(engine::TypeRegistry& r) {
@@ -62,6 +63,13 @@ void registerComposerTypes(engine::TypeRegistry& r) {
         .operation("open", &composerScreen::open)
         .operation("close", &composerScreen::close)
         .operation("hide", &composerScreen::hide);
+    r.type<typedText>("typedText")
+        .field("label", &typedText::label)
+        .field("box", &typedText::box)
+        .field("placeholder", &typedText::placeholder)
+        .field("maxLength", &typedText::maxLength)
+        .field("typingColour", &typedText::typingColour)
+        .operation("focus", &typedText::focus);
     r.type<getScreenspace>("getScreenspace")
         .field("PImg", &getScreenspace::PImg)
         .field("loading", &getScreenspace::loading)

@@ -126,7 +126,11 @@ composer = {
                          "trans2d": [LIST + "/" + n for n, _, _, _ in items],
                          "trans3d": ["Design Preview 3D/Holder " + n + "/" + n + " 3D" for n, _, _, _ in items]}],
          "children": [
-             {"name": "Typed Text", "rect": rect((330, 90), (-345, 0)), "components": [{"type": "Image", "color": [1, 1, 1, 1]}],
+             {"name": "Typed Text", "rect": rect((330, 90), (-345, 0)),
+              "components": [{"type": "Image", "color": [1, 1, 1, 1]},
+                             {"type": "Button", "onClick": [call(C + "/Actions/Typed Text", "typedText.focus")]},
+                             {"type": "typedText", "label": C + "/Actions/Typed Text/Text", "box": C + "/Actions/Typed Text",
+                              "placeholder": "My Vestro shirt"}],
               "children": [text("Text", "My Vestro shirt", 30, color=[0.16, 0.2, 0.22, 1])]},
              button("Cancel", "Scan", rect((190, 90), (-60, 0)), [call(C + "/Actions", "getScreenspace.cancelbtnFcn")],
                     color=(1, 1, 1, 1), size=34),

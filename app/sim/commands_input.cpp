@@ -51,8 +51,8 @@ void waitActive(ScenarioLine& l) {
     while (!ref || ref->activeInScene() != wanted) {
         if (!ref) throw ScriptError("'" + scriptText(l.arg(0)) + "' was destroyed while waited for");
         if (std::chrono::steady_clock::now() > until)
-            throw ScriptError("'" + scriptText(l.arg(0)) + "' did not become " + (wanted ? "active" : "inactive") +
-                              " in time");
+            throw ScriptError("'" + scriptText(l.arg(0)) + "' did not become " +
+                              (wanted ? "active" : "inactive") + " in time");
         l.step(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -164,6 +164,10 @@ void twist(ScenarioLine& l) {
     });
 }
 
+void type(ScenarioLine& l) {
+    l.runtime().input().typeText(scriptText(l.argsFrom(0)));
+}
+
 void axis(ScenarioLine& l) {
     engine::VirtualInput::setAxis(scriptText(l.arg(0)), scriptNumber(l.arg(1)));
 }
@@ -179,8 +183,9 @@ const ScenarioCommand commands[] = {
     {"wait-exists", "OBJECT S", "the same, until the object exists", 2, 2, waitExists},
     {"wait-active", "OBJECT true|false S", "the same, until the object is (in)active in the scene", 3, 3,
      waitActive},
-    {"pause", "S", "runs frames 1 ms of wall time apart for S seconds of wall time (work on other threads goes on)",
-     1, 1, pause},
+    {"pause", "S",
+     "runs frames 1 ms of wall time apart for S seconds of wall time (work on other threads goes on)", 1, 1,
+     pause},
     {"touch", "begin|move ID X Y ; end|cancel ID",
      "touches (pixels, origin bottom left); they take effect in the next frame", 2, 4, touch},
     {"tap", "X Y", "touch 0 goes down, one frame, goes up, one frame", 2, 2, tap},
@@ -194,8 +199,9 @@ const ScenarioCommand commands[] = {
      "go up",
      5, 5, twist},
     {"pointer", "down|move X Y ; up", "the mouse as primary pointer", 1, 3, pointer},
-    {"key", "down|up|press NAME", "Escape, R, S, Space, Return, arrows; `press` = down, frame, up, frame", 2,
-     2, key},
+    {"key", "down|up|press NAME",
+     "Escape, R, S, Space, Return, Backspace, arrows; `press` = down, frame, up, frame", 2, 2, key},
+    {"type", "\"TEXT\"", "the keyboard types the text (it shows in the next frame)", 1, -1, type},
     {"axis", "NAME VALUE", "a virtual axis (−1…1), as an on-screen joystick writes it", 2, 2, axis},
 };
 

@@ -3,6 +3,7 @@
 
 #include "app/sim/scenario.h"
 #include "composer/design_capture.h"
+#include "composer/typed_text.h"
 #include "engine/image/image_codec.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
@@ -149,4 +150,32 @@ TEST(DesignCapture, SaveWritesTheDesignAreaWithTheTypedTextAndSendsEverythingBac
     EXPECT_EQ(rt.find(area + "/SLotMarker", true)->childCount(), 0);
     EXPECT_FALSE(rt.find(area + "/Text Banner", true)->activeSelf());
     EXPECT_EQ(rt.find("MainData")->getComponent<maindata>()->pilihObjcategory, 0);
+}
+
+TEST(TypedText, PrintableCharactersUpToTheLimitAndBackspaceByCharacter) {
+    struct Case {
+        std::string text, typed;
+        int max;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"", "Hi there", 32, "Hi there"},
+        {"abc",
+         "\n\t\x1b"
+         "d",
+         32, "abcd"},                              // control characters are dropped
+        {"abcd", "efgh", 6, "abcdef"},             // the limit counts characters
+        {"", "\xc3\xa9t\xc3\xa9", 2, "\xc3\xa9t"}, // "été" cut after two characters, not two bytes
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        composer::appendTyped(text, c.typed, c.max);
+        EXPECT_EQ(text, c.want) << c.typed;
+    }
+    std::string word = "t\xc3\xa9";
+    composer::removeLast(word);
+    EXPECT_EQ(word, "t");
+    composer::removeLast(word);
+    composer::removeLast(word);
+    EXPECT_EQ(word, "");
 }
