@@ -26,7 +26,7 @@ void resetHorizontalBar(engine::ScrollRect* view) {
 } // namespace
 
 void BtnCategoryLayout::onCreate() {
-    MD = catalogue::findHub("BtnCategoryLayout");
+    MD = maindata::find("BtnCategoryLayout");
 }
 
 void BtnCategoryLayout::pilihCategory(std::string type) {

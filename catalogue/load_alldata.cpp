@@ -53,7 +53,7 @@ void resetRows(const maindata& md) {
 } // namespace
 
 void loadAlldata::onCreate() {
-    MD = catalogue::findHub("loadAlldata");
+    MD = maindata::find("loadAlldata");
     if (!MD) return;
     catalogue::takeSlot(object(), MD->loadingParent.get(), "loadAlldata");
     sizeImageGrid();

@@ -10,7 +10,7 @@
 #include "platform/engine.h"
 
 void loadAlldata2::onCreate() {
-    MD = catalogue::findHub("loadAlldata2");
+    MD = maindata::find("loadAlldata2");
     if (!MD) return;
     catalogue::takeSlot(object(), MD->loadingParent.get(), "loadAlldata");
     catalogue::resetTiles(*MD);

@@ -11,7 +11,7 @@
 #include "platform/file_system.h"
 
 void loadAlldata3::onCreate() {
-    MD = catalogue::findHub("loadAlldata3");
+    MD = maindata::find("loadAlldata3");
     if (!MD) return;
     catalogue::takeSlot(object(), MD->loadingParent.get(), "loadAlldata");
     catalogue::resetTiles(*MD);

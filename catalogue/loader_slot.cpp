@@ -7,14 +7,6 @@
 
 namespace catalogue {
 
-maindata* findHub(const std::string& who) {
-    if (auto* o = engine::findIncludingInactive("MainData"))
-        if (auto* md = o->getComponent<maindata>()) return md;
-    if (auto* md = maindata::current.get()) return md;
-    engine::Log::write(who + ": no maindata on a scene object \"MainData\"");
-    return nullptr;
-}
-
 void takeSlot(engine::SceneObject& self, engine::Transform* holder, const std::string& name) {
     if (holder) {
         engine::SceneObject& h = holder->object();

@@ -8,9 +8,6 @@
 
 namespace catalogue {
 
-/// The hub on the scene object "MainData" (or maindata::current); logs on behalf of `who` when none.
-maindata* findHub(const std::string& who);
-
 /// Destroys every other child of `holder` named `name` (ending its tasks), then moves `self` to the
 /// holder's first place under that name. Without a holder `self` stays where it is, renamed.
 void takeSlot(engine::SceneObject& self, engine::Transform* holder, const std::string& name);

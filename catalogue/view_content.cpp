@@ -29,7 +29,7 @@ std::string upper(std::string s) {
 } // namespace
 
 void viewContent::onCreate() {
-    MD = catalogue::findHub("viewContent");
+    MD = maindata::find("viewContent");
     if (!MD) return;
     engine::releaseUnusedAssets();
     detailImage = engine::findIncludingInactive("detailImage");

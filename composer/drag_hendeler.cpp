@@ -24,7 +24,7 @@ bool onScreen(glm::vec3 p) {
 } // namespace
 
 void dragHendeler::onStart() {
-    if (auto* o = engine::findIncludingInactive("MainData")) MD = o->getComponent<maindata>();
+    MD = maindata::find({});
 }
 
 bool dragHendeler::picked() const {

@@ -4,20 +4,13 @@
 #include "composer/drag_hendeler.h"
 #include "platform/engine.h"
 
-namespace {
-engine::Ref<maindata> findHub() {
-    auto* o = engine::findIncludingInactive("MainData");
-    return o ? o->getComponent<maindata>() : nullptr;
-}
-} // namespace
-
 void pilihObject::onStart() {
-    if (!MD) MD = findHub();
+    if (!MD) MD = maindata::find({});
 }
 
 void pilihObject::pilihObjectDrag() {
     if (pilih || maindata::touchCount >= 0.02f) return;
-    if (!MD) MD = findHub();
+    if (!MD) MD = maindata::find({});
     if (!MD) {
         engine::Log::write("pilihObject on '" + object().path() + "': no maindata on \"MainData\"");
         return;

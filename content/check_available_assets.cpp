@@ -3,7 +3,7 @@
 #include "content/content_names.h"
 #include "content/download_content_bundle.h"
 #include "content/get_token_url.h"
-#include "content/hub_lookup.h"
+#include "hub/maindata.h"
 #include "hub/connectivity.h"
 #include "platform/deployment.h"
 #include "platform/file_system.h"
@@ -13,7 +13,7 @@ void checkAvailableAssets::onStart() {
 }
 
 bool checkAvailableAssets::hub() {
-    if (!MD) MD = content::findHub("checkAvailableAssets");
+    if (!MD) MD = maindata::find("checkAvailableAssets");
     return static_cast<bool>(MD);
 }
 

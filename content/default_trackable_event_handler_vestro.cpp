@@ -2,7 +2,7 @@
 
 #include "content/check_available_assets.h"
 #include "content/content_names.h"
-#include "content/hub_lookup.h"
+#include "hub/maindata.h"
 #include "content/tracked_parts.h"
 #include "engine/core/scene_file.h"
 
@@ -42,7 +42,7 @@ void DefaultTrackableEventHandlerVestro::onStart() {
 }
 
 bool DefaultTrackableEventHandlerVestro::hub() {
-    if (!MD) MD = content::findHub("DefaultTrackableEventHandlerVestro");
+    if (!MD) MD = maindata::find("DefaultTrackableEventHandlerVestro");
     return static_cast<bool>(MD);
 }
 

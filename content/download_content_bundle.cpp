@@ -1,7 +1,7 @@
 #include "content/download_content_bundle.h"
 
 #include "content/content_names.h"
-#include "content/hub_lookup.h"
+#include "hub/maindata.h"
 #include "engine/ui/app_actions.h"
 #include "engine/ui/image.h"
 #include "platform/file_system.h"
@@ -10,7 +10,7 @@
 #include <cmath>
 
 void downloadContentBundle::onCreate() {
-    if (auto* hub = content::findHub("downloadContentBundle")) MD = hub;
+    if (auto* hub = maindata::find("downloadContentBundle")) MD = hub;
     // A copy made under an inactive target is created only when the target shows again, by when the
     // shared slots may hold another target's answer: what was handed over wins.
     if (handedOver_) return;
@@ -29,7 +29,7 @@ void downloadContentBundle::onStart() {
     if (auto* row = object().child(1)) uiText = row->getComponent<engine::Text>();
     if (auto* parent = object().parent())
         trackers = parent->getComponent<DefaultTrackableEventHandlerVestro>();
-    if (!MD) MD = content::findHub("downloadContentBundle");
+    if (!MD) MD = maindata::find("downloadContentBundle");
     if (auto* percent = object().child(0)) textt = percent->getComponent<engine::TextMesh>();
     startTask(downloadContentBundleUnlocked(object().name()));
 }

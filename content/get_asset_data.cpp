@@ -1,6 +1,6 @@
 #include "content/get_asset_data.h"
 
-#include "content/hub_lookup.h"
+#include "hub/maindata.h"
 #include "content/marker_list.h"
 #include "engine/web/web_request.h"
 
@@ -9,7 +9,7 @@ void getAssetData::onCreate() {
 }
 
 engine::Task getAssetData::getlistDataMarker() {
-    maindata* hub = content::findHub("getAssetData");
+    maindata* hub = maindata::find("getAssetData");
     if (menuAR) {
         for (int i = 0; i < menuAR->childCount(); ++i)
             if (auto* t = menuAR->child(i); t->object().compareTag("marker")) listMarker.emplace_back(t);

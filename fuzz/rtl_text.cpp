@@ -1,7 +1,7 @@
 // Right-to-left conversion of arbitrary bytes (valid UTF-8 or not), with every option.
 
 #include "platform/rtl_text.h"
-#include "platform/rtl_text/utf8.h"
+#include "engine/core/utf8.h"
 
 #include <cstddef>
 #include <cstdint>

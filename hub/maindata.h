@@ -26,6 +26,7 @@
 #include "platform/http_probe.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class maindata : public engine::Component {
@@ -99,6 +100,10 @@ class maindata : public engine::Component {
 
     /// The hub of the running main scene (false once it is gone).
     static inline engine::Ref<maindata> current;
+    /// How components find the hub: the component on the scene object "MainData" (inactive ones
+    /// too), else `current`. Null when there is none, with a log line on behalf of `who` (none when
+    /// `who` is empty).
+    static maindata* find(std::string_view who);
 
     // --- interface actions ---
     /// Catalogue screens: 0 entry, 1 load the list, 2 back to the list, 3 other screen; others do nothing.

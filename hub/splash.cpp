@@ -1,5 +1,6 @@
 #include "hub/splash.h"
 
+#include "engine/core/scene_loader.h"
 #include "hub/obb_extractor.h"
 
 void splash::onStart() {

@@ -7,8 +7,7 @@
 #include <cmath>
 
 void swipeControl::onStart() {
-    if (auto* o = engine::findIncludingInactive("MainData")) MD = o->getComponent<maindata>();
-    if (!MD) engine::Log::write("swipeControl on '" + object().path() + "': no maindata on \"MainData\"");
+    MD = maindata::find("swipeControl on '" + object().path() + "'");
     if (MD && MD->SC) MD->SC->setValue(0.0001f);
     if (MD) MD->posSC = 0.0001f;
     scrollArea = interaction::swipeArea();

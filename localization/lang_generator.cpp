@@ -107,7 +107,7 @@ void LangGenerator::callLanguage(std::string Negara) {
         }
     }
     hide(load);
-    if (maindata::current) hide(maindata::current->offlineStatus2);
+    if (maindata* md = maindata::find({})) hide(md->offlineStatus2);
     hide(popup);
 }
 

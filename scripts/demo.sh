@@ -4,7 +4,7 @@
 # is recognised and its content downloaded, cached and placed; then it starts again and takes the
 # content from the cache. In a window when there is a display, headless otherwise.
 #   scripts/demo.sh [OUTPUT_FOLDER]     (default build/demo/<date-time>; kept)
-# The folder gets demo.mp4 (the first run), a PNG per stage and the logs. With VESTRO_DEMO_README=1
+# The folder gets demo.mp4 and demo_again.mp4 (the two starts), a PNG per stage and the logs. With VESTRO_DEMO_README=1
 # the README's pictures (docs/demo/) are made again from this run, small.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,7 +65,7 @@ echo "demo: first start (start-up, language, catalogue, a product, the AR view)"
 player demo/demo_tour.scenario player.log --record "$out/demo.mp4"
 first=$(grep -c ' GET /bundles/' "$out/backend.log" || true)
 echo "demo: second start (the print again: the content comes from the cache)"
-player demo/demo_again.scenario player_again.log
+player demo/demo_again.scenario player_again.log --record "$out/demo_again.mp4"
 all=$(grep -c ' GET /bundles/' "$out/backend.log" || true)
 if [ "$first" -eq 1 ] && [ "$all" -eq 1 ]; then
     echo "demo: the bundle was downloaded once, in the first start; the second took it from the cache"

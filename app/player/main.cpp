@@ -133,20 +133,17 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    vestro::Host host;
-    engine::Runtime& rt = host.runtime();
-    for (auto& line : deployment.settings->summary())
-        engine::Log::write(line);
-    const auto& ds = *deployment.settings;
-    host.setDeployment({ds.catalogueUrl, ds.signedUrlService, ds.probeUrl, ds.probeMarker, ds.locationUrl,
-                        ds.accessKey, ds.locationKey});
-    rt.app().platform = *plat;
-    rt.app().urlOpener = [](const std::string& url) { vestro::openInBrowser(url); };
-    rt.app().screenWidth = w;
-    rt.app().screenHeight = h;
-    rt.app().dataPath = data;
-    rt.app().streamingAssetsPath = (fs::path(data) / "StreamingAssets").string();
-    host.setPersistentFolder(persistent);
+    // A window needs a display; without one the player renders offscreen unless told otherwise.
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    const bool inWindow = window || (!headless && display);
+    vestro::HostOptions options{
+        .rendering = vestro::HostOptions::Rendering::Draw,
+        .render = {inWindow ? engine::RenderSurface::Window : engine::RenderSurface::Headless, {w, h}, "Vestro"},
+        .platform = *plat,
+        .screen = glm::ivec2{w, h},
+        .dataFolder = data,
+        .persistentFolder = persistent,
+    };
     if (!camera.empty()) {
         // The recogniser opens the camera once the dataset is in place, which is after the first
         // frames; a camera that can't open is said now, before the app starts.
@@ -157,29 +154,29 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::string error;
-        auto tracking = engine::CameraTracking::open(
+        options.trackingBackend = engine::CameraTracking::open(
             {(fs::path(persistent) / "Trackset").string(), camera, intrinsics}, error);
-        if (!tracking) {
+        if (!options.trackingBackend) {
             std::cerr << "--camera-intrinsics: " << error << "\n";
             return 2;
         }
-        engine::installTracking(rt, std::move(tracking));
     }
-    rt.setSceneFolder((fs::path(data) / "scenes").string());
-
-    // A window needs a display; without one the player renders offscreen unless told otherwise.
-    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    const bool inWindow = window || (!headless && display);
-    engine::registerRenderTypes(rt.types());
-    engine::RenderSystem* render = nullptr;
+    std::unique_ptr<vestro::Host> host;
     try {
-        render = &engine::installRender(
-            rt,
-            {inWindow ? engine::RenderSurface::Window : engine::RenderSurface::Headless, {w, h}, "Vestro"});
+        host = std::make_unique<vestro::Host>(std::move(options));
     } catch (const std::exception& e) {
         std::cerr << "rendering: " << e.what() << "\n";
         return 1;
     }
+    engine::Runtime& rt = host->runtime();
+    for (auto& line : deployment.settings->summary())
+        engine::Log::write(line);
+    const auto& ds = *deployment.settings;
+    host->setDeployment({ds.catalogueUrl, ds.signedUrlService, ds.probeUrl, ds.probeMarker, ds.locationUrl,
+                         ds.accessKey, ds.locationKey});
+    rt.app().urlOpener = [](const std::string& url) { vestro::openInBrowser(url); };
+    rt.setSceneFolder((fs::path(data) / "scenes").string());
+    engine::RenderSystem* render = rt.subsystem<engine::RenderSystem>();
     engine::Log::write("vestro: rendering " + std::string(inWindow ? "in a window" : "headless") + " at " +
                        std::to_string(rt.app().screenWidth) + "x" + std::to_string(rt.app().screenHeight));
     if (inWindow) engine::installSdlAudioOutput(rt);
@@ -202,7 +199,7 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     if (!script.empty())
-        status = vestro::runScript(host, *render, script, gStop);
+        status = vestro::runScript(*host, *render, script, gStop);
     else
         vestro::runFrames(rt, *render, {frames, seconds}, gStop);
     if (std::string said = frameOutput->finish(); !said.empty()) engine::Log::write("vestro: " + said);

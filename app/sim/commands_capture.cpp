@@ -30,7 +30,8 @@ void capture(ScenarioLine& l) {
     const std::string file = l.path(scriptText(l.arg(0)));
     if (!shot) throw ScriptError("could not read the screen for '" + file + "'");
     writePng(*shot, file);
-    engine::Log::write("capture: " + file + " (" + std::to_string(size.x) + "x" + std::to_string(size.y) + ")");
+    engine::Log::write("capture: " + file + " (" + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                       ")");
 }
 
 void captureCamera(ScenarioLine& l) {
@@ -53,8 +54,8 @@ void expectPixel(ScenarioLine& l) {
     const float tolerance = scriptNumber(l.arg(5));
     for (int c = 0; c < 3; ++c) {
         if (std::abs(float(p[c]) - scriptNumber(l.arg(2 + std::size_t(c)))) > tolerance)
-            throw ScriptError("the pixel at " + l.arg(0) + ", " + l.arg(1) + " is " + std::to_string(p[0]) + " " +
-                              std::to_string(p[1]) + " " + std::to_string(p[2]));
+            throw ScriptError("the pixel at " + l.arg(0) + ", " + l.arg(1) + " is " + std::to_string(p[0]) +
+                              " " + std::to_string(p[1]) + " " + std::to_string(p[2]));
     }
 }
 
@@ -68,13 +69,16 @@ const ScenarioCommand commands[] = {
      "as PNG",
      1, 1, captureCamera},
     {"expect-pixel", "X Y R G B TOLERANCE",
-     "draws the screen as it is now; passes when the pixel at X Y (origin bottom left) has that colour (0..255), "
+     "draws the screen as it is now; passes when the pixel at X Y (origin bottom left) has that colour "
+     "(0..255), "
      "each channel within the tolerance",
      6, 6, expectPixel},
 };
 
 } // namespace
 
-std::span<const ScenarioCommand> captureCommands() { return commands; }
+std::span<const ScenarioCommand> captureCommands() {
+    return commands;
+}
 
 } // namespace vestro

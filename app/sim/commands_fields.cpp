@@ -37,19 +37,25 @@ void get(ScenarioLine& l) {
     engine::Log::write(scriptText(l.arg(0)) + " " + l.arg(1) + " = " + f->write(c).dump());
 }
 
-void activate(ScenarioLine& l) { l.object(l.arg(0)).setActive(scriptBoolean(l.arg(1))); }
+void activate(ScenarioLine& l) {
+    l.object(l.arg(0)).setActive(scriptBoolean(l.arg(1)));
+}
 
-void echo(ScenarioLine& l) { engine::Log::write(scriptText(l.argsFrom(0))); }
+void echo(ScenarioLine& l) {
+    engine::Log::write(scriptText(l.argsFrom(0)));
+}
 
-void clearLog(ScenarioLine& l) { l.state.log.clear(); }
+void clearLog(ScenarioLine& l) {
+    l.state.log.clear();
+}
 
 const ScenarioCommand commands[] = {
     {"call", "OBJECT TYPE.OPERATION ARGS...",
      "calls an operation by name; args: `3`, `2.5`, `true`, `\"text\"`, `@Path/To/Object` (or "
      "`\"@Path With/Spaces\"`), `none`",
      2, -1, call},
-    {"set", "OBJECT TYPE.FIELD JSON", "writes a configured field, in the scene-file form (references by path)",
-     3, -1, set},
+    {"set", "OBJECT TYPE.FIELD JSON",
+     "writes a configured field, in the scene-file form (references by path)", 3, -1, set},
     {"get", "OBJECT TYPE.FIELD", "writes the field's value to the log (`Hub maindata.page = 2`)", 2, 2, get},
     {"activate", "OBJECT true|false", "shows or hides an object", 2, 2, activate},
     {"echo", "TEXT", "writes a line to the log", 0, -1, echo},
@@ -58,6 +64,8 @@ const ScenarioCommand commands[] = {
 
 } // namespace
 
-std::span<const ScenarioCommand> fieldCommands() { return commands; }
+std::span<const ScenarioCommand> fieldCommands() {
+    return commands;
+}
 
 } // namespace vestro

@@ -32,7 +32,9 @@ void folder(ScenarioLine& l) {
         throw ScriptError("unknown folder '" + which + "'");
 }
 
-void version(ScenarioLine& l) { l.runtime().app().version = scriptText(l.arg(0)); }
+void version(ScenarioLine& l) {
+    l.runtime().app().version = scriptText(l.arg(0));
+}
 
 /// The deployment field a key names, or nullptr.
 std::string* deploymentField(engine::Deployment& d, const std::string& key) {
@@ -56,7 +58,9 @@ void deploy(ScenarioLine& l) {
     l.host.setDeployment(d);
 }
 
-void seed(ScenarioLine& l) { l.runtime().random().seed(static_cast<std::uint32_t>(scriptInteger(l.arg(0)))); }
+void seed(ScenarioLine& l) {
+    l.runtime().random().seed(static_cast<std::uint32_t>(scriptInteger(l.arg(0))));
+}
 
 void setting(ScenarioLine& l) {
     auto& s = l.host.settings();
@@ -76,7 +80,9 @@ void setting(ScenarioLine& l) {
         throw ScriptError("unknown setting kind '" + kind + "'");
 }
 
-void scenes(ScenarioLine& l) { l.runtime().setSceneFolder(l.path(l.arg(0))); }
+void scenes(ScenarioLine& l) {
+    l.runtime().setSceneFolder(l.path(l.arg(0)));
+}
 
 void scene(ScenarioLine& l) {
     std::string n = scriptText(l.arg(0));
@@ -109,6 +115,8 @@ const ScenarioCommand commands[] = {
 
 } // namespace
 
-std::span<const ScenarioCommand> setupCommands() { return commands; }
+std::span<const ScenarioCommand> setupCommands() {
+    return commands;
+}
 
 } // namespace vestro

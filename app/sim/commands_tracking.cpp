@@ -6,8 +6,8 @@
 #include "engine/core/transform.h"
 #include "engine/image/image_codec.h"
 #include "platform/ar_tracking.h"
-#include "platform/image_targets/camera_tracking.h"
 #include "platform/file_system.h"
+#include "platform/image_targets/camera_tracking.h"
 
 #include <filesystem>
 #include <sstream>
@@ -29,7 +29,8 @@ engine::TargetPose poseFrom(ScenarioLine& l, std::size_t first) {
     float v[6];
     for (std::size_t i = 0; i < 6; ++i)
         v[i] = scriptNumber(l.arg(first + i));
-    if (v[2] <= 0) throw ScriptError("the print must be in front of the camera (z > 0), got z = " + l.arg(first + 2));
+    if (v[2] <= 0)
+        throw ScriptError("the print must be in front of the camera (z > 0), got z = " + l.arg(first + 2));
     // The print's own axes: x along its right edge, y out of the printed side, z towards its top edge.
     const glm::quat facing = engine::Transform::fromEuler({-90, 0, 0});
     const glm::quat turn = engine::Transform::fromEuler({v[4], v[3], v[5]});
@@ -89,6 +90,7 @@ void camera(ScenarioLine& l) {
     auto tracking = engine::CameraTracking::open(
         {dataset, source, l.argCount() > 1 ? scriptText(l.arg(1)) : "640x480@60"}, error);
     if (!tracking) throw ScriptError("camera: " + error);
+    if (!tracking->running()) throw ScriptError("camera: can't watch '" + source + "' (the log says why)");
     engine::installTracking(rt, std::move(tracking));
 }
 
@@ -108,6 +110,8 @@ const ScenarioCommand commands[] = {
 
 } // namespace
 
-std::span<const ScenarioCommand> trackingCommands() { return commands; }
+std::span<const ScenarioCommand> trackingCommands() {
+    return commands;
+}
 
 } // namespace vestro

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
         if (!sceneFolder.empty()) host.runtime().setSceneFolder(sceneFolder);
         vestro::ScenarioRunner runner(host);
         auto r = runner.runFile(script);
-        if (r.ok) std::cout << "ok   " << script << " (" << r.linesRun << " lines)\n";
+        if (r.ok)
+            std::cout << "ok   " << script << " (" << r.linesRun << " lines)\n";
         else {
             std::cout << "FAIL " << r.message << "\n";
             ++failed;

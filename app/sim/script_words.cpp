@@ -49,26 +49,30 @@ std::string wordsAfter(const std::string& line, std::size_t n) {
     return pos == std::string::npos ? "" : line.substr(pos);
 }
 
-float scriptNumber(const std::string& s) {
+namespace {
+
+/// The whole word read by parse(word, used), or a ScriptError saying what it is not.
+template <class Parse> auto parseWhole(const std::string& s, const char* what, Parse parse) {
     try {
         std::size_t used = 0;
-        float v = std::stof(s, &used);
+        auto v = parse(s, used);
         if (used != s.size()) throw std::invalid_argument(s);
         return v;
     } catch (const std::exception&) {
-        throw ScriptError("'" + s + "' is not a number");
+        throw ScriptError("'" + s + "' is not " + what);
     }
 }
 
+} // namespace
+
+float scriptNumber(const std::string& s) {
+    return parseWhole(s, "a number",
+                      [](const std::string& w, std::size_t& used) { return std::stof(w, &used); });
+}
+
 int scriptInteger(const std::string& s) {
-    try {
-        std::size_t used = 0;
-        int v = std::stoi(s, &used);
-        if (used != s.size()) throw std::invalid_argument(s);
-        return v;
-    } catch (const std::exception&) {
-        throw ScriptError("'" + s + "' is not an integer");
-    }
+    return parseWhole(s, "an integer",
+                      [](const std::string& w, std::size_t& used) { return std::stoi(w, &used); });
 }
 
 bool scriptBoolean(const std::string& s) {

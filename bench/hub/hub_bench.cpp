@@ -35,10 +35,8 @@ void BM_BuildMainScene(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / ("vestro-bench-hub-" + std::to_string(::getpid()));
     {
         // Every type the app registers, as the player builds the scene.
-        vestro::Host host;
-        host.setPersistentFolder(folder.string());
+        vestro::Host host({.platform = engine::Platform::Android, .persistentFolder = folder.string()});
         engine::Runtime& rt = host.runtime();
-        rt.app().platform = engine::Platform::Android;
         std::ifstream in(kMainScene);
         const auto doc = engine::Json::parse(in);
         for (auto _ : state) {

@@ -50,7 +50,8 @@ nlohmann::json takeClipFiles(const nlohmann::json& controller, const std::string
         std::string file = resolvePath(entry.get<std::string>(), clipFolder);
         std::vector<ClipPtr> clips;
         try {
-            clips = isModelFile(file) ? modelClips(file, models) : std::vector<ClipPtr>{loadAnimationClipFile(file)};
+            clips = isModelFile(file) ? modelClips(file, models)
+                                      : std::vector<ClipPtr>{loadAnimationClipFile(file)};
         } catch (const AnimationLoadError& e) {
             throw AnimationLoadError(source + ": clip file '" + entry.get<std::string>() + "': " + e.what());
         }
@@ -97,7 +98,8 @@ ClipPtr loadClipAsset(const nlohmann::json& description, const std::string& base
         const std::string text = description.get<std::string>();
         const auto hash = text.rfind('#');
         if (hash != std::string::npos && isModelFile(text.substr(0, hash))) {
-            const std::string file = resolvePath(text.substr(0, hash), baseFolder), name = text.substr(hash + 1);
+            const std::string file = resolvePath(text.substr(0, hash), baseFolder),
+                              name = text.substr(hash + 1);
             for (const ClipPtr& clip : modelClips(file, models))
                 if (clip->name == name) return clip;
             throw AnimationLoadError(file + ": the model has no clip named '" + name + "'");

@@ -32,7 +32,8 @@ struct ModelClipSource {
 /// `behaviours` (may be null) checks the behaviour descriptions; `models` (may be null) reads
 /// the clips of model files.
 ControllerPtr loadControllerAsset(const nlohmann::json& description, const std::string& baseFolder,
-                                  const StateBehaviourRegistry* behaviours, const ModelClipSource* models = nullptr);
+                                  const StateBehaviourRegistry* behaviours,
+                                  const ModelClipSource* models = nullptr);
 /// Loads a clip from its description (see above). Throws AnimationLoadError.
 ClipPtr loadClipAsset(const nlohmann::json& description, const std::string& baseFolder,
                       const ModelClipSource* models = nullptr);

@@ -47,8 +47,8 @@ class AnimationBindings {
         // This frame's values; masks say which axes were animated (bit 0 = x).
         glm::vec3 position{0}, euler{0}, scale{1};
         std::uint8_t positionAxes = 0, rotationAxes = 0, scaleAxes = 0;
-        int active = -1; ///< -1 untouched, 0 hide, 1 show
-        glm::vec4 pose[3]{};    ///< transform tracks' values by TransformChannel
+        int active = -1;            ///< -1 untouched, 0 hide, 1 show
+        glm::vec4 pose[3]{};        ///< transform tracks' values by TransformChannel
         std::uint8_t poseParts = 0; ///< bit per TransformChannel
         bool touched = false;
         // What the last write left, so unanimated Euler axes come back as they were written.

@@ -69,16 +69,17 @@ glm::vec4 TransformTrack::evaluate(float time) const {
     const bool cubic = interpolation == Interpolation::CubicSpline;
     const std::size_t stride = cubic ? 3 : 1, middle = cubic ? 1 : 0;
     const std::size_t n = std::min(times.size(), values.size() / stride);
-    if (n == 0) return channel == TransformChannel::Rotation   ? glm::vec4(0, 0, 0, 1)
-                       : channel == TransformChannel::Scale ? glm::vec4(1, 1, 1, 0)
-                                                            : glm::vec4(0);
+    if (n == 0)
+        return channel == TransformChannel::Rotation ? glm::vec4(0, 0, 0, 1)
+               : channel == TransformChannel::Scale  ? glm::vec4(1, 1, 1, 0)
+                                                     : glm::vec4(0);
     const bool rotation = channel == TransformChannel::Rotation;
     auto key = [&](std::size_t i) { return values[i * stride + middle]; };
     auto finish = [&](glm::vec4 v) { return rotation ? normalisedRotation(v) : v; };
     if (time <= times.front() || n == 1) return finish(key(0));
     if (time >= times[n - 1]) return finish(key(n - 1));
-    const auto next = static_cast<std::size_t>(std::upper_bound(times.begin(), times.begin() + long(n), time) -
-                                               times.begin());
+    const auto next = static_cast<std::size_t>(
+        std::upper_bound(times.begin(), times.begin() + long(n), time) - times.begin());
     const std::size_t prev = next - 1;
     const float span = times[next] - times[prev];
     const float f = span > 0 ? (time - times[prev]) / span : 1.0f;

@@ -457,8 +457,9 @@ void AnimatorInstance::sampleLayers() {
         state.clip->sample(time, scratch_);
         for (const auto& v : scratch_) {
             auto same = std::find_if(values_.begin(), values_.end(), [&](const AnimatedValue& a) {
-                return v.track ? a.track && a.track->channel == v.track->channel && a.track->path == v.track->path
-                               : a.target && *a.target == *v.target;
+                return v.track
+                           ? a.track && a.track->channel == v.track->channel && a.track->path == v.track->path
+                           : a.target && *a.target == *v.target;
             });
             if (same == values_.end()) {
                 values_.push_back(v);

@@ -2,6 +2,8 @@
 
 #include "engine/core/runtime.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 
 namespace engine {

@@ -40,7 +40,7 @@ void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     Runtime* rt = owner_ ? owner_->runtime() : nullptr;
-    if (!rt || !owner_->activeInScene() || !created_ || destroying_) return;
+    if (!rt || !owner_->activeInScene() || stage_ == Stage::New || isBeingDestroyed()) return;
     if (on)
         rt->deliverEnable(*this);
     else

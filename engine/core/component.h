@@ -40,8 +40,22 @@ class Component : public Object {
     void setEnabled(bool on);
     /// Enabled, and its object active in a live scene.
     bool isActiveAndEnabled() const;
+    /// Where the component is in its life. One value, so no impossible mix (started but never
+    /// created, destroyed and still owing onStart ...) can be stored.
+    enum class Stage : std::uint8_t {
+        New,            ///< onCreate has not run (its object was never active in a live scene)
+        Created,        ///< onCreate ran; not enabled, and not started yet
+        Enabled,        ///< onEnable ran; onStart is owed before its first tick
+        Running,        ///< onEnable and onStart ran: it ticks
+        Disabled,       ///< it started, then onDisable ran
+        Dropped,        ///< destroyed before onCreate: it leaves without a hook
+        Closing,        ///< destroyed while not enabled: onDestroy is owed
+        ClosingEnabled, ///< destroyed while enabled: onDisable and onDestroy are owed
+        Destroyed,      ///< onDestroy ran (or was never owed); it is leaving
+    };
+    Stage stage() const { return stage_; }
     /// Set by destroy(); the component leaves at the end of the frame.
-    bool isBeingDestroyed() const { return destroying_; }
+    bool isBeingDestroyed() const { return stage_ >= Stage::Dropped; }
 
     /// The registered description of this component's type (null for unregistered types).
     const TypeInfo* typeInfo() const { return type_; }
@@ -88,12 +102,7 @@ class Component : public Object {
     SceneObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;
-    bool created_ = false;
-    bool enabledDelivered_ = false; // onEnable ran without a matching onDisable
-    bool started_ = false;
-    bool startPending_ = false;
-    bool destroying_ = false;
-    bool destroyedDelivered_ = false;
+    Stage stage_ = Stage::New;
     std::uint32_t hooks_ = FixedStepHook | FrameHook | LateFrameHook | GuiHook;
     int slots_[4] = {-1, -1, -1, -1};
     std::vector<std::shared_ptr<TaskState>> tasks_;

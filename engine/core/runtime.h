@@ -18,13 +18,12 @@
 #include "engine/core/application.h"
 #include "engine/core/clock.h"
 #include "engine/core/input.h"
+#include "engine/core/json_fwd.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
-#include "engine/core/scene_loader.h"
 #include "engine/core/subsystem.h"
 #include "engine/core/task.h"
-#include "engine/core/type_registry.h"
 
 #include <functional>
 #include <map>
@@ -34,6 +33,10 @@
 #include <vector>
 
 namespace engine {
+
+class SceneLoadOperation;
+class TypeRegistry;
+struct RemapContext;
 
 class Runtime {
   public:
@@ -49,7 +52,8 @@ class Runtime {
     Clock& clock() { return clock_; }
     Input& input() { return input_; }
     TaskScheduler& tasks() { return tasks_; }
-    TypeRegistry& types() { return types_; }
+    /// The component types scene files and templates can name (type_registry.h).
+    TypeRegistry& types() { return *types_; }
     Random& random() { return random_; }
     Application& app() { return app_; }
 
@@ -136,10 +140,22 @@ class Runtime {
     friend class Component;
     friend class Scene;
 
-    // Lifecycle plumbing used by SceneObject and Component.
+    // The frame's phases (runtime.cpp), in order.
+    void beginFrame();
+    void runFixedSteps();
+    void tick();
+    void draw();
+    void endFrame();
+    void afterFrame();
+    static constexpr int kMaxFixedSteps = 8;
+
+    // Lifecycle delivery (lifecycle.cpp), used by SceneObject and Component.
+    enum TickList : int { kFixed, kFrame, kLate, kGui, kTickLists };
+    static std::uint32_t hookOfList(int list);
     void deliverCreate(Component& c);
     void deliverEnable(Component& c);
     void deliverDisable(Component& c);
+    void deliverDestroy(Component& c);
     void updateTicking(Component& c);
     void componentGone(Component& c);
     void runStarts();
@@ -147,13 +163,14 @@ class Runtime {
     void compact(int slot);
     void processDestroyed();
     void destroyNow(SceneObject& o);
+    // Instantiate (instantiate.cpp).
     std::unique_ptr<SceneObject> cloneTree(const SceneObject& src, RemapContext& map,
                                            std::vector<std::pair<const Component*, Component*>>& pairs);
 
     Clock clock_;
     Input input_;
     TaskScheduler tasks_{clock_};
-    TypeRegistry types_;
+    std::unique_ptr<TypeRegistry> types_;
     Random random_;
     Application app_;
     std::string sceneFolder_;
@@ -168,8 +185,8 @@ class Runtime {
     std::map<std::type_index, std::shared_ptr<void>> services_;
     std::map<std::type_index, AssetLoader> assetLoaders_;
 
-    std::vector<Component*> ticking_[4];
-    bool holes_[4] = {};
+    std::vector<Component*> ticking_[kTickLists];
+    bool holes_[kTickLists] = {};
     std::vector<Component*> pendingStart_;
     std::vector<Ref<SceneObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponents_;

@@ -13,8 +13,8 @@ namespace engine {
 
 namespace {
 
-const std::set<std::string> kObjectKeys = {"name", "tag",        "layer",    "active", "position", "rotation", "scale",
-                                           "rect", "components", "children", "parent", "model"};
+const std::set<std::string> kObjectKeys = {"name",  "tag",  "layer",      "active",   "position", "rotation",
+                                           "scale", "rect", "components", "children", "parent",   "model"};
 const std::set<std::string> kRectKeys = {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "size"};
 
 template <class T> T readAs(const Json& j, LoadContext& ctx, const char* key) {
@@ -83,9 +83,10 @@ struct SceneFileBuilder {
         if (!builder || !builder->build) ctx.fail("\"model\": this runtime loads no models");
         std::string saved = ctx.field;
         ctx.field = "model";
-        builder->build(o, description, ctx, [this](SceneObject& parent, const std::string& name) -> SceneObject& {
-            return makeChild(parent, name, false);
-        });
+        builder->build(o, description, ctx,
+                       [this](SceneObject& parent, const std::string& name) -> SceneObject& {
+                           return makeChild(parent, name, false);
+                       });
         ctx.field = saved;
     }
 
@@ -119,9 +120,10 @@ struct SceneFileBuilder {
         if (j.contains("children")) {
             if (!j["children"].is_array()) ctx.fail("\"children\" must be an array");
             for (auto& ch : j["children"]) {
-                SceneObject* node = underModel && ch.is_object() && ch.contains("name") && ch["name"].is_string()
-                                        ? named(o, ch["name"].get<std::string>())
-                                        : nullptr;
+                SceneObject* node =
+                    underModel && ch.is_object() && ch.contains("name") && ch["name"].is_string()
+                        ? named(o, ch["name"].get<std::string>())
+                        : nullptr;
                 if (!node) {
                     build(ch, o);
                     continue;

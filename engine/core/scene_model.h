@@ -17,7 +17,8 @@ struct SceneModelBuilder {
     using MakeChild = std::function<SceneObject&(SceneObject& parent, const std::string& name)>;
     /// Builds the objects of the model that `description` names under `object`; throws
     /// SceneLoadError (through ctx.fail) when the model can't be loaded.
-    std::function<void(SceneObject& object, const Json& description, LoadContext& ctx, const MakeChild& makeChild)>
+    std::function<void(SceneObject& object, const Json& description, LoadContext& ctx,
+                       const MakeChild& makeChild)>
         build;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_registry.h"
 
 #include <algorithm>
 
@@ -206,7 +207,7 @@ void SceneObject::refreshActive() {
         for (auto& c : components_)
             comps.push_back(c.get());
         for (Component* c : comps) {
-            if (c->destroying_ || activeInScene_ != now) continue;
+            if (c->isBeingDestroyed() || activeInScene_ != now) continue;
             if (now) {
                 runtime_->deliverCreate(*c);
                 if (c->enabled_ && activeInScene_) runtime_->deliverEnable(*c);

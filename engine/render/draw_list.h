@@ -140,7 +140,7 @@ using GuiItem = std::variant<GuiTexture, GuiLabel>;
 
 struct DrawList {
     std::vector<CameraView> cameras;
-    DirectionalLight light;       ///< lights the meshes when the scene has no lights of its own
+    DirectionalLight light;        ///< lights the meshes when the scene has no lights of its own
     std::vector<LightDraw> lights; ///< the scene's lights
     glm::vec3 ambient{0.35f};
     glm::vec4 screenClear{0, 0, 0, 1}; ///< what shows where no camera clears

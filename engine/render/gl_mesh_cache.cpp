@@ -26,7 +26,8 @@ std::string problemOf(const Mesh& mesh) {
         return "joint or weight count differs from position count";
     for (const glm::u16vec4& j : mesh.joints)
         for (int c = 0; c < 4; ++c)
-            if (j[c] >= mesh.bindPoses.size() || j[c] >= kMaxSkinJoints) return "a joint index is past its bind poses";
+            if (j[c] >= mesh.bindPoses.size() || j[c] >= kMaxSkinJoints)
+                return "a joint index is past its bind poses";
     for (std::uint32_t i : mesh.indices)
         if (i >= n) return "index " + std::to_string(i) + " is past the " + std::to_string(n) + " vertices";
     return {};
@@ -71,7 +72,8 @@ const GlMesh* GlMeshCache::get(const MeshPtr& mesh) {
         const glm::vec2 t = mesh->uvs.empty() ? glm::vec2(0) : mesh->uvs[i];
         const glm::u16vec4 j = mesh->isSkinned() ? mesh->joints[i] : glm::u16vec4(0);
         const glm::vec4 w = mesh->isSkinned() ? mesh->weights[i] : glm::vec4(1, 0, 0, 0);
-        vertices[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.x, t.y}, {j.x, j.y, j.z, j.w}, {w.x, w.y, w.z, w.w}};
+        vertices[i] = {
+            {p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.x, t.y}, {j.x, j.y, j.z, j.w}, {w.x, w.y, w.z, w.w}};
     }
     GlMesh& m = e.gl;
     if (!m.vao) {
@@ -96,9 +98,11 @@ const GlMesh* GlMeshCache::get(const MeshPtr& mesh) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, uv)));
     glEnableVertexAttribArray(3);
-    glVertexAttribIPointer(3, 4, GL_UNSIGNED_SHORT, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, joints)));
+    glVertexAttribIPointer(3, 4, GL_UNSIGNED_SHORT, sizeof(Vertex),
+                           reinterpret_cast<void*>(offsetof(Vertex, joints)));
     glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, weights)));
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, weights)));
     glBindVertexArray(0);
     m.indexCount = GLsizei(mesh->indices.size());
     m.hasNormals = !mesh->normals.empty();

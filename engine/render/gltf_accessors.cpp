@@ -22,7 +22,8 @@ const tinygltf::Accessor& Accessors::get(int index, const char* what) const {
 const unsigned char* Accessors::locate(const tinygltf::Accessor& a, int index, std::size_t elementSize,
                                        const char* what, std::size_t& stride) const {
     const std::string label = std::string(what) + " accessor " + std::to_string(index);
-    if (a.bufferView < 0 || a.bufferView >= int(model_.bufferViews.size())) fail(label + " has no buffer view");
+    if (a.bufferView < 0 || a.bufferView >= int(model_.bufferViews.size()))
+        fail(label + " has no buffer view");
     const tinygltf::BufferView& view = model_.bufferViews[std::size_t(a.bufferView)];
     if (view.buffer < 0 || view.buffer >= int(model_.buffers.size()))
         fail(label + " points at a missing buffer");

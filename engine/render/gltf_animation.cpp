@@ -19,8 +19,8 @@ glm::vec4 mirrored(TransformChannel channel, glm::vec4 v) {
     return v;
 }
 
-TransformTrack track(const Accessors& acc, const tinygltf::AnimationSampler& sampler, TransformChannel channel,
-                     const std::string& label) {
+TransformTrack track(const Accessors& acc, const tinygltf::AnimationSampler& sampler,
+                     TransformChannel channel, const std::string& label) {
     TransformTrack t;
     t.channel = channel;
     t.interpolation = interpolationOf(sampler.interpolation);

@@ -47,8 +47,6 @@ class SceneReader {
         for (std::size_t n = 0; n < out_.nodes.size(); ++n)
             placeMesh(int(n));
         out_.clips = gltf::readClips(acc_, nodeIndex_, out_);
-        for (const std::string& w : out_.warnings)
-            Log::write("glTF model " + out_.name + ": " + w);
         return std::move(out_);
     }
 
@@ -58,7 +56,8 @@ class SceneReader {
     void checkExtensions() {
         out_.extensions = model_.extensionsUsed;
         for (const std::string& e : model_.extensionsRequired)
-            if (!kUnderstoodExtensions.count(e)) fail("needs the extension " + e + ", which is not supported");
+            if (!kUnderstoodExtensions.count(e))
+                fail("needs the extension " + e + ", which is not supported");
         for (const std::string& e : model_.extensionsUsed)
             if (!kUnderstoodExtensions.count(e))
                 out_.warnings.push_back("uses the extension " + e + ", which is ignored");
@@ -72,7 +71,8 @@ class SceneReader {
             return nullptr;
         }
         if (img.bits != 8 || img.component < 1 || img.component > 4 ||
-            img.image.size() < std::size_t(img.width) * std::size_t(img.height) * std::size_t(img.component)) {
+            img.image.size() <
+                std::size_t(img.width) * std::size_t(img.height) * std::size_t(img.component)) {
             out_.warnings.push_back(label + " is not an 8-bit image of 1 to 4 channels; not used");
             return nullptr;
         }
@@ -100,7 +100,8 @@ class SceneReader {
             if (!defaultMaterial_) defaultMaterial_ = std::make_shared<Material>();
             return defaultMaterial_;
         }
-        if (index >= int(model_.materials.size())) fail("material " + std::to_string(index) + " does not exist");
+        if (index >= int(model_.materials.size()))
+            fail("material " + std::to_string(index) + " does not exist");
         if (auto it = materials_.find(index); it != materials_.end()) return it->second;
         const tinygltf::Material& m = model_.materials[std::size_t(index)];
         auto mat = std::make_shared<Material>();
@@ -110,7 +111,8 @@ class SceneReader {
             mat->color = {float(factor[0]), float(factor[1]), float(factor[2]), float(factor[3])};
         const int tex = m.pbrMetallicRoughness.baseColorTexture.index;
         if (tex >= 0) {
-            if (tex >= int(model_.textures.size())) fail("texture " + std::to_string(tex) + " does not exist");
+            if (tex >= int(model_.textures.size()))
+                fail("texture " + std::to_string(tex) + " does not exist");
             const int source = model_.textures[std::size_t(tex)].source;
             if (source >= int(out_.textures.size())) fail("texture " + std::to_string(tex) + " has no image");
             if (source >= 0) mat->mainTexture = out_.textures[std::size_t(source)];
@@ -136,7 +138,8 @@ class SceneReader {
                 if (!child[i]) tops.push_back(int(i));
         } else {
             const int scene = model_.defaultScene >= 0 ? model_.defaultScene : 0;
-            if (scene >= int(model_.scenes.size())) fail("scene " + std::to_string(scene) + " does not exist");
+            if (scene >= int(model_.scenes.size()))
+                fail("scene " + std::to_string(scene) + " does not exist");
             tops = model_.scenes[std::size_t(scene)].nodes;
         }
         nodeIndex_.assign(model_.nodes.size(), -1);
@@ -166,7 +169,8 @@ class SceneReader {
     }
 
     std::string uniqueName(const std::string& name, int parent) const {
-        const std::vector<int>& siblings = parent >= 0 ? out_.nodes[std::size_t(parent)].children : out_.roots;
+        const std::vector<int>& siblings =
+            parent >= 0 ? out_.nodes[std::size_t(parent)].children : out_.roots;
         auto taken = [&](const std::string& candidate) {
             return std::any_of(siblings.begin(), siblings.end(),
                                [&](int s) { return out_.nodes[std::size_t(s)].name == candidate; });
@@ -195,7 +199,8 @@ class SceneReader {
             return;
         }
         if (n.translation.size() == 3)
-            node.position = mirrored({float(n.translation[0]), float(n.translation[1]), float(n.translation[2])});
+            node.position =
+                mirrored({float(n.translation[0]), float(n.translation[1]), float(n.translation[2])});
         if (n.rotation.size() == 4) {
             const glm::quat q(float(n.rotation[3]), float(n.rotation[0]), -float(n.rotation[1]),
                               -float(n.rotation[2]));
@@ -217,8 +222,9 @@ class SceneReader {
         }
         if (out.joints.empty()) fail(label + " has no joints");
         if (int(out.joints.size()) > kMaxSkinJoints)
-            out_.warnings.push_back(label + " has " + std::to_string(out.joints.size()) + " joints, more than the " +
-                                    std::to_string(kMaxSkinJoints) + " a skinned mesh may have; it is not drawn");
+            out_.warnings.push_back(label + " has " + std::to_string(out.joints.size()) +
+                                    " joints, more than the " + std::to_string(kMaxSkinJoints) +
+                                    " a skinned mesh may have; it is not drawn");
         std::vector<glm::mat4> bind(out.joints.size(), glm::mat4(1.0f));
         if (s.inverseBindMatrices >= 0) {
             const std::vector<float> m = acc_.floats(s.inverseBindMatrices, 16, "inverse bind matrix");
@@ -257,7 +263,8 @@ class SceneReader {
                 out_.warnings.push_back(label + " is not a triangle list; not drawn");
                 continue;
             }
-            if (!prim.targets.empty()) out_.warnings.push_back(label + " has morph targets; drawn without them");
+            if (!prim.targets.empty())
+                out_.warnings.push_back(label + " has morph targets; drawn without them");
             MeshPtr mesh = geometry(prim, label);
             mesh->name = meshName;
             if (skinIndex >= 0) skinned(*mesh, prim, label, skinIndex);
@@ -427,7 +434,12 @@ glm::mat4 ModelScene::nodeMatrix(int node) const {
     return m;
 }
 
-ModelScene loadGltfFile(const std::string& path) {
+void logWarnings(const ModelScene& model) {
+    for (const std::string& w : model.warnings)
+        Log::write("glTF model " + model.name + ": " + w);
+}
+
+ModelScene loadGltfFile(const std::string& path, bool log) {
     tinygltf::TinyGLTF loader;
     ModelFolder folder;
     confine(loader, folder, std::filesystem::path(path).parent_path().string());
@@ -436,7 +448,9 @@ ModelScene loadGltfFile(const std::string& path) {
     const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
     const bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
                            : loader.LoadASCIIFromFile(&model, &err, &warn, path);
-    return finish(ok, model, err, warn, path);
+    ModelScene scene = finish(ok, model, err, warn, path);
+    if (log) logWarnings(scene);
+    return scene;
 }
 
 ModelScene loadGltfMemory(std::span<const std::uint8_t> bytes, const std::string& name,
@@ -447,11 +461,14 @@ ModelScene loadGltfMemory(std::span<const std::uint8_t> bytes, const std::string
     tinygltf::Model model;
     std::string err, warn;
     const auto length = static_cast<unsigned int>(bytes.size());
-    const bool ok = isBinary(bytes)
-                        ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), length, baseDir)
-                        : loader.LoadASCIIFromString(&model, &err, &warn,
-                                                     reinterpret_cast<const char*>(bytes.data()), length, baseDir);
-    return finish(ok, model, err, warn, name);
+    const bool ok =
+        isBinary(bytes)
+            ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), length, baseDir)
+            : loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
+                                         length, baseDir);
+    ModelScene scene = finish(ok, model, err, warn, name);
+    logWarnings(scene);
+    return scene;
 }
 
 } // namespace engine

@@ -9,8 +9,9 @@
 // Everything in the file is checked before use: an accessor outside its buffer, an index past the
 // vertices, a joint past its skin, a missing buffer or node, a node with two parents (or a cycle),
 // a NaN or infinity in a pose, matrix or key, a required extension we can't draw, an external file
-// outside the model's folder: each refuses the model with an error naming the file and the fault. What only looks different (an unsupported
-// optional extension, a non-triangle primitive, morph targets) is a warning in `warnings`.
+// outside the model's folder: each refuses the model with an error naming the file and the fault. What only
+// looks different (an unsupported optional extension, a non-triangle primitive, morph targets) is a warning
+// in `warnings`.
 
 #include "engine/animation/animation_clip.h"
 #include "engine/image/texture.h"
@@ -44,7 +45,7 @@ struct ModelNode {
     glm::vec3 position{0.0f};
     glm::quat rotation{1, 0, 0, 0};
     glm::vec3 scale{1.0f};
-    int skin = -1;                         ///< index into ModelScene::skins
+    int skin = -1;                          ///< index into ModelScene::skins
     std::vector<ModelPrimitive> primitives; ///< what this node draws (skinned when `skin` >= 0)
 };
 
@@ -54,7 +55,7 @@ struct ModelSkin {
 };
 
 struct ModelScene {
-    std::string name;           ///< the file, for messages
+    std::string name;             ///< the file, for messages
     std::vector<ModelNode> nodes; ///< the nodes of the shown scene (others are dropped), parents first
     std::vector<int> roots;
     std::vector<ModelSkin> skins;
@@ -76,10 +77,13 @@ struct ModelScene {
 using ModelScenePtr = std::shared_ptr<const ModelScene>;
 
 /// Loads a .gltf or .glb file. Throws std::runtime_error naming the file and what is wrong with it.
-ModelScene loadGltfFile(const std::string& path);
+/// Its warnings are logged unless `log` is false (off the main thread: logWarnings later).
+ModelScene loadGltfFile(const std::string& path, bool log = true);
 /// Loads a model held in memory (a .glb, or .gltf text whose external files are under `baseDir`);
 /// `name` names it in errors.
 ModelScene loadGltfMemory(std::span<const std::uint8_t> bytes, const std::string& name,
                           const std::string& baseDir = "");
+/// Writes a model's warnings to the log, each naming the model.
+void logWarnings(const ModelScene& model);
 
 } // namespace engine

@@ -32,7 +32,8 @@ struct MeshPass {
         jointOffsets.assign(list.meshes.size(), -1);
         for (std::size_t i = 0; i < list.meshes.size(); ++i) {
             const MeshDraw& d = list.meshes[i];
-            if (d.jointCount <= 0 || d.firstJoint < 0 || std::size_t(d.firstJoint + d.jointCount) > list.joints.size())
+            if (d.jointCount <= 0 || d.firstJoint < 0 ||
+                std::size_t(d.firstJoint + d.jointCount) > list.joints.size())
                 continue;
             staging.resize((staging.size() + step - 1) / step * step);
             jointOffsets[i] = GLintptr(staging.size() * sizeof(glm::mat4));
@@ -43,7 +44,8 @@ struct MeshPass {
         // A whole block past the last one keeps every bound range inside the buffer.
         staging.resize(staging.size() + std::size_t(kMaxSkinJoints));
         glBindBuffer(GL_UNIFORM_BUFFER, res.jointBuffer);
-        glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(staging.size() * sizeof(glm::mat4)), staging.data(), GL_STREAM_DRAW);
+        glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(staging.size() * sizeof(glm::mat4)), staging.data(),
+                     GL_STREAM_DRAW);
     }
 
     // The scene's lights, or the default light when it has none.
@@ -118,7 +120,8 @@ struct MeshPass {
     }
 
     void drawIfReady(std::size_t index) {
-        if (const GlMesh* m = res.meshes.get(list.meshes[index].mesh); m && m->indexCount > 0) draw(index, *m);
+        if (const GlMesh* m = res.meshes.get(list.meshes[index].mesh); m && m->indexCount > 0)
+            draw(index, *m);
     }
 };
 
@@ -128,7 +131,8 @@ bool seeThrough(const MeshDraw& d) {
 
 } // namespace
 
-void drawCameraMeshes(GlResources& res, const DrawList& list, const CameraView& camera, const glm::mat4& viewProj) {
+void drawCameraMeshes(GlResources& res, const DrawList& list, const CameraView& camera,
+                      const glm::mat4& viewProj) {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glBindSampler(0, res.repeatSampler);
@@ -147,7 +151,8 @@ void drawCameraMeshes(GlResources& res, const DrawList& list, const CameraView& 
         }
         pass.drawIfReady(i);
     }
-    std::stable_sort(later.begin(), later.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(later.begin(), later.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     glDepthMask(GL_FALSE);
     for (const auto& [distance, i] : later)
         pass.drawIfReady(i);

@@ -10,6 +10,7 @@ namespace engine {
 
 /// Opaque meshes in the order given; then see-through ones (colour alpha below 1, or blended),
 /// back to front and without writing depth, so that what lies behind them still shows.
-void drawCameraMeshes(GlResources& res, const DrawList& list, const CameraView& camera, const glm::mat4& viewProj);
+void drawCameraMeshes(GlResources& res, const DrawList& list, const CameraView& camera,
+                      const glm::mat4& viewProj);
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/render/model_objects.h"
 
 #include "engine/animation/animation_assets.h"
+#include "engine/core/asset_preparation.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
@@ -8,6 +9,8 @@
 #include "engine/render/renderer_components.h"
 #include "engine/ui/asset_cache.h"
 #include "engine/ui/ui_assets.h"
+
+#include <filesystem>
 
 namespace engine {
 namespace {
@@ -29,13 +32,38 @@ std::string modelPath(const Json& description, std::string& error) {
 // A model file read once per runtime; throws when it can't be read.
 ModelScenePtr cachedModel(Runtime& rt, const std::string& file) {
     AssetCache& cache = assetCache(rt);
-    if (auto hit = cache.find(typeid(ModelScene), file)) return std::static_pointer_cast<const ModelScene>(hit);
+    if (auto hit = cache.find(typeid(ModelScene), file))
+        return std::static_pointer_cast<const ModelScene>(hit);
     auto model = std::make_shared<ModelScene>(loadGltfFile(file));
     cache.put(typeid(ModelScene), file, model);
     return model;
 }
 
 } // namespace
+
+AssetPreparation::Adopt decodeModelsIn(const std::string& folder) {
+    std::vector<std::pair<std::string, std::shared_ptr<ModelScene>>> decoded;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string ext = it->path().extension().string();
+        if (!it->is_regular_file() || (ext != ".glb" && ext != ".gltf")) continue;
+        const std::string file = std::filesystem::path(it->path()).lexically_normal().string();
+        try {
+            decoded.emplace_back(file, std::make_shared<ModelScene>(loadGltfFile(file, false)));
+        } catch (const std::exception&) {
+            // Left for the build on the main thread, which reports the fault where the model is named.
+        }
+    }
+    if (decoded.empty()) return nullptr;
+    return [decoded](Runtime& rt) {
+        AssetCache& cache = assetCache(rt);
+        for (const auto& [file, model] : decoded) {
+            logWarnings(*model);
+            cache.put(typeid(ModelScene), file, model);
+        }
+    };
+}
 
 void buildModelObjects(Runtime& rt, SceneObject& root, const ModelScene& model,
                        const SceneModelBuilder::MakeChild& makeChild) {
@@ -68,7 +96,8 @@ void buildModelObjects(Runtime& rt, SceneObject& root, const ModelScene& model,
     }
 }
 
-SceneObject& instantiateModel(Runtime& rt, const ModelScene& model, const std::string& name, SceneObject* parent) {
+SceneObject& instantiateModel(Runtime& rt, const ModelScene& model, const std::string& name,
+                              SceneObject* parent) {
     Scene& scene = rt.scene();
     SceneObject& root = scene.createObject(name, parent);
     buildModelObjects(rt, root, model, [&scene](SceneObject& p, const std::string& n) -> SceneObject& {
@@ -90,20 +119,25 @@ void installModelObjects(Runtime& rt) {
         const std::string path = modelPath(j, err);
         if (path.empty()) return std::shared_ptr<void>();
         try {
-            return std::const_pointer_cast<void>(std::static_pointer_cast<const void>(
-                cachedModel(*r, Runtime::assetPath(base, path))));
+            return std::const_pointer_cast<void>(
+                std::static_pointer_cast<const void>(cachedModel(*r, Runtime::assetPath(base, path))));
         } catch (const std::exception& e) {
             err = e.what();
             return std::shared_ptr<void>();
         }
     });
+    // Bundles unpacked on a worker thread have their models decoded there as well.
+    if (!rt.service<AssetPreparation>()) rt.setService(std::make_shared<AssetPreparation>());
+    rt.service<AssetPreparation>()->steps.push_back(decodeModelsIn);
     // Controllers and clip assets name a model's clips through this.
     rt.setService(std::make_shared<ModelClipSource>(
         ModelClipSource{[r](const std::string& file) { return cachedModel(*r, file)->clips; }}));
-    rt.setService(std::make_shared<SceneModelBuilder>(SceneModelBuilder{
-        [r](SceneObject& o, const Json& description, LoadContext& ctx, const SceneModelBuilder::MakeChild& make) {
+    rt.setService(std::make_shared<SceneModelBuilder>(
+        SceneModelBuilder{[r](SceneObject& o, const Json& description, LoadContext& ctx,
+                              const SceneModelBuilder::MakeChild& make) {
             std::string error;
-            auto model = std::static_pointer_cast<ModelScene>(ctx.loadAsset(typeid(ModelScene), description, error));
+            auto model =
+                std::static_pointer_cast<ModelScene>(ctx.loadAsset(typeid(ModelScene), description, error));
             if (!model) ctx.fail(error);
             buildModelObjects(*r, o, *model, make);
         }}));

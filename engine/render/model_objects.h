@@ -13,6 +13,7 @@
 // components, pose and children to that node's object instead of becoming a new object.
 // "model" is a path (relative to the file's folder) or {"path": "models/hero.glb"}.
 
+#include "engine/core/asset_preparation.h"
 #include "engine/core/scene_model.h"
 #include "engine/render/gltf_loader.h"
 
@@ -32,8 +33,14 @@ SceneObject& instantiateModel(Runtime& rt, const ModelScene& model, const std::s
 /// The first object of that name at or below `root`, depth first (a model's node), or null.
 SceneObject* findNode(SceneObject& root, std::string_view name);
 
-/// Installs the ModelScene asset loader and the "model" key of scene files (installRenderComponents
-/// calls it).
+/// Decodes every model (.glb, .gltf) in `folder` and below, on any thread; the result, called on the
+/// main thread, puts them in the runtime's asset cache, so that building the objects that name them
+/// reads nothing. Models that can't be read are left out (their load reports the fault). Null when
+/// there are none.
+AssetPreparation::Adopt decodeModelsIn(const std::string& folder);
+
+/// Installs the ModelScene asset loader, the "model" key of scene files and the decoding step of
+/// AssetPreparation (installRenderComponents calls it).
 void installModelObjects(Runtime& rt);
 
 } // namespace engine

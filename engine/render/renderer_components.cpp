@@ -1,5 +1,6 @@
 #include "engine/render/renderer_components.h"
 
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/gltf_loader.h"
@@ -56,7 +57,13 @@ void SkinnedMeshRenderer::draw(DrawList& list) const {
         MeshRenderer::draw(list);
         return;
     }
-    if (int(bones.size()) > kMaxSkinJoints) return;
+    if (int(bones.size()) > kMaxSkinJoints) {
+        if (!warnedJoints_)
+            Log::write("SkinnedMeshRenderer on '" + object().path() + "': " + std::to_string(bones.size()) +
+                       " bones, more than the " + std::to_string(kMaxSkinJoints) + " a skin may have; not drawn");
+        warnedJoints_ = true;
+        return;
+    }
     MeshDraw d{mesh, drawnMaterial(), glm::mat4(1.0f), layerMask()};
     d.firstJoint = int(list.joints.size());
     d.jointCount = int(bones.size());

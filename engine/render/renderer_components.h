@@ -65,6 +65,9 @@ class SkinnedMeshRenderer : public MeshRenderer {
     /// Replaces the main texture of this renderer's own material.
     void setMainTexture(TexturePtr texture) { material().mainTexture = std::move(texture); }
     TexturePtr mainTexture() const { return drawnMaterial() ? drawnMaterial()->mainTexture : nullptr; }
+
+  private:
+    mutable bool warnedJoints_ = false;
 };
 
 class SpriteRenderer : public RendererComponent {

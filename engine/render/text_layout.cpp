@@ -1,6 +1,6 @@
 #include "engine/render/text_layout.h"
 
-#include "engine/render/utf8.h"
+#include "engine/core/utf8.h"
 
 #include <cmath>
 
@@ -84,7 +84,7 @@ TextLayout layoutText(Font& font, std::string_view utf8, const TextLayoutOptions
     const float lineHeight = m.lineHeight * options.lineSpacing * scale;
     const glm::vec4 r = options.rect;
 
-    const std::vector<Line> lines = breakLines(font, decodeUtf8(utf8), size, r.z / scale, options.wrap);
+    const std::vector<Line> lines = breakLines(font, engine::utf8::decode(utf8), size, r.z / scale, options.wrap);
     layout.height = float(lines.size()) * lineHeight;
     float top = r.y + r.w;
     if (options.verticalAlign == VerticalAlign::Middle) top = r.y + (r.w + layout.height) * 0.5f;

@@ -46,6 +46,7 @@ CameraIntrinsics CameraIntrinsics::fromFieldOfView(int width, int height, double
     k.fx = k.fy = (width / 2.0) / std::tan(halfFov);
     k.cx = (width - 1) / 2.0;
     k.cy = (height - 1) / 2.0;
+    k.horizontalFovDeg = horizontalFovDeg;
     return k;
 }
 
@@ -79,6 +80,7 @@ CameraIntrinsics CameraIntrinsics::parse(std::string_view setting) {
 
 CameraIntrinsics CameraIntrinsics::scaledTo(int newWidth, int newHeight) const {
     if (newWidth == width && newHeight == height) return *this;
+    if (horizontalFovDeg > 0) return fromFieldOfView(newWidth, newHeight, horizontalFovDeg);
     const double sx = double(newWidth) / width;
     const double sy = double(newHeight) / height;
     CameraIntrinsics k = *this;

@@ -1,7 +1,7 @@
 #include "platform/rtl_text.h"
 
 #include "platform/rtl_text/digit_script.h"
-#include "platform/rtl_text/utf8.h"
+#include "engine/core/utf8.h"
 
 #include <fribidi.h>
 

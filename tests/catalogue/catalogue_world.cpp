@@ -1,15 +1,7 @@
 #include "catalogue_world.h"
 
-#include "catalogue/catalogue_types.h"
-#include "engine/animation/animation_system.h"
-#include "engine/audio/audio_system.h"
 #include "engine/image/image_codec.h"
 #include "engine/ui/image.h"
-#include "engine/ui/ui_assets.h"
-#include "engine/ui/ui_system.h"
-#include "engine/web/web_subsystem.h"
-#include "hub/hub_types.h"
-#include "interaction/interaction_types.h"
 #include "platform/deployment.h"
 #include "platform/engine.h"
 #include "tests/support/files.h"
@@ -24,43 +16,22 @@ using vestro::testing::writeFile;
 CatalogueWorld::CatalogueWorld() {
     std::filesystem::create_directories(cache_);
     std::filesystem::create_directories(package_);
-    settings_ = std::make_unique<engine::SettingsStore>((dir_ / "settings.db").string());
-    engine::SettingsStore::setCurrent(settings_.get());
-    runtime_ = std::make_unique<engine::Runtime>();
-    auto& r = runtime_->types();
-    engine::registerUiTypes(r);
-    engine::registerAudioTypes(r);
-    engine::registerAnimationTypes(r);
-    registerHubTypes(r);
-    registerCatalogueTypes(r);
-    registerInteractionTypes(r);
-    engine::installWeb(*runtime_);
-    engine::installUi(*runtime_);
-    engine::installUiAssetLoaders(*runtime_);
-    engine::installAnimation(*runtime_);
-    runtime_->clock().useFixedFrameTime(0.02f);
-    auto& app = runtime_->app();
-    app.platform = engine::Platform::Other;
-    app.persistentDataPath = (dir_ / "persistent").string();
-    app.dataPath = (dir_ / "data").string();
-    app.streamingAssetsPath = (dir_ / "data" / "StreamingAssets").string();
-    app.screenWidth = 1080;
-    app.screenHeight = 1920;
-}
-
-CatalogueWorld::~CatalogueWorld() {
-    runtime_.reset();
-    engine::SettingsStore::setCurrent(nullptr);
-    settings_.reset();
+    vestro::HostOptions o;
+    o.platform = engine::Platform::Other;
+    o.screen = glm::ivec2{1080, 1920};
+    o.persistentFolder = (dir_ / "persistent").string();
+    o.settingsFile = (dir_ / "settings.db").string();
+    o.dataFolder = (dir_ / "data").string();
+    o.frameTime = 0.02f;
+    host_ = std::make_unique<vestro::Host>(std::move(o));
 }
 
 maindata& CatalogueWorld::md() {
-    return *runtime_->find("MainData")->getComponent<maindata>();
+    return *rt().find("MainData")->getComponent<maindata>();
 }
 
 void CatalogueWorld::loadScene() {
-    runtime_->activateScene(
-        engine::SceneFile::fromJson(*runtime_, catalogueSceneJson(), "catalogue test scene"));
+    rt().activateScene(engine::SceneFile::fromJson(rt(), catalogueSceneJson(), "catalogue test scene"));
     maindata& hub = md();
     hub.thumbTexPath = cache_.string() + "/";
     hub.offlinePath = "file://" + hub.thumbTexPath;
@@ -82,7 +53,7 @@ bool CatalogueWorld::runUntil(const std::function<bool()>& pred, double seconds)
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        runtime_->frame();
+        rt().frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -98,19 +69,19 @@ bool CatalogueWorld::settle(double seconds) {
         return false;
     };
     int quietFrames = 0;
-    runtime_->frame();
+    rt().frame();
     const bool ok = runUntil(
         [&] {
             quietFrames = md().LoadingStatus->activeSelf() ? 0 : quietFrames + 1;
             return !anyLeft() || quietFrames >= 10;
         },
         seconds);
-    runtime_->frames(2);
+    rt().frames(2);
     return ok;
 }
 
 engine::SceneObject& CatalogueWorld::tile(int i) {
-    return *runtime_->find("Canvas/List/Scroll View/Tiles")->child(i);
+    return *rt().find("Canvas/List/Scroll View/Tiles")->child(i);
 }
 
 bool CatalogueWorld::tileHasPicture(int i) {

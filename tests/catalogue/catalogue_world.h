@@ -1,11 +1,10 @@
 #pragma once
-// A runtime for the catalogue's tests: web requests, the UI, the hub, catalogue and interaction
-// types, stored settings in a real database, and the hub's cache and packaged folders in a temporary
+// A runtime for the catalogue's tests: the app's Host with a fixed frame time of 0.02 s, stored
+// settings in a real database, and the hub's cache and packaged folders in a temporary
 // folder of their own (cache/ and package/) that goes away with the world.
 
-#include "engine/core/runtime.h"
+#include "app/host/host.h"
 #include "engine/core/scene_file.h"
-#include "engine/settings/settings_store.h"
 #include "hub/maindata.h"
 #include "tests/support/temp_folder.h"
 
@@ -19,11 +18,10 @@ namespace catalogue_test {
 class CatalogueWorld {
   public:
     CatalogueWorld();
-    ~CatalogueWorld();
     CatalogueWorld(const CatalogueWorld&) = delete;
     CatalogueWorld& operator=(const CatalogueWorld&) = delete;
 
-    engine::Runtime& rt() { return *runtime_; }
+    engine::Runtime& rt() { return host_->runtime(); }
     /// The hub of the loaded scene.
     maindata& md();
     const std::filesystem::path& cache() const { return cache_; }
@@ -55,8 +53,7 @@ class CatalogueWorld {
   private:
     vestro::testing::TempFolder folder_{"catalogue"};
     std::filesystem::path dir_ = folder_.path(), cache_ = dir_ / "cache", package_ = dir_ / "package";
-    std::unique_ptr<engine::SettingsStore> settings_;
-    std::unique_ptr<engine::Runtime> runtime_;
+    std::unique_ptr<vestro::Host> host_;
 };
 
 /// The catalogue screens in small: MainData, the holders, ten tiles, a page bar of five buttons, the

@@ -1,8 +1,8 @@
 // The catalogue's small interface widgets in a running frame: grid sizing, the scroll handle's
 // animator pulse, the exit prompt, panel music and the composer's category tabs.
 
+#include "app/host/host.h"
 #include "catalogue/btn_category_layout.h"
-#include "catalogue/catalogue_types.h"
 #include "catalogue/exit_prompt.h"
 #include "catalogue/layout_control.h"
 #include "catalogue/play_bgm.h"
@@ -11,9 +11,6 @@
 #include "engine/audio/audio_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "engine/ui/ui_assets.h"
-#include "engine/ui/ui_system.h"
-#include "hub/hub_types.h"
 #include "platform/engine.h"
 
 #include <gtest/gtest.h>
@@ -21,21 +18,8 @@
 namespace {
 
 struct WidgetWorld {
-    engine::Runtime rt;
-    WidgetWorld() {
-        engine::registerUiTypes(rt.types());
-        engine::registerAudioTypes(rt.types());
-        engine::registerAnimationTypes(rt.types());
-        registerHubTypes(rt.types());
-        registerCatalogueTypes(rt.types());
-        engine::installUi(rt);
-        engine::installUiAssetLoaders(rt);
-        engine::installAnimation(rt);
-        engine::installAudio(rt);
-        rt.clock().useFixedFrameTime(0.02f);
-        rt.app().screenWidth = 1080;
-        rt.app().screenHeight = 1920;
-    }
+    vestro::Host host{{.screen = glm::ivec2{1080, 1920}, .frameTime = 0.02f}};
+    engine::Runtime& rt = host.runtime();
     void load(const char* json) {
         rt.activateScene(engine::SceneFile::fromJson(rt, engine::Json::parse(json), "widgets"));
     }

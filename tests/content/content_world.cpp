@@ -1,13 +1,8 @@
 #include "content_world.h"
 
-#include "content/content_types.h"
 #include "content/download_content_bundle.h"
-#include "engine/render/render_system.h"
 #include "engine/bundle/bundle_archive.h"
 #include "engine/core/scene_file.h"
-#include "engine/ui/ui_system.h"
-#include "engine/web/web_subsystem.h"
-#include "hub/hub_types.h"
 #include "platform/ar_tracking.h"
 #include "platform/deployment.h"
 
@@ -132,59 +127,45 @@ std::string sceneJson(const std::vector<std::string>& targets) {
 
 App::App(const backend::test::TempDir& home, const Backend& server, std::vector<std::string> targets,
          std::string accessKey) {
-    settings_ =
-        std::make_unique<engine::SettingsStore>((home.path() / "persistent" / "settings.db").string());
-    engine::SettingsStore::setCurrent(settings_.get());
-    rt_ = std::make_unique<engine::Runtime>();
-    rt_->clock().useFixedFrameTime(0.02f);
-    rt_->app().platform = engine::Platform::Other;
-    rt_->app().persistentDataPath = (home.path() / "persistent").string();
-    rt_->app().dataPath = (home.path() / "app").string();
-    engine::registerUiTypes(rt_->types());
-    engine::registerRenderTypes(rt_->types());
-    engine::registerTrackingTypes(rt_->types());
-    registerHubTypes(rt_->types());
-    registerContentTypes(rt_->types());
-    engine::installWeb(*rt_);
-    engine::installTracking(*rt_, std::make_unique<engine::ScriptedTracking>());
+    vestro::HostOptions o;
+    o.platform = engine::Platform::Other;
+    o.persistentFolder = (home.path() / "persistent").string();
+    o.dataFolder = (home.path() / "app").string();
+    o.frameTime = 0.02f;
+    host_ = std::make_unique<vestro::Host>(std::move(o));
     engine::Deployment d;
     d.signedUrlService = server.url() + "api/v2/getFileSignedUrl";
     d.probeUrl = server.url();
     d.probeMarker = kProbeMarker;
     d.accessKey = std::move(accessKey);
-    rt_->setService(std::make_shared<engine::Deployment>(d));
-    rt_->activateScene(
-        engine::SceneFile::fromJson(*rt_, engine::Json::parse(sceneJson(targets)), "content-test"));
-    rt_->frame();
-}
-
-App::~App() {
-    rt_.reset();
-    engine::SettingsStore::setCurrent(nullptr);
+    host_->setDeployment(d);
+    rt().activateScene(
+        engine::SceneFile::fromJson(rt(), engine::Json::parse(sceneJson(targets)), "content-test"));
+    rt().frame();
 }
 
 maindata& App::hub() {
-    return *rt_->find("MainData")->getComponent<maindata>();
+    return *rt().find("MainData")->getComponent<maindata>();
 }
 
 engine::SceneObject& App::target(const std::string& name) {
-    auto* o = rt_->find("ARCamera/" + name, true);
+    auto* o = rt().find("ARCamera/" + name, true);
     if (!o) throw std::runtime_error("no target " + name);
     return *o;
 }
 
 void App::found(const std::string& name) {
-    engine::scriptedTracking(*rt_)->found(name);
+    engine::scriptedTracking(rt())->found(name);
 }
 void App::lost(const std::string& name) {
-    engine::scriptedTracking(*rt_)->lost(name);
+    engine::scriptedTracking(rt())->lost(name);
 }
 
 bool App::runUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        rt_->frame();
+        rt().frame();
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return true;
@@ -193,7 +174,7 @@ bool App::runUntil(const std::function<bool()>& pred, std::chrono::milliseconds 
 void App::runSeconds(double s) {
     const int n = static_cast<int>(s / 0.02 + 0.5);
     for (int i = 0; i < n; ++i)
-        rt_->frame();
+        rt().frame();
 }
 
 bool App::placed(const std::string& targetName) {
@@ -202,7 +183,7 @@ bool App::placed(const std::string& targetName) {
 }
 
 int App::downloaderCount() {
-    return static_cast<int>(rt_->scene().findComponents<downloadContentBundle>(true).size());
+    return static_cast<int>(rt().scene().findComponents<downloadContentBundle>(true).size());
 }
 
 } // namespace content::test

@@ -1,11 +1,10 @@
 #pragma once
-// A running app slice for the content road: a runtime with the hub, GetTokenURL, image targets
+// A running app slice for the content road: the app's Host with the hub, GetTokenURL, image targets
 // under an AR view and the bundle downloader template, talking to a real vestro-backend on
 // loopback. Bundles are packed from manifests into the back end's data folder; their server stamp
 // follows the file's modification time, which tests set.
 
-#include "engine/core/runtime.h"
-#include "engine/settings/settings_store.h"
+#include "app/host/host.h"
 #include "hub/maindata.h"
 #include "tests/support/backend_process.h"
 
@@ -50,16 +49,15 @@ class App {
     /// Targets are the names of image targets to put under the AR view.
     App(const backend::test::TempDir& home, const Backend& server, std::vector<std::string> targets,
         std::string accessKey = kAccessKey);
-    ~App();
 
-    engine::Runtime& rt() { return *rt_; }
+    engine::Runtime& rt() { return host_->runtime(); }
     maindata& hub();
     engine::SceneObject& target(const std::string& name);
     std::string cacheFolder() { return hub().thumbTexPath; }
 
     void found(const std::string& name);
     void lost(const std::string& name);
-    void frame() { rt_->frame(); }
+    void frame() { rt().frame(); }
     /// Runs frames until pred holds; false after the wall-clock limit.
     bool runUntil(const std::function<bool()>& pred,
                   std::chrono::milliseconds limit = std::chrono::seconds(10));
@@ -71,8 +69,7 @@ class App {
     int downloaderCount();
 
   private:
-    std::unique_ptr<engine::SettingsStore> settings_;
-    std::unique_ptr<engine::Runtime> rt_;
+    std::unique_ptr<vestro::Host> host_;
 };
 
 /// The scene-file form of the slice, for tests that load it themselves.

@@ -1,10 +1,5 @@
 #include "hub_world.h"
 
-#include "engine/animation/animation_system.h"
-#include "engine/audio/audio_system.h"
-#include "engine/ui/ui_system.h"
-#include "hub/hub_types.h"
-
 namespace hub_test {
 
 HubWorld::HubWorld(engine::Platform platform, const std::string& persistentName)
@@ -12,52 +7,34 @@ HubWorld::HubWorld(engine::Platform platform, const std::string& persistentName)
     start();
 }
 
-HubWorld::~HubWorld() {
-    runtime_.reset();
-    engine::SettingsStore::setCurrent(nullptr);
-    settings_.reset();
-}
-
 void HubWorld::start() {
-    settings_ = std::make_unique<engine::SettingsStore>((dir_ / "settings.db").string());
-    engine::SettingsStore::setCurrent(settings_.get());
-    runtime_ = std::make_unique<engine::Runtime>();
-    auto& r = runtime_->types();
-    engine::registerUiTypes(r);
-    engine::registerAudioTypes(r);
-    engine::registerAnimationTypes(r);
-    registerHubTypes(r);
-    engine::installAnimation(*runtime_);
-    runtime_->clock().useFixedFrameTime(0.02f);
-    auto& app = runtime_->app();
-    app.platform = platform_;
-    app.persistentDataPath = (dir_ / persistentName_).string();
-    app.dataPath = (dir_ / "data").string();
-    app.streamingAssetsPath = (dir_ / "data" / "StreamingAssets").string();
-    std::filesystem::create_directories(app.persistentDataPath);
-    std::filesystem::create_directories(app.streamingAssetsPath);
+    host_.reset(); // the last one's settings close before the next opens them
+    vestro::HostOptions o;
+    o.platform = platform_;
+    o.persistentFolder = (dir_ / persistentName_).string();
+    o.settingsFile = (dir_ / "settings.db").string();
+    o.dataFolder = (dir_ / "data").string();
+    o.frameTime = 0.02f;
+    std::filesystem::create_directories(dir_ / "data" / "StreamingAssets");
+    host_ = std::make_unique<vestro::Host>(std::move(o));
 }
 
 void HubWorld::restart() {
-    runtime_.reset();
-    engine::SettingsStore::setCurrent(nullptr);
-    settings_.reset();
     start();
 }
 
 engine::Scene& HubWorld::load(const engine::Json& scene, const std::string& baseFolder) {
-    return runtime_->activateScene(
-        engine::SceneFile::fromJson(*runtime_, scene, "hub test scene", baseFolder));
+    return rt().activateScene(engine::SceneFile::fromJson(rt(), scene, "hub test scene", baseFolder));
 }
 
 void HubWorld::runSeconds(double seconds) {
     int frames = static_cast<int>(seconds / 0.02 + 0.5);
-    runtime_->frames(frames);
+    rt().frames(frames);
 }
 
 int HubWorld::countTop(const std::string& name) {
     int n = 0;
-    for (auto* o : runtime_->scene().rootObjects())
+    for (auto* o : rt().scene().rootObjects())
         if (o->name() == name && !o->isBeingDestroyed()) ++n;
     return n;
 }

@@ -1,11 +1,9 @@
 #pragma once
-// A runtime for the hub's tests: the UI, audio, animation and hub types, stored settings in a real
-// database, and the app's folders in a temporary folder of its own that goes away with the world.
+// A runtime for the hub's tests: the app's Host with a fixed frame time of 0.02 s, stored settings in
+// a real database, and the app's folders in a temporary folder of its own that goes away with the world.
 
-#include "engine/core/application.h"
-#include "engine/core/runtime.h"
+#include "app/host/host.h"
 #include "engine/core/scene_file.h"
-#include "engine/settings/settings_store.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
@@ -22,12 +20,11 @@ class HubWorld {
   public:
     explicit HubWorld(engine::Platform platform = engine::Platform::Android,
                       const std::string& persistentName = "persistent");
-    ~HubWorld();
     HubWorld(const HubWorld&) = delete;
     HubWorld& operator=(const HubWorld&) = delete;
 
-    engine::Runtime& rt() { return *runtime_; }
-    engine::SettingsStore& settings() { return *settings_; }
+    engine::Runtime& rt() { return host_->runtime(); }
+    engine::SettingsStore& settings() { return host_->settings(); }
     const std::filesystem::path& dir() const { return dir_; }
 
     /// Ends the runtime and starts a new one on the same folders and settings file (a second start).
@@ -46,8 +43,7 @@ class HubWorld {
     vestro::testing::TempFolder folder_{"hub"};
     std::filesystem::path dir_ = folder_.path();
     std::string persistentName_;
-    std::unique_ptr<engine::SettingsStore> settings_;
-    std::unique_ptr<engine::Runtime> runtime_;
+    std::unique_ptr<vestro::Host> host_;
 };
 
 /// The main-scene layout the hub needs, small: MainData, Canvas with Menu 0 … Menu 9 (Menu 8 is the

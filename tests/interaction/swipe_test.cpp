@@ -1,9 +1,7 @@
 // The swipe pagers driven by raw touches on a 1080 × 1920 screen.
 
+#include "app/host/host.h"
 #include "engine/ui/scrollbar.h"
-#include "engine/ui/ui_system.h"
-#include "hub/hub_types.h"
-#include "interaction/interaction_types.h"
 #include "interaction/swipe_control.h"
 #include "interaction/swipe_instruksi.h"
 #include "platform/engine.h"
@@ -15,15 +13,9 @@
 namespace {
 
 struct SwipeWorld {
-    engine::Runtime rt;
+    vestro::Host host{{.screen = glm::ivec2{1080, 1920}, .frameTime = 0.02f}};
+    engine::Runtime& rt = host.runtime();
     explicit SwipeWorld(const char* json) {
-        engine::registerUiTypes(rt.types());
-        registerHubTypes(rt.types());
-        registerInteractionTypes(rt.types());
-        engine::installUi(rt);
-        rt.clock().useFixedFrameTime(0.02f);
-        rt.app().screenWidth = 1080;
-        rt.app().screenHeight = 1920;
         rt.activateScene(engine::SceneFile::fromJson(rt, engine::Json::parse(json), "swipe"));
         rt.frame();
     }

@@ -1,11 +1,5 @@
 #include "localization_world.h"
 
-#include "engine/ui/ui_assets.h"
-#include "engine/ui/ui_system.h"
-#include "engine/web/web_subsystem.h"
-#include "hub/hub_types.h"
-#include "localization/localization_types.h"
-
 #include <stdexcept>
 
 namespace l10n_test {
@@ -16,47 +10,34 @@ LocalizationWorld::LocalizationWorld(bool withWeb) : withWeb_(withWeb) {
     start();
 }
 
-LocalizationWorld::~LocalizationWorld() {
-    runtime_.reset();
-    engine::SettingsStore::setCurrent(nullptr);
-    settings_.reset();
-}
-
 void LocalizationWorld::start() {
-    settings_ = std::make_unique<engine::SettingsStore>((dir_ / "settings.db").string());
-    engine::SettingsStore::setCurrent(settings_.get());
-    runtime_ = std::make_unique<engine::Runtime>();
-    auto& r = runtime_->types();
-    engine::registerUiTypes(r);
-    registerHubTypes(r);
-    registerLocalizationTypes(r);
-    engine::installUiAssetLoaders(*runtime_);
-    if (withWeb_) engine::installWeb(*runtime_);
-    runtime_->clock().useFixedFrameTime(0.02f);
-    auto& app = runtime_->app();
-    app.platform = engine::Platform::Android;
-    app.persistentDataPath = (dir_ / "persistent").string();
-    app.dataPath = (dir_ / "data").string();
+    host_.reset(); // the last one's settings close before the next opens them
+    vestro::HostOptions o;
+    o.web = withWeb_;
+    o.platform = engine::Platform::Android;
+    o.persistentFolder = (dir_ / "persistent").string();
+    o.settingsFile = (dir_ / "settings.db").string();
+    o.dataFolder = (dir_ / "data").string();
+    o.frameTime = 0.02f;
+    host_ = std::make_unique<vestro::Host>(std::move(o));
 }
 
 void LocalizationWorld::restart() {
-    runtime_.reset();
-    engine::SettingsStore::setCurrent(nullptr);
-    settings_.reset();
     start();
 }
 
 void LocalizationWorld::writeLanguage(const std::string& language, const std::string& content) const {
-    folder_.write(std::filesystem::path("data") / "Resources" / "InfoData" / ("vestro_" + language + "_ui.json"),
+    folder_.write(std::filesystem::path("data") / "Resources" / "InfoData" /
+                      ("vestro_" + language + "_ui.json"),
                   content);
 }
 
 engine::Scene& LocalizationWorld::load(const engine::Json& scene) {
-    return runtime_->activateScene(engine::SceneFile::fromJson(*runtime_, scene, "localization test scene"));
+    return rt().activateScene(engine::SceneFile::fromJson(rt(), scene, "localization test scene"));
 }
 
 engine::SceneObject& LocalizationWorld::object(const std::string& path) {
-    engine::SceneObject* o = runtime_->find(path, true);
+    engine::SceneObject* o = rt().find(path, true);
     if (!o) throw std::runtime_error("no object " + path);
     return *o;
 }

@@ -1,11 +1,10 @@
 #pragma once
-// A runtime for the localisation tests: UI, hub and localisation types, the text-style loader, stored
-// settings in a real database, and the app's data folder in a temporary folder of its own (gone with
-// the world), where a test writes the language files it needs.
+// A runtime for the localisation tests: the app's Host (web requests only when asked) with a fixed
+// frame time of 0.02 s, stored settings in a real database, and the app's data folder in a temporary folder
+// of its own (gone with the world), where a test writes the language files it needs.
 
-#include "engine/core/runtime.h"
+#include "app/host/host.h"
 #include "engine/core/scene_file.h"
-#include "engine/settings/settings_store.h"
 #include "tests/support/temp_folder.h"
 
 #include <filesystem>
@@ -17,12 +16,11 @@ namespace l10n_test {
 class LocalizationWorld {
   public:
     explicit LocalizationWorld(bool withWeb = false);
-    ~LocalizationWorld();
     LocalizationWorld(const LocalizationWorld&) = delete;
     LocalizationWorld& operator=(const LocalizationWorld&) = delete;
 
-    engine::Runtime& rt() { return *runtime_; }
-    engine::SettingsStore& settings() { return *settings_; }
+    engine::Runtime& rt() { return host_->runtime(); }
+    engine::SettingsStore& settings() { return host_->settings(); }
     const std::filesystem::path& dir() const { return dir_; }
 
     /// Writes the file of resource "InfoData/vestro_<language>_ui" with this content.
@@ -39,8 +37,7 @@ class LocalizationWorld {
     bool withWeb_;
     vestro::testing::TempFolder folder_{"l10n"};
     std::filesystem::path dir_ = folder_.path();
-    std::unique_ptr<engine::SettingsStore> settings_;
-    std::unique_ptr<engine::Runtime> runtime_;
+    std::unique_ptr<vestro::Host> host_;
 };
 
 /// A language file with one "ui" list of these key/value pairs.

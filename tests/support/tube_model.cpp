@@ -20,8 +20,10 @@ struct Buffer {
         bytes.resize(offset + length);
         std::memcpy(bytes.data() + offset, values.data(), length);
         views.push_back({{"buffer", 0}, {"byteOffset", offset}, {"byteLength", length}});
-        nlohmann::json a = {{"bufferView", views.size() - 1}, {"componentType", componentType},
-                            {"count", count}, {"type", type}};
+        nlohmann::json a = {{"bufferView", views.size() - 1},
+                            {"componentType", componentType},
+                            {"count", count},
+                            {"type", type}};
         a.update(extra);
         accessors.push_back(a);
         return int(accessors.size() - 1);
@@ -55,13 +57,15 @@ nlohmann::json build(const TubeOptions& o, Buffer& b) {
         // Each ring follows the bone it sits on, blending into the next one over the bone's upper half.
         const float along = y / segment;
         const int bone = std::min(int(along), o.joints - 1);
-        const float blend = std::clamp((along - float(bone)) * 2.0f - 1.0f, 0.0f, 1.0f) * (bone + 1 < o.joints);
+        const float blend =
+            std::clamp((along - float(bone)) * 2.0f - 1.0f, 0.0f, 1.0f) * (bone + 1 < o.joints);
         for (int s = 0; s <= o.sides; ++s) {
             const float a = 2 * pi * float(s) / float(o.sides);
             positions.insert(positions.end(), {o.radius * std::cos(a), y, o.radius * std::sin(a)});
             normals.insert(normals.end(), {std::cos(a), 0, std::sin(a)});
             uvs.insert(uvs.end(), {float(s) / float(o.sides), 1.0f - float(r) / float(rings - 1)});
-            joints.insert(joints.end(), {std::uint16_t(bone), std::uint16_t(std::min(bone + 1, o.joints - 1)), 0, 0});
+            joints.insert(joints.end(),
+                          {std::uint16_t(bone), std::uint16_t(std::min(bone + 1, o.joints - 1)), 0, 0});
             weights.insert(weights.end(), {1.0f - blend, blend, 0, 0});
         }
     }
@@ -103,9 +107,10 @@ nlohmann::json build(const TubeOptions& o, Buffer& b) {
     // Bend: all bones about z (linear); Hop: the first bone's translation (step).
     const float half = o.bendDegrees * pi / 360.0f;
     const int bendTimes = b.add(std::vector<float>{0, 1, 2}, 5126, "SCALAR", 3, {{"min", {0}}, {"max", {2}}});
-    const int bendValues = b.add(std::vector<float>{0, 0, 0, 1, 0, 0, std::sin(half), std::cos(half), 0, 0, 0, 1},
-                                 5126, "VEC4", 3);
-    const int hopTimes = b.add(std::vector<float>{0, 0.5f, 1}, 5126, "SCALAR", 3, {{"min", {0}}, {"max", {1}}});
+    const int bendValues = b.add(
+        std::vector<float>{0, 0, 0, 1, 0, 0, std::sin(half), std::cos(half), 0, 0, 0, 1}, 5126, "VEC4", 3);
+    const int hopTimes =
+        b.add(std::vector<float>{0, 0.5f, 1}, 5126, "SCALAR", 3, {{"min", {0}}, {"max", {1}}});
     const int hopValues = b.add(std::vector<float>{0, 0, 0, 0, 0.5f, 0, 0, 0, 0}, 5126, "VEC3", 3);
     nlohmann::json bendChannels = nlohmann::json::array();
     for (int j = 0; j < o.joints; ++j)
@@ -117,7 +122,8 @@ nlohmann::json build(const TubeOptions& o, Buffer& b) {
     doc["scene"] = 0;
     doc["scenes"] = Json::array({Json{{"nodes", {0, 1}}}});
     doc["nodes"] = nodes;
-    Json attributes = {{"POSITION", pos}, {"NORMAL", nor}, {"TEXCOORD_0", uv}, {"JOINTS_0", jnt}, {"WEIGHTS_0", wgt}};
+    Json attributes = {
+        {"POSITION", pos}, {"NORMAL", nor}, {"TEXCOORD_0", uv}, {"JOINTS_0", jnt}, {"WEIGHTS_0", wgt}};
     Json primitive = {{"attributes", attributes}, {"indices", idx}, {"material", 0}};
     doc["meshes"] = Json::array({Json{{"name", "Tube"}, {"primitives", Json::array({primitive})}}});
     Json pbr = {{"baseColorFactor", {o.color[0], o.color[1], o.color[2], o.color[3]}}};
@@ -127,9 +133,12 @@ nlohmann::json build(const TubeOptions& o, Buffer& b) {
         return Json::array({Json{{"input", input}, {"output", output}, {"interpolation", interpolation}}});
     };
     Json hopChannel = {{"sampler", 0}, {"target", {{"node", 2}, {"path", "translation"}}}};
-    doc["animations"] = Json::array(
-        {Json{{"name", "Bend"}, {"samplers", sampler(bendTimes, bendValues, "LINEAR")}, {"channels", bendChannels}},
-         Json{{"name", "Hop"}, {"samplers", sampler(hopTimes, hopValues, "STEP")}, {"channels", Json::array({hopChannel})}}});
+    doc["animations"] = Json::array({Json{{"name", "Bend"},
+                                          {"samplers", sampler(bendTimes, bendValues, "LINEAR")},
+                                          {"channels", bendChannels}},
+                                     Json{{"name", "Hop"},
+                                          {"samplers", sampler(hopTimes, hopValues, "STEP")},
+                                          {"channels", Json::array({hopChannel})}}});
     doc["bufferViews"] = b.views;
     doc["accessors"] = b.accessors;
     return doc;
@@ -140,8 +149,8 @@ nlohmann::json build(const TubeOptions& o, Buffer& b) {
 nlohmann::json tubeGltf(const TubeOptions& options) {
     Buffer b;
     nlohmann::json doc = build(options, b);
-    doc["buffers"] = {{{"byteLength", b.bytes.size()},
-                       {"uri", "data:application/octet-stream;base64," + base64(b.bytes)}}};
+    doc["buffers"] = {
+        {{"byteLength", b.bytes.size()}, {"uri", "data:application/octet-stream;base64," + base64(b.bytes)}}};
     return doc;
 }
 

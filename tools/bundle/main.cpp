@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     std::cout << entries.size() << " entries, " << total << " bytes unpacked\n";
     {
         std::error_code ec;
-        const auto folder = std::filesystem::temp_directory_path() / ("vestro-inspect-" + std::to_string(::getpid()));
+        const auto folder =
+            std::filesystem::temp_directory_path() / ("vestro-inspect-" + std::to_string(::getpid()));
         std::vector<std::string> names;
         for (auto& e : entries)
             names.push_back(e.name);

@@ -13,14 +13,16 @@ bool isModel(const std::string& name) {
     return ext == ".glb" || ext == ".gltf";
 }
 
-void printNode(const engine::ModelScene& m, int node, const std::set<int>& joints, int depth, std::ostream& out) {
+void printNode(const engine::ModelScene& m, int node, const std::set<int>& joints, int depth,
+               std::ostream& out) {
     const engine::ModelNode& n = m.nodes[std::size_t(node)];
     out << std::string(std::size_t(depth) * 2 + 4, ' ') << n.name;
     if (joints.count(node)) out << "  (joint)";
     std::size_t triangles = 0;
     for (const engine::ModelPrimitive& p : n.primitives)
         triangles += p.mesh->triangleCount();
-    if (!n.primitives.empty()) out << "  [" << (n.skin >= 0 ? "skinned mesh, " : "mesh, ") << triangles << " triangles]";
+    if (!n.primitives.empty())
+        out << "  [" << (n.skin >= 0 ? "skinned mesh, " : "mesh, ") << triangles << " triangles]";
     out << "\n";
     for (int c : n.children)
         printNode(m, c, joints, depth + 1, out);
@@ -48,8 +50,8 @@ bool reportModels(const std::string& folder, const std::vector<std::string>& ent
         for (int r : m.roots)
             printNode(m, r, joints, 0, out);
         for (const engine::ModelSkin& s : m.skins)
-            out << "  skin " << (s.name.empty() ? "(unnamed)" : s.name) << ": " << s.joints.size() << " joints (at most "
-                << engine::kMaxSkinJoints << ")\n";
+            out << "  skin " << (s.name.empty() ? "(unnamed)" : s.name) << ": " << s.joints.size()
+                << " joints (at most " << engine::kMaxSkinJoints << ")\n";
         for (const engine::ClipPtr& c : m.clips)
             out << "  clip " << c->name << ": " << c->length << " s, " << c->tracks.size() << " tracks\n";
         for (const std::string& w : m.warnings)

@@ -8,6 +8,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/core/runtime.h"
+#include "engine/core/type_registry.h"
 
 #include <benchmark/benchmark.h>
 

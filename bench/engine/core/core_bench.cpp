@@ -1,6 +1,7 @@
 // The core's frame costs: ticking many components, many sleeping tasks, copying a big template.
 
 #include "engine/core/runtime.h"
+#include "engine/core/type_registry.h"
 
 #include <benchmark/benchmark.h>
 

@@ -31,7 +31,8 @@ namespace {
 constexpr glm::ivec2 kScreen{1080, 1920};
 
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 vestro::testing::TubeOptions character() {
@@ -126,6 +127,23 @@ void BM_SkinnedCrowdCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_SkinnedCrowdCpu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same draws as plain meshes in their bind pose: what the renderer (here a software one, whose
+// vertex work runs on the calling thread) costs without skinning, for comparison.
+void BM_StaticCrowdSubmission(benchmark::State& state) {
+    Crowd crowd;
+    DrawList plain = crowd.list;
+    for (MeshDraw& d : plain.meshes)
+        d.jointCount = 0;
+    plain.joints.clear();
+    for (auto _ : state) {
+        crowd.renderer.render(plain);
+        state.PauseTiming();
+        crowd.finish();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StaticCrowdSubmission)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A bundle of one model of about 5 MiB (65,000 vertices, 40 joints, two clips).
 struct BigBundle {
     vestro::testing::TempFolder tmp{"model-bundle-bench"};
@@ -183,7 +201,8 @@ void BM_ModelBundleGpuUpload(benchmark::State& state) {
     if (!b) throw std::runtime_error(error);
     auto context = createHeadlessContext({64, 64});
     Renderer renderer(*context);
-    const MeshPtr mesh = findNode(*b->templateNamed("Big"), "Tube")->getComponent<SkinnedMeshRenderer>()->mesh;
+    const MeshPtr mesh =
+        findNode(*b->templateNamed("Big"), "Tube")->getComponent<SkinnedMeshRenderer>()->mesh;
     DrawList list;
     list.cameras.emplace_back();
     list.meshes.push_back({mesh, nullptr, glm::mat4(1.0f)});

@@ -22,7 +22,7 @@ struct Counter : engine::Component {
 };
 
 struct Scenarios : ::testing::Test {
-    vestro::testing::TempFolder tmp{"sim"};  // outlives the host, which keeps files open in it
+    vestro::testing::TempFolder tmp{"sim"}; // outlives the host, which keeps files open in it
     const std::filesystem::path dir = tmp.path();
     Host host;
     void SetUp() override {
@@ -73,7 +73,11 @@ TEST_F(Scenarios, FailureNamesTheLine) {
         {"scene s.scene.json\nexpect-children Hub 1\n", 2, "expected 1 children, got 0"},
         {"bogus\n", 1, "unknown command 'bogus'"},
         {"expect-file-text missing.txt \"x\"\n", 1, "no such file"},
-        {"touch begin 1\n", 1, "touch: too few arguments; usage: touch begin|move ID X Y, touch end|cancel ID"},
+        {"track found Print at 0 0 -1 0 0 0\n", 1, "in front of the camera"},
+        {"track found Print at 0 0\n", 1, "track found TARGET at X Y Z YAW PITCH ROLL"},
+        {"camera image:nowhere.png\n", 1, "can't watch"},
+        {"touch begin 1\n", 1,
+         "touch: too few arguments; usage: touch begin|move ID X Y, touch end|cancel ID"},
         {"screen 1 2 3\n", 1, "screen: too many arguments; usage: screen W H"},
         {"setting delete\n", 1, "setting: too few arguments; usage: setting string|int|float KEY VALUE"},
     };

@@ -146,7 +146,8 @@ TEST(TransformTrack, MatchesTheGltfSamplerMathsAtChosenTimes) {
         t.values = std::move(values);
         return t;
     };
-    const TransformTrack step = track(TransformChannel::Translation, Interpolation::Step, {0, 1}, {{0, 0, 0, 0}, {2, 0, 0, 0}});
+    const TransformTrack step =
+        track(TransformChannel::Translation, Interpolation::Step, {0, 1}, {{0, 0, 0, 0}, {2, 0, 0, 0}});
     const TransformTrack linear =
         track(TransformChannel::Translation, Interpolation::Linear, {0, 1}, {{0, 0, 0, 0}, {2, 4, 0, 0}});
     // Identity to 90° about y; the second key written with the opposite sign (the same rotation).
@@ -155,10 +156,12 @@ TEST(TransformTrack, MatchesTheGltfSamplerMathsAtChosenTimes) {
     const TransformTrack flipped =
         track(TransformChannel::Rotation, Interpolation::Linear, {0, 1}, {{0, 0, 0, 1}, {0, -s45, 0, -c45}});
     // Hermite from 0 (out-tangent 2) to 1 (in-tangent 0) over 2 s: in-tangent, value, out-tangent per key.
-    const TransformTrack cubic = track(TransformChannel::Translation, Interpolation::CubicSpline, {0, 2},
-                                       {{0, 0, 0, 0}, {0, 0, 0, 0}, {2, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}});
-    const TransformTrack cubicTurn = track(TransformChannel::Rotation, Interpolation::CubicSpline, {0, 1},
-                                           {{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 1, 0, 0}, {0, 1, 0, 0}, {0, s45, 0, c45}, {0, 0, 0, 0}});
+    const TransformTrack cubic =
+        track(TransformChannel::Translation, Interpolation::CubicSpline, {0, 2},
+              {{0, 0, 0, 0}, {0, 0, 0, 0}, {2, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}});
+    const TransformTrack cubicTurn =
+        track(TransformChannel::Rotation, Interpolation::CubicSpline, {0, 1},
+              {{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 1, 0, 0}, {0, 1, 0, 0}, {0, s45, 0, c45}, {0, 0, 0, 0}});
     struct Case {
         const char* what;
         const TransformTrack& track;

@@ -1,6 +1,7 @@
 #include "engine/bundle/bundle_archive.h"
 #include "engine/bundle/content_bundle.h"
 #include "engine/core/runtime.h"
+#include "engine/core/type_registry.h"
 #include "tests/support/temp_folder.h"
 
 #include <zip.h>

@@ -2,6 +2,7 @@
 // A component that writes every lifecycle call into a shared journal, so tests compare whole sequences.
 
 #include "engine/core/runtime.h"
+#include "engine/core/type_registry.h"
 
 #include <string>
 #include <vector>

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_file.h"
+#include "engine/core/scene_loader.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

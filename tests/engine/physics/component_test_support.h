@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/runtime.h"
+#include "engine/core/type_registry.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"

@@ -79,7 +79,8 @@ TEST_F(GltfLoaderTest, LoadsNodesMeshesMaterialsAndTexturesMirroredIntoTheScenes
     EXPECT_EQ(model.findNode("child"), 1);
     EXPECT_EQ(model.nodes[0].position, glm::vec3(-1, 2, 3)); // x mirrored
     EXPECT_EQ(model.nodes[1].scale, glm::vec3(2));
-    EXPECT_TRUE(!model.warnings.empty() && model.warnings[0].find("is not a triangle list") != std::string::npos);
+    EXPECT_TRUE(!model.warnings.empty() &&
+                model.warnings[0].find("is not a triangle list") != std::string::npos);
     ASSERT_EQ(model.nodes[1].primitives.size(), 1u);
     const ModelPrimitive& part = model.nodes[1].primitives[0];
     EXPECT_EQ(part.mesh->positions[1], glm::vec3(-1, 0, 0));
@@ -144,7 +145,8 @@ TEST_F(GltfLoaderTest, BrokenModelsAreRefusedNamingTheFileAndTheFault) {
     const Case cases[] = {
         {"accessor.gltf", [](Json& m) { m["meshes"][0]["primitives"][0]["attributes"]["NORMAL"] = 99; },
          "accessor 99 does not exist"},
-        {"overrun.gltf", [](Json& m) { m["accessors"][0]["count"] = 100000; }, "runs past the end of its buffer"},
+        {"overrun.gltf", [](Json& m) { m["accessors"][0]["count"] = 100000; },
+         "runs past the end of its buffer"},
         {"offset.gltf", [](Json& m) { m["accessors"][0]["byteOffset"] = 1ull << 62; }, "past the end"},
         {"index.gltf", // three indices read from the weights: 1.0f as an integer is far past the vertices
          [](Json& m) {
@@ -153,7 +155,8 @@ TEST_F(GltfLoaderTest, BrokenModelsAreRefusedNamingTheFileAndTheFault) {
          },
          "has an index past its 81 vertices"},
         {"buffer.gltf", [](Json& m) { m["bufferViews"][0]["buffer"] = 3; }, "buffer"},
-        {"cycle.gltf", [](Json& m) { m["nodes"][3]["children"] = {2}; }, "has two parents or is part of a cycle"},
+        {"cycle.gltf", [](Json& m) { m["nodes"][3]["children"] = {2}; },
+         "has two parents or is part of a cycle"},
         {"infinite.gltf", // JSON has no NaN; 1e300 is infinite as a float
          [](Json& m) { m["nodes"][1]["matrix"] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1e300, 0, 0, 1}; },
          "not made of finite numbers"},
@@ -163,9 +166,14 @@ TEST_F(GltfLoaderTest, BrokenModelsAreRefusedNamingTheFileAndTheFault) {
              m["skins"][0].erase("inverseBindMatrices");
          },
          "names joint 1 of a skin with 1 joints"},
-        {"jointnode.gltf", [](Json& m) { m["skins"][0]["joints"] = {2, 42}; }, "joint node 42"},
+        {"jointnode.gltf",
+         [](Json& m) {
+             m["skins"][0]["joints"] = {2, 42};
+         },
+         "joint node 42"},
         {"keys.gltf", [](Json& m) { m["accessors"][7]["count"] = 2; }, "not as many values"},
-        {"outside.gltf", [](Json& m) { m["buffers"][0]["uri"] = "../outside.bin"; }, "outside the model's folder"},
+        {"outside.gltf", [](Json& m) { m["buffers"][0]["uri"] = "../outside.bin"; },
+         "outside the model's folder"},
         {"required.gltf", [](Json& m) { m["extensionsRequired"] = {"KHR_draco_mesh_compression"}; },
          "needs the extension KHR_draco_mesh_compression"},
     };
@@ -194,7 +202,8 @@ TEST_F(GltfLoaderTest, BrokenModelsAreRefusedNamingTheFileAndTheFault) {
         loadGltfMemory(vestro::testing::tubeGlb(poisoned), "nan.glb");
         ADD_FAILURE() << "a NaN in an inverse bind matrix loaded";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("inverse bind matrix accessor 6 holds a value that is not a finite number"),
+        EXPECT_NE(std::string(e.what()).find(
+                      "inverse bind matrix accessor 6 holds a value that is not a finite number"),
                   std::string::npos)
             << e.what();
     }

@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -41,8 +42,8 @@ class ModelObjectsTest : public ::testing::Test {
         vestro::testing::TubeOptions options;
         options.joints = 3;
         const std::vector<std::uint8_t> glb = vestro::testing::tubeGlb(options);
-        std::ofstream(dir_ / "tube.glb", std::ios::binary).write(reinterpret_cast<const char*>(glb.data()),
-                                                                  std::streamsize(glb.size()));
+        std::ofstream(dir_ / "tube.glb", std::ios::binary)
+            .write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
         rt.clock().useFixedFrameTime(0.02f);
         registerUiTypes(rt.types());
         registerParticleTypes(rt.types());
@@ -110,8 +111,23 @@ TEST_F(ModelObjectsTest, NodesAreObjectsFoundByNameAfterInstantiateWithTheConten
     EXPECT_NEAR(tip->transform().position().x, 3.0f, 1e-5f);
 }
 
+// A bundle unpacked on a worker has its models decoded there: building its objects on the main
+// thread reads no model file (here the file is gone by then).
+TEST_F(ModelObjectsTest, ModelsDecodedOnAWorkerAreBuiltWithoutReadingThemAgain) {
+    const AssetPreparation* preparation = rt.service<AssetPreparation>();
+    ASSERT_TRUE(preparation);
+    AssetPreparation::Adopt adopt;
+    std::thread worker([&] { adopt = preparation->prepare(dir_.string()); });
+    worker.join();
+    std::filesystem::remove(dir_ / "tube.glb");
+    adopt(rt);
+    load(R"({"name": "Hero", "model": "tube.glb"})");
+    EXPECT_TRUE(findNode(*rt.find("Hero"), "Bone2"));
+}
+
 TEST_F(ModelObjectsTest, ABrokenModelIsALoadErrorNamingTheFile) {
-    std::ofstream(dir_ / "broken.gltf") << R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": [0]}], "nodes": [{"children": [0]}]})";
+    std::ofstream(dir_ / "broken.gltf")
+        << R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": [0]}], "nodes": [{"children": [0]}]})";
     for (const char* model : {"broken.gltf", "missing.glb"}) {
         try {
             load(std::string(R"({"name": "Hero", "model": ")") + model + R"("})");
@@ -126,7 +142,8 @@ TEST_F(ModelObjectsTest, ABrokenModelIsALoadErrorNamingTheFile) {
 // The vertices the GPU is given land where the bones put them: the tip of a tube bent by 3 × 30°
 // follows the chain, under the root object's move, turn and scale.
 TEST_F(ModelObjectsTest, SkinMatricesFollowTheBonesUnderTheObjectTransform) {
-    load(R"({"name": "Hero", "model": "tube.glb", "position": [1, 0, 2], "rotation": [0, 90, 0], "scale": [2, 2, 2]})");
+    load(
+        R"({"name": "Hero", "model": "tube.glb", "position": [1, 0, 2], "rotation": [0, 90, 0], "scale": [2, 2, 2]})");
     SceneObject& hero = *rt.find("Hero");
     bend(hero, 30);
     frame();
@@ -172,6 +189,22 @@ TEST_F(ModelObjectsTest, AControllerPlaysTheModelsClipsOnItsBones) {
 }
 
 // What a skin-changing button and a scrolling texture do, on a mesh bent by its bones.
+TEST_F(ModelObjectsTest, AnAnimationPlaysOneClipOfTheModelByItsName) {
+    load(R"({"name": "Hero", "model": "tube.glb",
+             "components": [{"type": "Animation", "clips": ["tube.glb#Hop"]}]})");
+    for (int i = 0; i < 30; ++i) // past 0.5 s: the step key lifts the first bone
+        rt.frame();
+    EXPECT_NEAR(findNode(*rt.find("Hero"), "Bone0")->transform().localPosition().y, 0.5f, 1e-6f);
+    try {
+        load(
+            R"({"name": "Hero", "model": "tube.glb", "components": [{"type": "Animation", "clips": ["tube.glb#Fly"]}]})");
+        ADD_FAILURE() << "a clip the model lacks was found";
+    } catch (const SceneLoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("the model has no clip named 'Fly'"), std::string::npos)
+            << e.what();
+    }
+}
+
 TEST_F(ModelObjectsTest, TextureSwapAndScrollShowOnASkinnedMesh) {
     load(R"({"name": "Hero", "model": "tube.glb"})");
     bend(*rt.find("Hero"), 5);
@@ -193,7 +226,8 @@ TEST_F(ModelObjectsTest, TextureSwapAndScrollShowOnASkinnedMesh) {
 }
 
 TEST_F(ModelObjectsTest, GoldenSkinnedModelInTwoPosesAndUnderTwoLights) {
-    const std::string lightsA = R"({"name": "Sun", "rotation": [30, 20, 0], "components": [{"type": "Light"}]})";
+    const std::string lightsA =
+        R"({"name": "Sun", "rotation": [30, 20, 0], "components": [{"type": "Light"}]})";
     const std::string lightsB =
         R"({"name": "Key", "rotation": [0, -60, 0], "components": [{"type": "Light", "color": [1, 0.3, 0.3, 1]}]},
            {"name": "Lamp", "position": [0.8, 1.6, -0.8], "components": [{"type": "Light", "lightType": "point", "color": [0.2, 1, 0.4, 1], "intensity": 2, "range": 3}]})";
@@ -202,7 +236,9 @@ TEST_F(ModelObjectsTest, GoldenSkinnedModelInTwoPosesAndUnderTwoLights) {
         const std::string& lights;
         float degrees;
     };
-    const Case cases[] = {{"skinned_bind_pose", lightsA, 0}, {"skinned_bent", lightsA, 25}, {"skinned_bent_two_lights", lightsB, 25}};
+    const Case cases[] = {{"skinned_bind_pose", lightsA, 0},
+                          {"skinned_bent", lightsA, 25},
+                          {"skinned_bent_two_lights", lightsB, 25}};
     for (const Case& c : cases) {
         load(R"({"name": "Hero", "model": "tube.glb", "rotation": [0, 20, 0]}, )" + c.lights);
         bend(*rt.find("Hero"), c.degrees);

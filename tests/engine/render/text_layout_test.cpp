@@ -1,6 +1,5 @@
 #include "engine/render/font.h"
 #include "engine/render/text_layout.h"
-#include "engine/render/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -8,27 +7,6 @@
 
 namespace engine {
 namespace {
-
-TEST(Utf8, DecodesAndReplacesMalformedSequences) {
-    struct Case {
-        std::string bytes;
-        std::u32string expected;
-    };
-    const Case cases[] = {
-        {"abc", U"abc"},
-        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", U"\u00E9\u20AC\U0001F600"},
-        {"\xEF\xBA\x8E", U"\uFE8E"}, // Arabic presentation form
-        {"a\xFF"
-         "b",
-         U"a\uFFFDb"},               // invalid lead byte
-        {"a\xE2\x82", U"a\uFFFD"},   // truncated at the end
-        {"\xE2(x", U"\uFFFD(x"},     // continuation missing
-        {"\xC0\xAF", U"\uFFFD"},     // overlong slash
-        {"\xED\xA0\x80", U"\uFFFD"}, // UTF-16 surrogate
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(decodeUtf8(c.bytes), c.expected) << c.bytes;
-}
 
 class TextLayoutTest : public ::testing::Test {
   protected:

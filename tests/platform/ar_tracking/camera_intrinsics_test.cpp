@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <stdexcept>
 #include <string>
 
@@ -42,11 +44,20 @@ TEST(CameraIntrinsics, RefusesMalformedSettingsNamingThem) {
 }
 
 TEST(CameraIntrinsics, ScalingKeepsTheFieldOfView) {
-    const auto k = CameraIntrinsics::fromFieldOfView(1280, 960, 60).scaledTo(640, 480);
-    const auto direct = CameraIntrinsics::fromFieldOfView(640, 480, 60);
-    EXPECT_NEAR(k.fx, direct.fx, 1e-9);
-    EXPECT_NEAR(k.cx, direct.cx, 1e-9);
-    EXPECT_NEAR(k.cy, direct.cy, 1e-9);
+    // To frames of the same shape, and to a portrait still picture: square pixels, centred, the same
+    // field of view across.
+    for (auto [w, h] : {std::pair{640, 480}, std::pair{320, 400}}) {
+        const auto k = CameraIntrinsics::fromFieldOfView(1280, 960, 60).scaledTo(w, h);
+        const auto direct = CameraIntrinsics::fromFieldOfView(w, h, 60);
+        EXPECT_NEAR(k.fx, direct.fx, 1e-9);
+        EXPECT_NEAR(k.fy, k.fx, 1e-9);
+        EXPECT_NEAR(k.cx, direct.cx, 1e-9);
+        EXPECT_NEAR(k.cy, direct.cy, 1e-9);
+    }
+    // A calibrated camera scales its figures with the frames.
+    auto calibrated = CameraIntrinsics::parse("640x480:500,520,320,240").scaledTo(320, 400);
+    EXPECT_NEAR(calibrated.fx, 250, 1e-9);
+    EXPECT_NEAR(calibrated.fy, 520.0 * 400 / 480, 1e-9);
 }
 
 } // namespace

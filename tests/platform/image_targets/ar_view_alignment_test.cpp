@@ -102,16 +102,15 @@ TEST(ArViewAlignment, ContentOnThePrintsCentreAndCornersLandsWhereThePictureShow
             << saidByTracker.x << ", " << saidByTracker.y;
 
         // The print's corners (TL, TR, BR, BL) through the target's pose and the AR camera, against the
-        // corners the picture really shows.
+        // corners the picture really shows: within 2 screen pixels (the picture is drawn 4 times enlarged).
         const glm::vec3 local[4] = {{-width / 2, 0, height / 2},
                                     {width / 2, 0, height / 2},
                                     {width / 2, 0, -height / 2},
                                     {-width / 2, 0, -height / 2}};
-        const float screenPerPicturePixel = std::max(kScreenW / picture.x, kScreenH / picture.y);
         for (int k = 0; k < 4; ++k) {
             const glm::vec3 p = Camera::main(rt)->worldToScreenPoint(target.transform().transformPoint(local[k]));
             const glm::vec2 shown = pictureToScreen({truth.corners[k].x, truth.corners[k].y}, picture);
-            EXPECT_LT(glm::distance(glm::vec2(p), shown) / screenPerPicturePixel, 2.0f)
+            EXPECT_LT(glm::distance(glm::vec2(p), shown), 2.0f)
                 << "corner " << k << " drawn at " << p.x << ", " << p.y << ", shown at " << shown.x << ", "
                 << shown.y;
         }

@@ -1,5 +1,5 @@
 #include "platform/rtl_text.h"
-#include "platform/rtl_text/utf8.h"
+#include "engine/core/utf8.h"
 
 #include <gtest/gtest.h>
 

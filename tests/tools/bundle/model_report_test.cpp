@@ -27,15 +27,15 @@ TEST(ModelReport, ListsNodesJointsClipsAndTrianglesAndWarnsAboutWhatIsNotDrawn) 
     write(tmp.path() / "broken.gltf", R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": [3]}]})");
 
     std::ostringstream out;
-    EXPECT_TRUE(vestro::tools::reportModels(tmp.path().string(), {"tube.gltf", "manifest.json", "big.gltf"}, out));
+    EXPECT_TRUE(
+        vestro::tools::reportModels(tmp.path().string(), {"tube.gltf", "manifest.json", "big.gltf"}, out));
     const std::string text = out.str();
-    for (const char* line : {"model tube.gltf: 4 nodes, 128 triangles, 1 skins, 2 clips",
-                             "      Bone1  (joint)",
-                             "    Tube  [skinned mesh, 128 triangles]",
-                             "  skin Rig: 2 joints (at most 128)",
-                             "  clip Bend: 2 s, 2 tracks",
-                             "  warning: skin 0 has 130 joints, more than the 128 a skinned mesh may have; it is not drawn",
-                             "  warning: uses the extension KHR_texture_transform, which is ignored"})
+    for (const char* line :
+         {"model tube.gltf: 4 nodes, 128 triangles, 1 skins, 2 clips", "      Bone1  (joint)",
+          "    Tube  [skinned mesh, 128 triangles]", "  skin Rig: 2 joints (at most 128)",
+          "  clip Bend: 2 s, 2 tracks",
+          "  warning: skin 0 has 130 joints, more than the 128 a skinned mesh may have; it is not drawn",
+          "  warning: uses the extension KHR_texture_transform, which is ignored"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
     EXPECT_EQ(text.find("manifest.json"), std::string::npos);
 

@@ -1,5 +1,5 @@
 #pragma once
-// UTF-8 to code points and back, for the right-to-left converter.
+// UTF-8 to code points and back: text drawing and the right-to-left converter share this one codec.
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "platform/rtl_text/utf8.h"
+#include "engine/core/utf8.h"
 
 namespace engine::utf8 {
 

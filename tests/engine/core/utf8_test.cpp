@@ -1,4 +1,7 @@
-#include "platform/rtl_text/utf8.h"
+// The one UTF-8 codec (text drawing and the right-to-left converter): one replacement per byte that
+// starts no valid, shortest-form sequence, so the text after a stray byte stays readable.
+
+#include "engine/core/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,11 @@ TEST(Utf8, DecodesValidAndReplacesInvalidBytes) {
         {"two bytes", "\xC3\xA9", {0xE9}},
         {"three bytes", "\xD9\x84\xEF\xBB\xBB", {0x0644, 0xFEFB}},
         {"four bytes", "\xF0\x9F\x98\x80", {0x1F600}},
+        {"invalid lead byte",
+         "a\xFF"
+         "b",
+         {'a', 0xFFFD, 'b'}},
+        {"continuation missing", "\xE2(x", {0xFFFD, '(', 'x'}},
         {"stray continuation byte",
          "a\x80"
          "b",

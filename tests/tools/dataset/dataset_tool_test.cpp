@@ -4,7 +4,7 @@
 #include "platform/ar_tracking/synthetic_views.h"
 #include "platform/ar_tracking/target_dataset.h"
 #include "platform/ar_tracking/tracking_core.h"
-#include "synthetic_scene.h"
+#include "tests/platform/ar_tracking/synthetic_scene.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

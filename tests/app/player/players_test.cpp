@@ -2,7 +2,7 @@
 // desktop player runs headless at the size it is given.
 
 #include "engine/image/image_codec.h"
-#include "render_test_support.h"
+#include "tests/engine/render/render_test_support.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

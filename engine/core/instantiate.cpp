@@ -1,0 +1,76 @@
+// Instantiate: a copy of a template (or any object) with its components and configured fields;
+// references inside the copied tree point into the copy.
+
+#include "engine/core/runtime.h"
+
+#include "engine/core/log.h"
+#include "engine/core/type_registry.h"
+
+namespace engine {
+
+namespace {
+void copyRectLayout(const SceneObject& from, SceneObject& to) {
+    const RectTransform* a = from.rectTransform();
+    RectTransform& b = to.makeRect();
+    b.setAnchors(a->anchorMin(), a->anchorMax());
+    b.setPivot(a->pivot());
+    b.setSizeDelta(a->sizeDelta());
+    b.setAnchoredPosition(a->anchoredPosition());
+}
+
+} // namespace
+
+std::unique_ptr<SceneObject> Runtime::cloneTree(const SceneObject& src, RemapContext& map,
+                                                std::vector<std::pair<const Component*, Component*>>& pairs) {
+    auto copy = std::make_unique<SceneObject>(src.name(), src.rectTransform() != nullptr);
+    copy->setTag(src.tag());
+    copy->setLayer(src.layer());
+    if (!src.activeSelf()) copy->setActive(false);
+    Transform& t = copy->transform();
+    t.setLocalPosition(src.transform().localPosition());
+    t.setLocalRotation(src.transform().localRotation());
+    t.setLocalScale(src.transform().localScale());
+    if (src.rectTransform()) copyRectLayout(src, *copy);
+    map.objects[&src] = copy.get();
+    for (auto& c : src.components()) {
+        if (c->isBeingDestroyed()) continue;
+        const TypeInfo* type = c->typeInfo() ? c->typeInfo() : types_->typeOf(*c);
+        if (!type || !type->create) {
+            Log::write("Component " + c->typeName() + " on '" + src.path() +
+                       "' is not registered and is left out of the copy");
+            continue;
+        }
+        auto nc = type->create();
+        nc->setEnabled(c->enabled());
+        Component& placed = copy->addComponent(std::move(nc), type);
+        pairs.emplace_back(c.get(), &placed);
+    }
+    for (int i = 0; i < src.childCount(); ++i) {
+        const SceneObject* ch = src.child(i);
+        if (ch->isBeingDestroyed()) continue;
+        auto cc = cloneTree(*ch, map, pairs);
+        SceneObject* raw = cc.get();
+        copy->children_.push_back(std::move(cc));
+        raw->parent_ = copy.get();
+    }
+    return copy;
+}
+
+SceneObject& Runtime::instantiate(const SceneObject& original, SceneObject* parent) {
+    RemapContext map;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    auto copy = cloneTree(original, map, pairs);
+    for (auto& [src, dst] : pairs)
+        for (auto& f : dst->typeInfo()->fields)
+            f.copy(*src, *dst, map);
+    SceneObject* target = parent ? parent : &scene_->root();
+    SceneObject* raw = copy.get();
+    target->attachChild(std::move(copy));
+    raw->runtime_ = this;
+    raw->setSceneRecursive(target->scene_);
+    if (auto* r = raw->rectTransform()) r->relayout();
+    raw->refreshActive();
+    return *raw;
+}
+
+} // namespace engine

@@ -1,0 +1,196 @@
+// Lifecycle delivery: the hooks each component owes as its object comes and goes and as it is
+// enabled, the start list, the tick lists of the frame, and the destroy queue emptied at its end.
+
+#include "engine/core/runtime.h"
+
+#include "engine/core/log.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+Task destroyLater(Runtime* rt, Ref<SceneObject> target, float delay) {
+    co_await seconds(delay);
+    if (target) rt->destroy(*target);
+}
+
+} // namespace
+
+void Runtime::destroy(SceneObject& object, float delaySeconds) {
+    if (object.hiddenRoot_ || object.destroying_) return;
+    if (delaySeconds > 0) {
+        tasks_.start(destroyLater(this, Ref<SceneObject>(object), delaySeconds), nullptr);
+        return;
+    }
+    object.visit([](SceneObject& o) {
+        o.destroying_ = true;
+        for (auto& c : o.components_)
+            c->stopAllTasks();
+    });
+    destroyQueue_.emplace_back(object);
+}
+
+void Runtime::destroy(Component& component) {
+    if (component.isBeingDestroyed()) return;
+    using S = Component::Stage;
+    S& stage = component.stage_;
+    stage = stage == S::New                              ? S::Dropped
+            : stage == S::Enabled || stage == S::Running ? S::ClosingEnabled
+                                                         : S::Closing;
+    component.stopAllTasks();
+    destroyComponents_.emplace_back(component);
+}
+
+void Runtime::destroyNow(SceneObject& o) {
+    o.visit([this](SceneObject& x) {
+        x.destroying_ = true;
+        std::vector<Component*> comps;
+        for (auto& c : x.components_)
+            comps.push_back(c.get());
+        for (Component* c : comps) {
+            c->stopAllTasks();
+            deliverDisable(*c);
+            deliverDestroy(*c);
+            componentGone(*c);
+        }
+    });
+    o.activeInScene_ = false;
+    auto owned = o.detach();
+    owned.reset();
+}
+
+void Runtime::processDestroyed() {
+    for (int round = 0; round < 8 && (!destroyQueue_.empty() || !destroyComponents_.empty()); ++round) {
+        auto comps = std::move(destroyComponents_);
+        destroyComponents_.clear();
+        for (auto& ref : comps) {
+            Component* c = ref.get();
+            if (!c) continue;
+            deliverDisable(*c);
+            deliverDestroy(*c);
+            componentGone(*c);
+            auto& list = c->owner_->components_;
+            std::erase_if(list, [c](auto& p) { return p.get() == c; });
+        }
+        auto objects = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& ref : objects)
+            if (SceneObject* o = ref.get()) destroyNow(*o);
+    }
+}
+
+void Runtime::deliverCreate(Component& c) {
+    if (c.stage_ != Component::Stage::New) return;
+    c.stage_ = Component::Stage::Created;
+    guarded(c, "onCreate", [&c] { c.onCreate(); });
+}
+
+void Runtime::deliverEnable(Component& c) {
+    using S = Component::Stage;
+    if ((c.stage_ != S::Created && c.stage_ != S::Disabled) || !c.enabled_ || !c.owner_->activeInScene())
+        return;
+    const bool owesStart = c.stage_ == S::Created;
+    c.stage_ = owesStart ? S::Enabled : S::Running;
+    guarded(c, "onEnable", [&c] { c.onEnable(); });
+    if (owesStart) pendingStart_.push_back(&c); // runStarts skips it if it is no longer Enabled then
+    updateTicking(c);
+}
+
+void Runtime::deliverDisable(Component& c) {
+    using S = Component::Stage;
+    switch (c.stage_) {
+    case S::Enabled:
+        c.stage_ = S::Created;
+        break;
+    case S::Running:
+        c.stage_ = S::Disabled;
+        break;
+    case S::ClosingEnabled:
+        c.stage_ = S::Closing;
+        break;
+    default:
+        return;
+    }
+    guarded(c, "onDisable", [&c] { c.onDisable(); });
+    updateTicking(c);
+}
+
+void Runtime::deliverDestroy(Component& c) {
+    using S = Component::Stage;
+    const bool owed = c.stage_ != S::New && c.stage_ != S::Dropped && c.stage_ != S::Destroyed;
+    c.stage_ = S::Destroyed;
+    if (owed) guarded(c, "onDestroy", [&c] { c.onDestroy(); });
+}
+
+std::uint32_t Runtime::hookOfList(int list) {
+    constexpr std::uint32_t hooks[kTickLists] = {Component::FixedStepHook, Component::FrameHook,
+                                                 Component::LateFrameHook, Component::GuiHook};
+    return hooks[list];
+}
+
+void Runtime::updateTicking(Component& c) {
+    bool tick = c.stage_ == Component::Stage::Running;
+    for (int k = 0; k < kTickLists; ++k) {
+        if (!(c.hooks_ & hookOfList(k))) continue;
+        if (tick && c.slots_[k] < 0) {
+            c.slots_[k] = static_cast<int>(ticking_[k].size());
+            ticking_[k].push_back(&c);
+        } else if (!tick && c.slots_[k] >= 0) {
+            ticking_[k][static_cast<std::size_t>(c.slots_[k])] = nullptr;
+            c.slots_[k] = -1;
+            holes_[k] = true;
+        }
+    }
+}
+
+void Runtime::componentGone(Component& c) {
+    updateTicking(c);
+    std::replace(pendingStart_.begin(), pendingStart_.end(), &c, static_cast<Component*>(nullptr));
+}
+
+void Runtime::runStarts() {
+    for (int round = 0; round < 16 && !pendingStart_.empty(); ++round) {
+        auto list = std::move(pendingStart_);
+        pendingStart_.clear();
+        for (Component* c : list) {
+            if (!c || c->stage_ != Component::Stage::Enabled) continue;
+            c->stage_ = Component::Stage::Running;
+            guarded(*c, "onStart", [c] { c->onStart(); });
+            updateTicking(*c);
+        }
+    }
+}
+
+void Runtime::runList(int slot, void (Component::*hook)(), const char* name) {
+    auto& list = ticking_[slot];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c) continue;
+        try {
+            (c->*hook)();
+        } catch (...) {
+            guarded(*c, name, [] { throw; });
+        }
+    }
+    if (holes_[slot]) compact(slot);
+}
+
+void Runtime::compact(int slot) {
+    auto& list = ticking_[slot];
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!list[i]) continue;
+        list[i]->slots_[slot] = static_cast<int>(out);
+        list[out++] = list[i];
+    }
+    list.resize(out);
+    holes_[slot] = false;
+}
+
+void Runtime::guiPass() {
+    runList(kGui, &Component::onGui, "onGui");
+}
+
+} // namespace engine

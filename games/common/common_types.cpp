@@ -1,0 +1,7 @@
+#include "games/common/common_types.h"
+
+#include "games/common/joystick.h"
+
+void registerGamesCommonTypes(engine::TypeRegistry& r) {
+    r.type<joystick>("joystick").field("axisName", &joystick::axisName).field("range", &joystick::range);
+}

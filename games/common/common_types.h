@@ -1,0 +1,6 @@
+#pragma once
+// Registers the components the games share (the on-screen joystick).
+
+#include "engine/core/type_registry.h"
+
+void registerGamesCommonTypes(engine::TypeRegistry& r);

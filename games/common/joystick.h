@@ -1,0 +1,30 @@
+#pragma once
+// joystick: the hub's on-screen stick. Pressing on it and dragging sideways writes the virtual axis
+// `axisName` (−1 … 1: the drag's sideways distance from the press over `range` pixels); letting go
+// writes 0. While it is shown, the arrow keys drive the same axis (a desktop aid): Left −1, Right 1.
+
+#include "engine/core/component.h"
+#include "engine/ui/pointer_events.h"
+
+#include <string>
+
+class joystick : public engine::Component,
+                 public engine::PointerDownHandler,
+                 public engine::DragHandler,
+                 public engine::PointerUpHandler {
+  public:
+    std::string axisName = "Horizontal1";
+    float range = 150; ///< pixels of sideways drag for a full deflection
+
+    void onEnable() override;
+    void onDisable() override;
+    void onFrame() override;
+    void onUiPointerDown(engine::PointerEventData& e) override;
+    void onDrag(engine::PointerEventData& e) override;
+    void onUiPointerUp(engine::PointerEventData& e) override;
+
+  private:
+    void write(float value);
+    bool dragging_ = false;
+    bool keyDriven_ = false;
+};

@@ -1,0 +1,42 @@
+#include "games/rocket_shooter/destroy_by_contact.h"
+
+#include "engine/physics/collider.h"
+#include "games/rocket_shooter/game_controlller_rocket.h"
+#include "platform/engine.h"
+
+namespace {
+
+void explodeAt(const engine::SceneObject& effect, const engine::Transform& where) {
+    engine::SceneObject& copy = engine::instantiate(effect);
+    copy.transform().setPosition(where.position());
+    copy.transform().setRotation(where.rotation());
+    copy.setActive(true);
+}
+
+} // namespace
+
+void DestroyByContact::onCreate() {
+    gameController = findGameController();
+}
+
+void DestroyByContact::onTriggerEnter(engine::Collider& other) {
+    engine::SceneObject& them = other.object();
+    engine::Log::write(tag() + " " + them.tag());
+    if (them.compareTag("Boundary") || them.compareTag("Enemy") || them.compareTag("Powerup1") ||
+        them.compareTag("Powerup2"))
+        return;
+    // Two contacts in one step (a bolt touching two hazards) must count once: whatever is already
+    // on its way out has been dealt with.
+    if (object().isBeingDestroyed() || them.isBeingDestroyed()) return;
+    if (explosion) explodeAt(*explosion, transform());
+    if (gameController) gameController->AddScore(scoreValue);
+    if (them.compareTag("Player")) {
+        engine::Log::write("kena sama " + name());
+        if (playerExplosion) explodeAt(*playerExplosion, them.transform());
+        if (gameController) gameController->GameOver();
+    }
+    if (name().starts_with("Enemy Ship") && them.compareTag("Bolt") && gameController)
+        ++gameController->liveInt;
+    engine::destroy(them);
+    engine::destroy(object());
+}

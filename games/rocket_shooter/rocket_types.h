@@ -1,0 +1,6 @@
+#pragma once
+// Registers the rocket shooter's components.
+
+#include "engine/core/type_registry.h"
+
+void registerRocketShooterTypes(engine::TypeRegistry& r);

@@ -1,0 +1,36 @@
+#include "games/runner_race/envi_move.h"
+
+#include "games/runner_race/mario_controller.h"
+#include "platform/engine.h"
+
+void enviMove::onCreate() {
+    startTask(spawn());
+}
+
+void enviMove::onLateFrame() {
+    transform().rotate(glm::vec3(speed * engine::time().deltaTime(), 0, 0));
+}
+
+engine::Task enviMove::spawn() {
+    co_await engine::seconds(engine::random().range(1, 3));
+    while (true) {
+        // No new obstacles once the player is on the podium: they would pile up on the track for as
+        // long as the print stays in view.
+        if (raceStarted() && !marioController::Finish) spawnObstacle();
+        co_await engine::seconds(2.0);
+    }
+}
+
+void enviMove::spawnObstacle() {
+    if (enemy.empty() || !basepos) return;
+    const auto pick = static_cast<std::size_t>(engine::random().range(0, static_cast<int>(enemy.size())));
+    if (!enemy[pick]) return;
+    engine::SceneObject& o = engine::instantiate(*enemy[pick]);
+    o.transform().setPosition(basepos->position());
+    o.transform().setRotation(basepos->rotation());
+    o.transform().setParent(&transform(), true);
+    o.transform().setLocalScale(glm::vec3(991.0317f));
+    if (auto* lane = o.child(0); lane && lane->child(0))
+        lane->child(0)->transform().setLocalPosition({engine::random().range(-1.99f, 1.99f), 0, 0});
+    o.setActive(true);
+}
