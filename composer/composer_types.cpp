@@ -69,6 +69,7 @@ void registerComposerTypes(engine::TypeRegistry& r) {
         .field("placeholder", &typedText::placeholder)
         .field("maxLength", &typedText::maxLength)
         .field("typingColour", &typedText::typingColour)
+        .field("typing", &typedText::typing)
         .operation("focus", &typedText::focus);
     r.type<getScreenspace>("getScreenspace")
         .field("PImg", &getScreenspace::PImg)

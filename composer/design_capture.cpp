@@ -33,6 +33,25 @@ namespace {
 void setShown(engine::SceneObject* o, bool on) {
     if (o) o->setActive(on);
 }
+
+/// Hides what the app draws over the screen that holds `area` (the notices and panels that come after
+/// it under the top-level canvas, such as the offline notice), so that a capture shows the design
+/// only. Returns what it hid.
+std::vector<engine::Ref<engine::SceneObject>> hideOverlays(engine::Transform& area) {
+    std::vector<engine::Ref<engine::SceneObject>> hidden;
+    engine::Transform* screen = &area;
+    while (screen->parent() && screen->parent()->parent())
+        screen = screen->parent();
+    engine::Transform* top = screen->parent();
+    if (!top) return hidden;
+    for (int i = screen->object().siblingIndex() + 1; i < top->object().childCount(); ++i) {
+        engine::SceneObject* over = top->object().child(i);
+        if (!over || !over->activeSelf()) continue;
+        over->setActive(false);
+        hidden.emplace_back(over);
+    }
+    return hidden;
+}
 } // namespace
 
 void getScreenspace::onStart() {
@@ -133,8 +152,11 @@ engine::Task getScreenspace::takeScreenShot() {
     if (pm && pm->child(0) && pmInput)
         if (auto* banner = pm->child(0)->getComponent<engine::Text>()) banner->text = pmInput->text;
     unpickAll();
+    auto overlays = rectT ? hideOverlays(*rectT) : std::vector<engine::Ref<engine::SceneObject>>();
     co_await engine::endOfFrame();
     captureDesign();
+    for (auto& over : overlays)
+        setShown(over.get(), true);
     emptyShirt();
     co_await engine::seconds(1.0);
     setShown(pm.get(), false);

@@ -3,7 +3,8 @@
 //   Save     the design area `rectT` is read from the screen at the end of a frame, with the typed text
 //            shown on the banner `pm` and the hint hidden, and saved as "Capture_<yyyy-MM-dd-HHmmss>.png"
 //            in the gallery album "vestrO"; a second later the saved notice shows and every item goes
-//            back to the list.
+//            back to the list. What the app draws over the composer's screen (the offline notice and
+//            the like) is hidden for the frame that is read.
 //   Preview  after 0.1 s, the 3D preview (previewImg.previewBaju).
 //   Cancel   every item back to the list, then the hub's switch to the AR view (createAR(1)).
 // The capture size follows rectT's share of the full-screen panel (rectT's parent's parent), rounded

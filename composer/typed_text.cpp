@@ -42,23 +42,35 @@ void removeLast(std::string& text) {
 void typedText::focus() {
     if (typing) return;
     typing = true;
-    if (label && label->text == placeholder) label->text.clear();
+    engine::input().startTextInput();
     if (box) {
         idleColour_ = box->color;
         box->color = typingColour;
     }
+    showPlaceholder();
 }
 
 void typedText::stop() {
     typing = false;
+    engine::input().stopTextInput();
     if (box) box->color = idleColour_;
-    if (label && label->text.empty()) label->text = placeholder;
+    showPlaceholder();
+}
+
+void typedText::showPlaceholder() {
+    if (placeholder) placeholder->setEnabled(!typing && (!label || label->text.empty()));
+}
+
+void typedText::onDisable() {
+    if (typing) stop();
 }
 
 void typedText::onFrame() {
+    showPlaceholder();
     if (!typing) return;
     const engine::Input& in = engine::input();
-    if (in.keyWentDown(engine::Key::Return) || in.keyWentDown(engine::Key::Escape)) return stop();
+    // The back key closes the typing inside the input (textInputActive turns false).
+    if (in.keyWentDown(engine::Key::Return) || !in.textInputActive()) return stop();
     if (in.pointerWentDown()) {
         auto* rect = object().rectTransform();
         const glm::vec3 a = rect ? rect->worldCorners()[0] : glm::vec3(0),
@@ -69,4 +81,5 @@ void typedText::onFrame() {
     if (!label) return;
     if (in.keyWentDown(engine::Key::Backspace)) composer::removeLast(label->text);
     composer::appendTyped(label->text, in.typedText(), maxLength);
+    showPlaceholder();
 }

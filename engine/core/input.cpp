@@ -116,6 +116,14 @@ void Input::updateTouches() {
 void Input::updateKeys() {
     typed_ = std::move(pendingTyped_);
     pendingTyped_.clear();
+    if (textInput_) {
+        for (Key typing : {Key::R, Key::S, Key::Space})
+            keys_[idx(typing)].pendingDown = false;
+        if (keys_[idx(Key::Escape)].pendingDown) {
+            keys_[idx(Key::Escape)].pendingDown = false;
+            textInput_ = false;
+        }
+    }
 
     for (auto& k : keys_) {
         k.down = k.pendingDown && !k.held;

@@ -46,6 +46,15 @@ class Input {
     bool keyWentUp(Key k) const { return keys_[idx(k)].up; }
     /// Text typed since the last frame (UTF-8, as the keyboard composed it); empty most frames.
     const std::string& typedText() const { return typed_; }
+    /// True while a text box takes the typing (see startTextInput).
+    bool textInputActive() const { return textInput_; }
+
+    // --- what a text box calls ---
+    /// From the next frame on, keys that type a character (R, S, Space) reach the app only as text,
+    /// and Escape ends the typing instead of reaching the app, as a phone's back key first closes its
+    /// keyboard.
+    void startTextInput() { textInput_ = true; }
+    void stopTextInput() { textInput_ = false; }
 
     // --- what players feed (any time between frames) ---
     void touchBegin(int fingerId, glm::vec2 pos);
@@ -98,6 +107,7 @@ class Input {
     bool pointerDown_ = false, pointerHeld_ = false, pointerUp_ = false;
     glm::vec2 pointerPos_{0};
     std::string typed_, pendingTyped_;
+    bool textInput_ = false;
 };
 
 } // namespace engine

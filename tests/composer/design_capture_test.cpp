@@ -100,8 +100,18 @@ TEST(DesignCapture, SaveWritesTheDesignAreaWithTheTypedTextAndSendsEverythingBac
     ASSERT_TRUE(rocket);
     rocket->transform().setLocalEulerAngles({0, 0, 30}); // as a twist would have left it
     const glm::vec2 centre = glm::vec2(rocket->transform().position());
-    rt.find("Canvas/Main Menu/Composer/Actions/Typed Text/Text", true)->getComponent<engine::Text>()->text =
-        "HELLO SHIRT";
+    // Nothing typed yet: the box shows its hint, which is no part of the text.
+    auto* typed = rt.find("Canvas/Main Menu/Composer/Actions/Typed Text/Text", true)->getComponent<engine::Text>();
+    auto* hint =
+        rt.find("Canvas/Main Menu/Composer/Actions/Typed Text/Placeholder", true)->getComponent<engine::Text>();
+    EXPECT_EQ(typed->text, "");
+    EXPECT_TRUE(hint->enabled());
+    EXPECT_EQ(hint->text, "Your text here");
+    typed->text = "HELLO SHIRT";
+    // The offline notice lies over the top of the design area; the picture must not show it.
+    engine::SceneObject* notice = rt.find("Canvas/Offline Notice 2", true);
+    ASSERT_TRUE(notice);
+    notice->setActive(true);
 
     result = runner.run("tap 455 385\n"
                         "seconds 1.2\n",
@@ -129,6 +139,9 @@ TEST(DesignCapture, SaveWritesTheDesignAreaWithTheTypedTextAndSendsEverythingBac
     };
     const Rgb background{250, 224, 230}; // the pink colour button: (0.98, 0.88, 0.9)
     EXPECT_TRUE(near(pixel(shot, 8, 400), background));
+    for (int x = 5; x < 405; x += 20)
+        EXPECT_TRUE(near(pixel(shot, x, 427), background)) << "the notice over the area at x " << x;
+    EXPECT_TRUE(notice->activeSelf()) << "the notice shows again after the capture";
     // Behind the design is the shirt outline's white. Turned by 30 degrees, the design (190 canvas
     // units at scale 2: 95 pixels from its centre to an edge) covers a point just outside the middle of
     // an unturned edge, and leaves the unturned corner to the shirt.
@@ -150,6 +163,7 @@ TEST(DesignCapture, SaveWritesTheDesignAreaWithTheTypedTextAndSendsEverythingBac
     EXPECT_EQ(rt.find(area + "/SLotMarker", true)->childCount(), 0);
     EXPECT_FALSE(rt.find(area + "/Text Banner", true)->activeSelf());
     EXPECT_EQ(rt.find("MainData")->getComponent<maindata>()->pilihObjcategory, 0);
+    EXPECT_FALSE(hint->enabled());
 }
 
 TEST(TypedText, PrintableCharactersUpToTheLimitAndBackspaceByCharacter) {
