@@ -95,9 +95,11 @@ int main(int argc, char** argv) {
         ->delimiter(',')
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--screenshot-folder", output.screenshotFolder, "where screenshots go (default: .)");
-    cli.footer("In a window: the mouse is a finger (press, drag, release); Escape or the Back key is the "
-               "phone's back key (once shows the exit prompt, again after a second quits); R, S, Space, "
-               "Return and the arrow keys reach the app as keys; closing the window quits.\n");
+    cli.footer("In a window: the mouse is a finger (press, drag, release); Ctrl held while pressing makes two "
+               "fingers, the second mirrored about the press point, to pinch and twist (twisting turns "
+               "nothing with --platform other); Escape or the Back key is the phone's back key (once shows "
+               "the exit prompt, again after a second quits); R, S, Space, Return and the arrow keys reach "
+               "the app as keys; closing the window quits.\n");
     cli.set_version_flag("--version", std::string("vestro ") + VESTRO_VERSION);
     CLI11_PARSE(cli, argc, argv);
 
