@@ -2,9 +2,10 @@
 # Makes the demo content from its sources and packs it for the demo back end:
 #   demo/content/make.sh [BUNDLE ...]     (default: every bundle folder here)
 # For each bundle: its models (models/make_models.py), its sounds (sounds/make_sounds.py), its print
-# and the tracking dataset (prints/make_prints.py), then pack.sh packs the folder. What a step would
-# write with the same bytes is left alone. BUILD_DIR (default build/default, configured by
-# `./run build`) holds the tools (vestro-bundle, vestro-dataset); they are built if missing.
+# and the tracking dataset (prints/make_prints.py), then pack.sh packs the folder. The same sources
+# give the same bytes, so only what a changed source makes changes. BUILD_DIR (default
+# build/default, configured by `./run build`) holds the tools (vestro-bundle, vestro-dataset); they
+# are built if missing.
 set -euo pipefail
 export PYTHONDONTWRITEBYTECODE=1 # no __pycache__ among the sources
 here=$(cd "$(dirname "$0")" && pwd)

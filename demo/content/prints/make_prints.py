@@ -34,6 +34,9 @@ PRINTS = [
     ("The_Merry_Eggling", None, 0, 0),
     ("Rockets_Wonder", 47, 320, 400),
     ("Runner_Race", 53, 320, 400),
+    ("Ball_Throw", 59, 320, 400),
+    ("Snowman_Duel", 61, 320, 400),
+    ("Astronaut_Climbing", 67, 320, 400),
 ]
 
 

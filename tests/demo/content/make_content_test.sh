@@ -42,13 +42,13 @@ listing "$work/tree" >"$work/made.txt"
 diff "$work/committed.txt" "$work/made.txt" >"$work/diff.txt" ||
     { cat "$work/diff.txt" >&2; fail "the sources make other files than those committed: run demo/content/make.sh"; }
 
-sed -i 's/glide(520, 700, 0.14, decay=5)/glide(540, 720, 0.14, decay=5)/' "$work/tree/demo/content/sounds/make_sounds.py"
-grep -q 'glide(540, 720' "$work/tree/demo/content/sounds/make_sounds.py" || fail "the greeting's source changed shape"
+sed -i 's/chirp(520, 700, 0.14)/chirp(540, 720, 0.14)/' "$work/tree/demo/content/sounds/make_sounds.py"
+grep -q 'chirp(540, 720' "$work/tree/demo/content/sounds/make_sounds.py" || fail "the greeting's source changed shape"
 make the_merry_eggling
 listing "$work/tree" >"$work/remade.txt"
 changed=$({ diff "$work/made.txt" "$work/remade.txt" || true; } | grep '^>' | awk '{print $3 == "bundle" ? $4 "/" $5 : $3}' | sort -u |
     tr '\n' ' ')
-[ "$changed" = "demo/content/sounds/make_sounds.py demo/content/the_merry_eggling/sounds/hello.ogg the_merry_eggling/sounds/hello.ogg " ] ||
+[ "$changed" = "demo/content/sounds/make_sounds.py demo/content/the_merry_eggling/sounds/hello.wav the_merry_eggling/sounds/hello.wav " ] ||
     fail "a changed greeting changed: '$changed' (expected the source, the sound and its place in the bundle only)"
 "$build/tools/bundle/vestro-bundle" inspect "$work/tree/demo/backend/bundles/the_merry_eggling" >"$work/inspect.txt" 2>&1 ||
     { cat "$work/inspect.txt" >&2; fail "the rebuilt bundle does not load"; }
