@@ -11,7 +11,10 @@
 #include "composer/typed_text.h"
 #include "engine/core/type_registry.h"
 
-void registerComposerTypes(engine::TypeRegistry& r) {
+namespace {
+
+// The design items: the list they are picked from, their drag and their slots.
+void registerItemTypes(engine::TypeRegistry& r) {
     r.type<pilihObject>("pilihObject")
         .field("pilih", &pilihObject::pilih)
         .field("categori", &pilihObject::categori)
@@ -37,6 +40,9 @@ void registerComposerTypes(engine::TypeRegistry& r) {
         .field("targetParent", &slot::targetParent)
         .field("grup", &slot::grup)
         .field("posStart", &slot::posStart);
+}
+
+void registerLayoutTypes(engine::TypeRegistry& r) {
     r.type<sizeRect>("sizeRect")
         .field("xcs", &sizeRect::xcs)
         .field("ycs", &sizeRect::ycs)
@@ -49,6 +55,10 @@ void registerComposerTypes(engine::TypeRegistry& r) {
         .field("ysp", &layoutMarkerAR::ysp)
         .field("heightSize", &layoutMarkerAR::heightSize);
     r.type<posImage>("posImage").field("rectt", &posImage::rectt).field("rect2", &posImage::rect2);
+}
+
+// The screen itself, its typed text and the 3D preview.
+void registerScreenTypes(engine::TypeRegistry& r) {
     r.type<previewImg>("previewImg")
         .field("trans3d", &previewImg::trans3d)
         .field("trans2d", &previewImg::trans2d)
@@ -71,6 +81,9 @@ void registerComposerTypes(engine::TypeRegistry& r) {
         .field("typingColour", &typedText::typingColour)
         .field("typing", &typedText::typing)
         .operation("focus", &typedText::focus);
+}
+
+void registerCaptureTypes(engine::TypeRegistry& r) {
     r.type<getScreenspace>("getScreenspace")
         .field("PImg", &getScreenspace::PImg)
         .field("loading", &getScreenspace::loading)
@@ -88,4 +101,13 @@ void registerComposerTypes(engine::TypeRegistry& r) {
         .operation("takeScreenshootFcn", &getScreenspace::takeScreenshootFcn)
         .operation("sampleFcn", &getScreenspace::sampleFcn)
         .operation("cancelbtnFcn", &getScreenspace::cancelbtnFcn);
+}
+
+} // namespace
+
+void registerComposerTypes(engine::TypeRegistry& r) {
+    registerItemTypes(r);
+    registerLayoutTypes(r);
+    registerScreenTypes(r);
+    registerCaptureTypes(r);
 }

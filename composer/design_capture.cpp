@@ -107,7 +107,7 @@ void getScreenspace::showResetLabel(bool on) {
     if (auto* text = label ? label->getComponent<engine::Text>() : nullptr) text->setEnabled(on);
 }
 
-bool getScreenspace::captureDesign() {
+bool getScreenspace::designArea(glm::ivec4& area) {
     engine::Transform* frame = rectT ? rectT->parent() : nullptr;
     engine::Transform* panel = frame ? frame->parent() : nullptr;
     auto* panelRect = panel ? dynamic_cast<engine::RectTransform*>(panel) : nullptr;
@@ -124,13 +124,18 @@ bool getScreenspace::captureDesign() {
     // Only the part of the rectangle that lies on the screen can be read.
     const int x = std::max(0, static_cast<int>(std::lround(corner.x)));
     const int y = std::max(0, static_cast<int>(std::lround(corner.y)));
-    const int w = std::min(width, screen.x - x), h = std::min(height, screen.y - y);
-    if (w <= 0 || h <= 0) {
-        engine::Log::write("getScreenspace: the design area is off the screen; nothing was saved");
-        return false;
-    }
+    area = {x, y, std::min(width, screen.x - x), std::min(height, screen.y - y)};
+    if (area.z > 0 && area.w > 0) return true;
+    engine::Log::write("getScreenspace: the design area is off the screen; nothing was saved");
+    return false;
+}
+
+bool getScreenspace::captureDesign() {
+    glm::ivec4 area;
+    if (!designArea(area)) return false;
+    const int w = area.z, h = area.w;
     auto shot = std::make_shared<engine::Texture2D>(w, h, engine::PixelFormat::RGB24);
-    if (!engine::ScreenCapture::readPixels({x, y, w, h}, *shot)) {
+    if (!engine::ScreenCapture::readPixels({area.x, area.y, w, h}, *shot)) {
         engine::Log::write("getScreenspace: the screen could not be read; nothing was saved");
         return false;
     }

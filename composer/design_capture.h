@@ -16,6 +16,8 @@
 #include "engine/ui/text.h"
 #include "hub/maindata.h"
 
+#include <glm/vec4.hpp>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +57,9 @@ class getScreenspace : public engine::Component {
     engine::Task cancelbtn();
     /// The capture itself: rectT's pixels into a texture, saved into the gallery. False when unread.
     bool captureDesign();
+    /// The design rectangle's part on the screen (x, y, width, height in pixels); sets width and
+    /// height; false, with the reason logged, when there is none.
+    bool designArea(glm::ivec4& area);
     void unpickAll();
     void emptyShirt();
     void setPanelColour(glm::vec4 colour);

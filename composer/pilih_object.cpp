@@ -20,12 +20,7 @@ void pilihObject::pilihObjectDrag() {
         ActivePopUp();
         return;
     }
-    GO.clear();
-    for (auto* item : composer::designItems()) {
-        GO.emplace_back(item);
-        if (composer::parentNamed(*item, composer::kList))
-            if (auto* p = item->getComponent<pilihObject>()) p->pilih = false;
-    }
+    gatherItems();
     if (categori != composer::kShirtBase) MD->pilihObjcategory += 1;
 
     pilih = true;
@@ -33,7 +28,20 @@ void pilihObject::pilihObjectDrag() {
     if (drag) drag->setEnabled(true);
     composer::blockHits(object(), false);
     composer::showHint(false);
+    placeOnShirt(drag);
+    setEnabled(false);
+}
 
+void pilihObject::gatherItems() {
+    GO.clear();
+    for (auto* item : composer::designItems()) {
+        GO.emplace_back(item);
+        if (composer::parentNamed(*item, composer::kList))
+            if (auto* p = item->getComponent<pilihObject>()) p->pilih = false;
+    }
+}
+
+void pilihObject::placeOnShirt(dragHendeler* drag) {
     composer::moveTo(object(), engine::findIncludingInactive(composer::kHolder), {0, 0});
     composer::moveTo(object(), engine::findIncludingInactive(composer::kShirt), {210, -150});
     composer::showFrame(object(), false);
@@ -47,8 +55,35 @@ void pilihObject::pilihObjectDrag() {
     }
     composer::blockHits(object(), true);
     if (drag) drag->storeEnd();
-    setEnabled(false);
 }
+
+namespace {
+
+// One item back in the list as it first was: framed, list size, upright, its drag off; shown when
+// it belongs to the category on show.
+void returnToList(engine::SceneObject& item, engine::SceneObject* holder, engine::SceneObject* list,
+                  const std::string& shown) {
+    item.setActive(false);
+    auto* p = item.getComponent<pilihObject>();
+    composer::blockHits(item, false);
+    composer::moveTo(item, holder, {0, 0});
+    composer::moveTo(item, list, {0, 0});
+    composer::showFrame(item, true);
+    item.transform().setLocalScale(glm::vec3(1));
+    composer::blockHits(item, true);
+    if (auto* drag = item.getComponent<dragHendeler>()) {
+        drag->setEnabled(false);
+        drag->clearEnd();
+    }
+    item.transform().setLocalEulerAngles(glm::vec3(0));
+    if (p) {
+        p->pilih = false;
+        p->setEnabled(true);
+    }
+    item.setActive(p && p->categori == shown);
+}
+
+} // namespace
 
 void pilihObject::ResetObj() {
     const std::string shown = MD ? MD->pilihcategory : std::string();
@@ -57,24 +92,7 @@ void pilihObject::ResetObj() {
     GO.clear();
     for (auto* item : composer::designItems()) {
         GO.emplace_back(item);
-        item->setActive(false);
-        auto* p = item->getComponent<pilihObject>();
-        composer::blockHits(*item, false);
-        composer::moveTo(*item, holder, {0, 0});
-        composer::moveTo(*item, list, {0, 0});
-        composer::showFrame(*item, true);
-        item->transform().setLocalScale(glm::vec3(1));
-        composer::blockHits(*item, true);
-        if (auto* drag = item->getComponent<dragHendeler>()) {
-            drag->setEnabled(false);
-            drag->clearEnd();
-        }
-        item->transform().setLocalEulerAngles(glm::vec3(0));
-        if (p) {
-            p->pilih = false;
-            p->setEnabled(true);
-        }
-        item->setActive(p && p->categori == shown);
+        returnToList(*item, holder, list, shown);
     }
     if (MD) MD->pilihObjcategory = 0;
     composer::showHint(true);

@@ -11,6 +11,8 @@
 #include "engine/ui/image.h"
 #include "hub/maindata.h"
 
+class dragHendeler;
+
 #include <string>
 #include <vector>
 
@@ -33,4 +35,10 @@ class pilihObject : public engine::Component {
     void gantiWarnabackground(engine::Image* cl);
     void ActivePopUp();
     void closePopUp();
+
+  private:
+    /// Every item into GO; the ones still in the list are marked not placed.
+    void gatherItems();
+    /// Moves this item onto the shirt at its place and size, its drag on.
+    void placeOnShirt(dragHendeler* drag);
 };
