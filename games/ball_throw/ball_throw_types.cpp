@@ -8,9 +8,13 @@
 #include "games/ball_throw/spawnball.h"
 #include "games/ball_throw/throw_simulation.h"
 
-void registerBallThrowTypes(engine::TypeRegistry& r) {
-    r.type<pingpongMovemnt>("pingpongMovemnt")
-        .field("UI_nfl", &pingpongMovemnt::UI_nfl)
+namespace {
+
+using GameBuilder = engine::TypeBuilder<pingpongMovemnt>;
+
+// The throw: aim, power and the thrower.
+void throwFields(GameBuilder& t) {
+    t.field("UI_nfl", &pingpongMovemnt::UI_nfl)
         .field("mark", &pingpongMovemnt::mark)
         .field("firingAngle", &pingpongMovemnt::firingAngle)
         .field("gravity", &pingpongMovemnt::gravity)
@@ -19,7 +23,15 @@ void registerBallThrowTypes(engine::TypeRegistry& r) {
         .field("powerFeel", &pingpongMovemnt::powerFeel)
         .field("popImage", &pingpongMovemnt::popImage)
         .field("SC_handle", &pingpongMovemnt::SC_handle)
-        .field("timerText", &pingpongMovemnt::timerText)
+        .field("charpilihan", &pingpongMovemnt::charpilihan)
+        .field("charImg", &pingpongMovemnt::charImg)
+        .field("pilBool", &pingpongMovemnt::pilBool)
+        .field("tmppp", &pingpongMovemnt::tmppp);
+}
+
+// The round: score, time, sounds and the controls the game binds itself.
+void roundFields(GameBuilder& t) {
+    t.field("timerText", &pingpongMovemnt::timerText)
         .field("scoreText", &pingpongMovemnt::scoreText)
         .field("pilihTarget", &pingpongMovemnt::pilihTarget)
         .field("tm", &pingpongMovemnt::tm)
@@ -27,22 +39,30 @@ void registerBallThrowTypes(engine::TypeRegistry& r) {
         .field("pos", &pingpongMovemnt::pos)
         .field("timeleft", &pingpongMovemnt::timeleft)
         .field("StartMain", &pingpongMovemnt::StartMain)
-        .field("charpilihan", &pingpongMovemnt::charpilihan)
-        .field("charImg", &pingpongMovemnt::charImg)
         .field("datee", &pingpongMovemnt::datee)
         .field("Ac", &pingpongMovemnt::Ac)
         .field("As", &pingpongMovemnt::As)
-        .field("pilBool", &pingpongMovemnt::pilBool)
-        .field("tmppp", &pingpongMovemnt::tmppp)
         .field("StartBtn", &pingpongMovemnt::StartBtn)
         .field("TryAgainBtn", &pingpongMovemnt::TryAgainBtn)
         .field("PowerBtn", &pingpongMovemnt::PowerBtn)
-        .field("ChooseBtn", &pingpongMovemnt::ChooseBtn)
-        .operation("StartGame", &pingpongMovemnt::StartGame)
+        .field("ChooseBtn", &pingpongMovemnt::ChooseBtn);
+}
+
+void registerGame(engine::TypeRegistry& r) {
+    GameBuilder t = r.type<pingpongMovemnt>("pingpongMovemnt");
+    throwFields(t);
+    roundFields(t);
+    t.operation("StartGame", &pingpongMovemnt::StartGame)
         .operation("TryAgain", &pingpongMovemnt::TryAgain)
         .operation("getPower", &pingpongMovemnt::getPower)
         .operation("pilihchar", &pingpongMovemnt::pilihchar)
         .operation("resetUI", &pingpongMovemnt::resetUI);
+}
+
+} // namespace
+
+void registerBallThrowTypes(engine::TypeRegistry& r) {
+    registerGame(r);
     r.type<spawnInstantiate>("spawnInstantiate")
         .field("Target", &spawnInstantiate::Target)
         .field("TargetEnemy", &spawnInstantiate::TargetEnemy)

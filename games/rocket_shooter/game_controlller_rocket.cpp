@@ -93,18 +93,7 @@ void GameControlllerRocket::onFrame() {
         StartRound();
         PlayGameRocket = true;
     }
-    if (PlayGameRocket) {
-        const float dt = engine::time().deltaTime();
-        m_spawnTime -= dt;
-        Timeleft -= dt;
-        datee = games::minutesSeconds(Timeleft);
-        TimeText->text = datee;
-        if (m_spawnTime <= 0) {
-            m_spawnTime = spawnWait;
-            SpawnHazard();
-        }
-        if (Timeleft < 0) endRound();
-    }
+    if (PlayGameRocket) runRound(engine::time().deltaTime());
     if (gameWaitPlay && endPending_) {
         m_gameOverTime -= engine::time().deltaTime();
         if (m_gameOverTime < 0) endSequence();
@@ -115,6 +104,18 @@ void GameControlllerRocket::onFrame() {
         StartRound();
         PlayGameRocket = true;
     }
+}
+
+void GameControlllerRocket::runRound(float dt) {
+    m_spawnTime -= dt;
+    Timeleft -= dt;
+    datee = games::minutesSeconds(Timeleft);
+    TimeText->text = datee;
+    if (m_spawnTime <= 0) {
+        m_spawnTime = spawnWait;
+        SpawnHazard();
+    }
+    if (Timeleft < 0) endRound();
 }
 
 void GameControlllerRocket::endRound() {

@@ -70,6 +70,8 @@ class GameControlllerRocket : public engine::Component {
     void endSequence();
     void showFireButtons(bool on);
     void endRound();
+    /// A playing round's clock: hazards on their schedule, the time left shown, the end at zero.
+    void runRound(float dt);
     engine::SceneObject* spawnHolder() const;
     bool ready_ = false;
     bool endPending_ = false; // the end screen of this round is still to come

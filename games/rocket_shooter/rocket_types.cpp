@@ -26,7 +26,9 @@ template <> struct FieldTraits<BoundaryRocket> {
 
 } // namespace engine
 
-void registerRocketShooterTypes(engine::TypeRegistry& r) {
+namespace {
+
+void registerRoundTypes(engine::TypeRegistry& r) {
     r.type<GameControlllerRocket>("GameControlllerRocket")
         .field("player", &GameControlllerRocket::player)
         .field("CanvasRocketGame", &GameControlllerRocket::CanvasRocketGame)
@@ -54,6 +56,10 @@ void registerRocketShooterTypes(engine::TypeRegistry& r) {
         .operation("Reset", &GameControlllerRocket::Reset)
         .operation("UpdateScoreText", &GameControlllerRocket::UpdateScoreText)
         .operation("deleted", &GameControlllerRocket::deleted);
+}
+
+// The ship, its weapons and the fire button's rocket.
+void registerShipTypes(engine::TypeRegistry& r) {
     r.type<PlayControlRocket>("PlayControlRocket")
         .field("speed", &PlayControlRocket::speed)
         .field("tilt", &PlayControlRocket::tilt)
@@ -65,6 +71,20 @@ void registerRocketShooterTypes(engine::TypeRegistry& r) {
         .field("nextFire", &PlayControlRocket::nextFire)
         .field("movement", &PlayControlRocket::movement)
         .operation("Shoot", &PlayControlRocket::Shoot);
+    r.type<WeaponController>("WeaponController")
+        .field("shot", &WeaponController::shot)
+        .field("shotSpawn", &WeaponController::shotSpawn)
+        .field("fireRate", &WeaponController::fireRate)
+        .field("delay", &WeaponController::delay);
+    r.type<rocket>("rocket")
+        .field("Rocket", &rocket::Rocket)
+        .field("Explotion", &rocket::Explotion)
+        .operation("startFire", &rocket::startFire)
+        .operation("endFire", &rocket::endFire);
+}
+
+// Hazards and shots: how they move, dodge and go.
+void registerHazardTypes(engine::TypeRegistry& r) {
     r.type<DestroyByContact>("DestroyByContact")
         .field("explosion", &DestroyByContact::explosion)
         .field("playerExplosion", &DestroyByContact::playerExplosion)
@@ -80,14 +100,12 @@ void registerRocketShooterTypes(engine::TypeRegistry& r) {
         .field("maneuverWait", &EvasiveManeuver::maneuverWait)
         .field("currentSpeed", &EvasiveManeuver::currentSpeed)
         .field("targetManeuver", &EvasiveManeuver::targetManeuver);
-    r.type<WeaponController>("WeaponController")
-        .field("shot", &WeaponController::shot)
-        .field("shotSpawn", &WeaponController::shotSpawn)
-        .field("fireRate", &WeaponController::fireRate)
-        .field("delay", &WeaponController::delay);
-    r.type<rocket>("rocket")
-        .field("Rocket", &rocket::Rocket)
-        .field("Explotion", &rocket::Explotion)
-        .operation("startFire", &rocket::startFire)
-        .operation("endFire", &rocket::endFire);
+}
+
+} // namespace
+
+void registerRocketShooterTypes(engine::TypeRegistry& r) {
+    registerRoundTypes(r);
+    registerShipTypes(r);
+    registerHazardTypes(r);
 }

@@ -77,13 +77,7 @@ void marioController::onFixedStep() {
     if (Finish || !raceStarted()) return;
     const float dt = engine::time().fixedDeltaTime();
     rank();
-    if (timeClick < 0.5f) {
-        timeClick += dt;
-        staminameter = glm::mix(staminameter, 1.0f, dt * stamina);
-    } else if (stat == 0) {
-        staminameter = glm::mix(staminameter, 0.0f, 0.2f * dt);
-        stamina = 0;
-    }
+    updateStamina(dt);
     if (timeCount < GameTime) {
         timeCount += stat >= 0 ? dt : stat == -1 ? 0.5f * dt : 0.0f;
         if (distanceBar) distanceBar->setLocalScale({std::min(timeCount / GameTime, 1.0f), 1, 1});
@@ -95,6 +89,22 @@ void marioController::onFixedStep() {
     }
     if (staminabar) staminabar->setLocalScale({1, staminameter, 1});
     setAnimFloat("speed", full ? (stat == 1 ? 2.0f : 0.0f) : staminameter + 1);
+    steer(dt);
+    steerTarget(85, 0.7f, dt);
+    turnPivot(dt);
+}
+
+void marioController::updateStamina(float dt) {
+    if (timeClick < 0.5f) {
+        timeClick += dt;
+        staminameter = glm::mix(staminameter, 1.0f, dt * stamina);
+    } else if (stat == 0) {
+        staminameter = glm::mix(staminameter, 0.0f, 0.2f * dt);
+        stamina = 0;
+    }
+}
+
+void marioController::steer(float dt) {
     float h = engine::VirtualInput::axis("Horizontal");
     if (h == 0) {
         const engine::Input& in = engine::input();
@@ -107,8 +117,6 @@ void marioController::onFixedStep() {
         p.x = glm::mix(p.x, posx, speed * dt);
         lane->setLocalPosition(p);
     }
-    steerTarget(85, 0.7f, dt);
-    turnPivot(dt);
 }
 
 void marioController::finish() {

@@ -43,5 +43,9 @@ class marioController : public raceRunner {
   private:
     void rank();
     void finish();
+    /// Stamina fills for half a second after a tap, then drains while the runner does not sprint.
+    void updateStamina(float dt);
+    /// Side to side between the lanes from the stick (or the arrow keys).
+    void steer(float dt);
     engine::Task fullSprint();
 };

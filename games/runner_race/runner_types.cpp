@@ -27,7 +27,9 @@ template <class T> engine::TypeBuilder<T> runnerFields(engine::TypeBuilder<T> b)
 
 } // namespace
 
-void registerRunnerRaceTypes(engine::TypeRegistry& r) {
+namespace {
+
+void registerRunners(engine::TypeRegistry& r) {
     runnerFields(r.type<marioController>("marioController"))
         .field("staminabar", &marioController::staminabar)
         .field("distanceBar", &marioController::distanceBar)
@@ -47,6 +49,10 @@ void registerRunnerRaceTypes(engine::TypeRegistry& r) {
         .field("posRace", &marioController::posRace)
         .operation("sprintbtn", &marioController::sprintbtn);
     runnerFields(r.type<enemyController>("enemyController")).field("runspeed", &enemyController::runspeed);
+}
+
+// The race around the runners: countdown, scenery, choice of runner and reset.
+void registerRace(engine::TypeRegistry& r) {
     r.type<countDownGame>("countDownGame").field("tm", &countDownGame::tm);
     r.type<enviMove>("enviMove")
         .field("speed", &enviMove::speed)
@@ -66,6 +72,13 @@ void registerRunnerRaceTypes(engine::TypeRegistry& r) {
         .field("playerselected", &selectPlayer::playerselected)
         .field("typeBtn", &selectPlayer::typeBtn);
     r.type<resetGame>("resetGame").field("control", &resetGame::control).field("MD", &resetGame::MD);
+}
+
+} // namespace
+
+void registerRunnerRaceTypes(engine::TypeRegistry& r) {
+    registerRunners(r);
+    registerRace(r);
 }
 
 void resetRunnerRaceStatics() {
