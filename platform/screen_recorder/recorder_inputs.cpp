@@ -26,7 +26,7 @@ CameraInput::CameraInput(MP4Recorder& recorder, const RealtimeClock& clock, std:
     system_ = Runtime::current().subsystem<RenderSystem>();
     if (system_) firstRender_ = system_->framesRendered() + 1; // the next render is the first capture
     stream_ = ScreenCapture::startStream({recorder.frameWidth(), recorder.frameHeight()}, PixelFormat::RGBA32,
-                                         [this](const CapturedFrame& f) { take(f); });
+                                         [this](const CapturedFrame& f) { take(f); }, true);
     if (!stream_) Log::write("Camera input: nothing is rendered, so nothing is recorded");
 }
 
