@@ -193,7 +193,8 @@ engine::Task RecordScreenVideo::TakePicture() {
     }
     if (!screenTexture) {
         engine::Log::write("RecordScreenVideo: the screen could not be read");
-        screenTexture = std::make_shared<engine::Texture2D>(std::max(w, 1), std::max(h, 1), engine::PixelFormat::RGB24);
+        screenTexture =
+            std::make_shared<engine::Texture2D>(std::max(w, 1), std::max(h, 1), engine::PixelFormat::RGB24);
     }
     screenTexture->apply();
     co_await SavePicture(std::move(screenTexture));

@@ -12,8 +12,8 @@
 // stops by itself after 300 seconds (`time` grows by a fifth of each frame's time up to 60).
 
 #include "engine/audio/audio_listener.h"
-#include "engine/render/render_system.h"
 #include "engine/render/camera_component.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/text.h"
 #include "platform/engine.h"
 #include "platform/screen_recorder.h"

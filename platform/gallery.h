@@ -41,10 +41,11 @@ class Gallery {
     /// Stores the picture as PNG (RGB or RGBA as the texture is) under album/fileName. The gallery
     /// shares the picture until it is saved: nobody may change it meanwhile (no copy is made, which
     /// keeps a full-screen picture's cost off the frame that hands it over).
-    virtual std::shared_future<int> saveImage(std::shared_ptr<const Texture2D> image, const std::string& album,
-                                              const std::string& fileName) = 0;
+    virtual std::shared_future<int> saveImage(std::shared_ptr<const Texture2D> image,
+                                              const std::string& album, const std::string& fileName) = 0;
     /// The same with a copy of the picture.
-    std::shared_future<int> saveImage(const Texture2D& image, const std::string& album, const std::string& fileName) {
+    std::shared_future<int> saveImage(const Texture2D& image, const std::string& album,
+                                      const std::string& fileName) {
         return saveImage(std::make_shared<const Texture2D>(image), album, fileName);
     }
     /// Copies an existing video file into album/fileName.

@@ -37,11 +37,12 @@ FrameOutput::FrameOutput(engine::Runtime& rt, engine::RenderSystem& render, cons
         settings.file = options_.recordFile;
         settings.waitWhenFull = true; // a headless run may go faster than the encoder: keep every frame
         auto* audio = rt.subsystem<engine::AudioSystem>();
-        int rate = audio ? audio->sampleRate() : 44100, channels = audio ? static_cast<int>(audio->speakerMode()) : 0;
+        int rate = audio ? audio->sampleRate() : 44100,
+            channels = audio ? static_cast<int>(audio->speakerMode()) : 0;
         recordStart_ = rt.clock().unscaledTime();
         clock_ = std::make_unique<engine::RealtimeClock>([&rt] { return rt.clock().unscaledTime(); });
-        recorder_ = std::make_unique<engine::MP4Recorder>(size.x, size.y, kFrameRate, rate, channels, kBitRate,
-                                                          kKeyFrameInterval, &settings);
+        recorder_ = std::make_unique<engine::MP4Recorder>(size.x, size.y, kFrameRate, rate, channels,
+                                                          kBitRate, kKeyFrameInterval, &settings);
         if (audio) sound_ = std::make_unique<engine::AudioInput>(*recorder_, *clock_, audio->sharedEngine());
     }
     if (options_.screenshotEvery > 0 || !due_.empty()) {

@@ -125,8 +125,10 @@ void RenderSystem::renderNow(Runtime& rt) {
     ++rendered_;
     renderedThisFrame_ = true;
     for (CaptureStream* s : streams_) {
-        if (s->atNextFrame_) s->owed_ = true;
-        else s->readback_->capture();
+        if (s->atNextFrame_)
+            s->owed_ = true;
+        else
+            s->readback_->capture();
     }
 }
 
@@ -185,7 +187,8 @@ bool ScreenCapture::readPixels(PixelRect rect, Texture2D& target, glm::ivec2 des
 std::unique_ptr<CaptureStream> ScreenCapture::startStream(glm::ivec2 outputSize, PixelFormat format,
                                                           AsyncReadback::Handler handler, bool atNextFrame) {
     RenderSystem* s = currentSystem();
-    return s ? std::make_unique<CaptureStream>(*s, outputSize, format, std::move(handler), atNextFrame) : nullptr;
+    return s ? std::make_unique<CaptureStream>(*s, outputSize, format, std::move(handler), atNextFrame)
+             : nullptr;
 }
 
 RenderSystem& installRender(Runtime& rt, const RenderOptions& options) {

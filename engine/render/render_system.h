@@ -113,7 +113,8 @@ struct ScreenCapture {
     static bool readPixels(PixelRect rect, Texture2D& target, glm::ivec2 destination = {0, 0});
     /// Starts an asynchronous per-frame capture scaled to `outputSize`; null when rendering is not installed.
     static std::unique_ptr<CaptureStream> startStream(glm::ivec2 outputSize, PixelFormat format,
-                                                      AsyncReadback::Handler handler, bool atNextFrame = false);
+                                                      AsyncReadback::Handler handler,
+                                                      bool atNextFrame = false);
 };
 
 /// Installs the render subsystem (and the render components' services) on a surface; returns it.

@@ -36,8 +36,8 @@ TEST(PlayerRecording, HoldsThePicturesAndTheSoundThatPlayed) {
         SCOPED_TRACE(c.what);
         vestro::testing::TempFolder dir("frame-output");
         const fs::path tone = dir / "tone.wav", file = dir / "run.mp4";
-        const std::string make = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=2 \"" +
-                                 tone.string() + "\"";
+        const std::string make =
+            "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=2 \"" + tone.string() + "\"";
         ASSERT_EQ(std::system(make.c_str()), 0);
 
         vestro::Host host;
@@ -46,8 +46,8 @@ TEST(PlayerRecording, HoldsThePicturesAndTheSoundThatPlayed) {
         rt.app().screenHeight = 320;
         rt.clock().useFixedFrameTime(1.0f / 30);
         auto& render = engine::installRender(rt, {engine::RenderSurface::Headless, {180, 320}});
-        rt.activateScene(engine::SceneFile::fromJson(rt, engine::Json::parse(sceneText(tone, c.tone)), "record",
-                                                     dir.path().string()));
+        rt.activateScene(engine::SceneFile::fromJson(rt, engine::Json::parse(sceneText(tone, c.tone)),
+                                                     "record", dir.path().string()));
         vestro::FrameOutput output(rt, render, {.recordFile = file.string()});
         rt.frames(60); // two seconds of frames, faster than real time
         EXPECT_EQ(output.finish(), "recorded 60 frames into " + file.string());
