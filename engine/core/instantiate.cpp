@@ -3,6 +3,8 @@
 
 #include "engine/core/runtime.h"
 
+#include "engine/core/internal/tree_access.h"
+
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 
@@ -16,6 +18,24 @@ void copyRectLayout(const SceneObject& from, SceneObject& to) {
     b.setPivot(a->pivot());
     b.setSizeDelta(a->sizeDelta());
     b.setAnchoredPosition(a->anchoredPosition());
+}
+
+// Copies of the components the registry can make (unregistered ones are logged and left out).
+void copyComponents(const TypeRegistry& types, const SceneObject& src, SceneObject& copy,
+                    std::vector<std::pair<const Component*, Component*>>& pairs) {
+    for (auto& c : src.components()) {
+        if (c->isBeingDestroyed()) continue;
+        const TypeInfo* type = c->typeInfo() ? c->typeInfo() : types.typeOf(*c);
+        if (!type || !type->create) {
+            Log::write("Component " + c->typeName() + " on '" + src.path() +
+                       "' is not registered and is left out of the copy");
+            continue;
+        }
+        auto nc = type->create();
+        nc->setEnabled(c->enabled());
+        Component& placed = copy.addComponent(std::move(nc), type);
+        pairs.emplace_back(c.get(), &placed);
+    }
 }
 
 } // namespace
@@ -32,26 +52,11 @@ std::unique_ptr<SceneObject> Runtime::cloneTree(const SceneObject& src, RemapCon
     t.setLocalScale(src.transform().localScale());
     if (src.rectTransform()) copyRectLayout(src, *copy);
     map.objects[&src] = copy.get();
-    for (auto& c : src.components()) {
-        if (c->isBeingDestroyed()) continue;
-        const TypeInfo* type = c->typeInfo() ? c->typeInfo() : types_->typeOf(*c);
-        if (!type || !type->create) {
-            Log::write("Component " + c->typeName() + " on '" + src.path() +
-                       "' is not registered and is left out of the copy");
-            continue;
-        }
-        auto nc = type->create();
-        nc->setEnabled(c->enabled());
-        Component& placed = copy->addComponent(std::move(nc), type);
-        pairs.emplace_back(c.get(), &placed);
-    }
+    copyComponents(*types_, src, *copy, pairs);
     for (int i = 0; i < src.childCount(); ++i) {
         const SceneObject* ch = src.child(i);
         if (ch->isBeingDestroyed()) continue;
-        auto cc = cloneTree(*ch, map, pairs);
-        SceneObject* raw = cc.get();
-        copy->children_.push_back(std::move(cc));
-        raw->parent_ = copy.get();
+        TreeAccess::append(*copy, cloneTree(*ch, map, pairs));
     }
     return copy;
 }
@@ -63,14 +68,10 @@ SceneObject& Runtime::instantiate(const SceneObject& original, SceneObject* pare
     for (auto& [src, dst] : pairs)
         for (auto& f : dst->typeInfo()->fields)
             f.copy(*src, *dst, map);
-    SceneObject* target = parent ? parent : &scene_->root();
-    SceneObject* raw = copy.get();
-    target->attachChild(std::move(copy));
-    raw->runtime_ = this;
-    raw->setSceneRecursive(target->scene_);
-    if (auto* r = raw->rectTransform()) r->relayout();
-    raw->refreshActive();
-    return *raw;
+    SceneObject& placed = TreeAccess::place(parent ? *parent : scene_->root(), std::move(copy), this);
+    if (auto* r = placed.rectTransform()) r->relayout();
+    TreeAccess::refreshActive(placed);
+    return placed;
 }
 
 } // namespace engine

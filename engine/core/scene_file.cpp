@@ -1,5 +1,6 @@
 #include "engine/core/scene_file.h"
 #include "engine/core/field_traits.h"
+#include "engine/core/internal/tree_access.h"
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -61,6 +62,13 @@ struct SceneFileBuilder {
 
     int depth = 0; // objects being built, outermost first
 
+    /// How references resolve while objects are built in `holder` for `parent`'s tree.
+    static std::function<SceneObject*(const std::string&)>
+    resolverFor(SceneObject& holder, SceneObject& parent, SceneObject* fallback,
+                std::function<SceneObject*(const std::string&)> earlier);
+    /// The built objects join `parent`'s tree, each laid out and activated there.
+    static void moveChildren(SceneObject& holder, SceneObject& parent);
+
     SceneObject& build(const Json& j, SceneObject& parent) {
         std::string saved = ctx.objectPath;
         if (!j.is_object()) ctx.fail("an object must be a JSON object");
@@ -84,12 +92,7 @@ struct SceneFileBuilder {
     }
 
     SceneObject& makeChild(SceneObject& parent, const std::string& name, bool rect) {
-        auto owned = std::make_unique<SceneObject>(name, rect);
-        SceneObject& o = *owned;
-        o.runtime_ = &rt;
-        parent.attachChild(std::move(owned));
-        o.scene_ = parent.scene_;
-        return o;
+        return TreeAccess::place(parent, std::make_unique<SceneObject>(name, rect), &rt);
     }
 
     void buildModel(SceneObject& o, const Json& description) {
@@ -106,9 +109,10 @@ struct SceneFileBuilder {
 
     // The first object of that name below `o` (depth first), or null.
     static SceneObject* named(SceneObject& o, const std::string& name) {
-        for (auto& c : o.children_) {
-            if (c->name() == name) return c.get();
-            if (SceneObject* found = named(*c, name)) return found;
+        for (int i = 0; i < o.childCount(); ++i) {
+            SceneObject& c = *o.child(i);
+            if (c.name() == name) return &c;
+            if (SceneObject* found = named(c, name)) return found;
         }
         return nullptr;
     }
@@ -116,16 +120,7 @@ struct SceneFileBuilder {
     // The keys of an object; under a model, a child named as one of the model's nodes adds to
     // that node (its components, pose, children) instead of becoming a new object.
     void fill(SceneObject& o, const Json& j, bool underModel) {
-        if (j.contains("tag")) o.setTag(readAs<std::string>(j["tag"], ctx, "tag"));
-        if (j.contains("layer")) o.setLayer(readAs<int>(j["layer"], ctx, "layer"));
-        if (j.contains("active")) o.activeSelf_ = readAs<bool>(j["active"], ctx, "active");
-        if (j.contains("rect")) readRect(o, j["rect"], ctx);
-        if (j.contains("position"))
-            o.transform().setLocalPosition(readAs<glm::vec3>(j["position"], ctx, "position"));
-        if (j.contains("rotation"))
-            o.transform().setLocalEulerAngles(readAs<glm::vec3>(j["rotation"], ctx, "rotation"));
-        if (j.contains("scale")) o.transform().setLocalScale(readAs<glm::vec3>(j["scale"], ctx, "scale"));
-
+        fillPose(o, j);
         if (j.contains("components")) {
             if (!j["components"].is_array()) ctx.fail("\"components\" must be an array");
             for (auto& cj : j["components"])
@@ -134,25 +129,40 @@ struct SceneFileBuilder {
         if (j.contains("children")) {
             if (!j["children"].is_array()) ctx.fail("\"children\" must be an array");
             ++depth;
-            for (auto& ch : j["children"]) {
-                SceneObject* node =
-                    underModel && ch.is_object() && ch.contains("name") && ch["name"].is_string()
-                        ? named(o, ch["name"].get<std::string>())
-                        : nullptr;
-                if (!node) {
-                    build(ch, o);
-                    continue;
-                }
-                std::string saved = ctx.objectPath;
-                ctx.objectPath = node->path();
-                for (auto& [k, v] : ch.items())
-                    if (!kObjectKeys.count(k) || k == "parent" || k == "model" || k == "rect")
-                        ctx.fail("unknown key '" + k + "' for a model's node");
-                fill(*node, ch, true);
-                ctx.objectPath = saved;
-            }
+            for (auto& ch : j["children"])
+                buildChild(o, ch, underModel);
             --depth;
         }
+    }
+
+    // Tag, layer, active flag, rect and pose.
+    void fillPose(SceneObject& o, const Json& j) {
+        if (j.contains("tag")) o.setTag(readAs<std::string>(j["tag"], ctx, "tag"));
+        if (j.contains("layer")) o.setLayer(readAs<int>(j["layer"], ctx, "layer"));
+        if (j.contains("active")) TreeAccess::setActiveSelf(o, readAs<bool>(j["active"], ctx, "active"));
+        if (j.contains("rect")) readRect(o, j["rect"], ctx);
+        if (j.contains("position"))
+            o.transform().setLocalPosition(readAs<glm::vec3>(j["position"], ctx, "position"));
+        if (j.contains("rotation"))
+            o.transform().setLocalEulerAngles(readAs<glm::vec3>(j["rotation"], ctx, "rotation"));
+        if (j.contains("scale")) o.transform().setLocalScale(readAs<glm::vec3>(j["scale"], ctx, "scale"));
+    }
+
+    void buildChild(SceneObject& o, const Json& ch, bool underModel) {
+        SceneObject* node = underModel && ch.is_object() && ch.contains("name") && ch["name"].is_string()
+                                ? named(o, ch["name"].get<std::string>())
+                                : nullptr;
+        if (!node) {
+            build(ch, o);
+            return;
+        }
+        std::string saved = ctx.objectPath;
+        ctx.objectPath = node->path();
+        for (auto& [k, v] : ch.items())
+            if (!kObjectKeys.count(k) || k == "parent" || k == "model" || k == "rect")
+                ctx.fail("unknown key '" + k + "' for a model's node");
+        fill(*node, ch, true);
+        ctx.objectPath = saved;
     }
 
     void buildComponent(const Json& cj, SceneObject& o) {
@@ -312,36 +322,39 @@ void SceneFile::buildObjects(Runtime& rt, SceneObject& parent, const Json& objec
     if (!objects.is_array()) ctx.fail("objects must be an array");
     // Build in a holder outside any live scene, so nothing runs before every reference is set.
     SceneObject holder("", false);
-    holder.hiddenRoot_ = true;
-    holder.runtime_ = &rt;
+    TreeAccess::makeHiddenRoot(holder, rt, nullptr);
     std::vector<std::function<void()>> deferred;
     ctx.deferred = &deferred;
-    auto prevResolve = ctx.resolvePath;
-    ctx.resolvePath = [&holder, &parent, fallback, prevResolve](const std::string& p) -> SceneObject* {
-        std::string_view v(p);
-        while (!v.empty() && v.front() == '/')
-            v.remove_prefix(1);
-        if (auto* o = holder.findChild(v)) return o;
-        SceneObject* top = &parent;
-        while (top->parent_ && !top->hiddenRoot_)
-            top = top->parent_;
-        if (auto* o = top->findChild(v)) return o;
-        if (fallback)
-            if (auto* o = fallback->findChild(v)) return o;
-        return prevResolve ? prevResolve(p) : nullptr;
-    };
+    ctx.resolvePath = SceneFileBuilder::resolverFor(holder, parent, fallback, ctx.resolvePath);
     SceneFileBuilder b{rt, ctx};
     for (auto& oj : objects)
         b.build(oj, holder);
     for (auto& step : deferred)
         step();
+    SceneFileBuilder::moveChildren(holder, parent);
+}
+
+std::function<SceneObject*(const std::string&)>
+SceneFileBuilder::resolverFor(SceneObject& holder, SceneObject& parent, SceneObject* fallback,
+                              std::function<SceneObject*(const std::string&)> earlier) {
+    // What was just built first, then the tree it joins, then the fallback, then what resolved before.
+    return [&holder, &parent, fallback, earlier](const std::string& p) -> SceneObject* {
+        std::string_view v(p);
+        while (!v.empty() && v.front() == '/')
+            v.remove_prefix(1);
+        if (auto* o = holder.findChild(v)) return o;
+        if (auto* o = TreeAccess::treeTop(parent).findChild(v)) return o;
+        if (fallback)
+            if (auto* o = fallback->findChild(v)) return o;
+        return earlier ? earlier(p) : nullptr;
+    };
+}
+
+void SceneFileBuilder::moveChildren(SceneObject& holder, SceneObject& parent) {
     while (holder.childCount() > 0) {
-        auto child = holder.children_.front().get()->detach();
-        SceneObject* raw = child.get();
-        parent.attachChild(std::move(child));
-        raw->setSceneRecursive(parent.scene_);
-        if (auto* r = raw->rectTransform()) r->relayout();
-        raw->refreshActive();
+        SceneObject& o = TreeAccess::place(parent, TreeAccess::detach(*holder.child(0)), holder.runtime());
+        if (auto* r = o.rectTransform()) r->relayout();
+        TreeAccess::refreshActive(o);
     }
 }
 
