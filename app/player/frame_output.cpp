@@ -29,22 +29,7 @@ constexpr int kKeyFrameInterval = 3;
 FrameOutput::FrameOutput(engine::Runtime& rt, engine::RenderSystem& render, const FrameOutputOptions& options)
     : rt_(rt), options_(options), due_(options.screenshotAt) {
     const glm::ivec2 size = render.renderer().frameSize();
-    if (!options_.recordFile.empty()) {
-        // The recorder opens the file on its own thread: a file that cannot be made is said now.
-        if (!std::ofstream(options_.recordFile, std::ios::binary))
-            throw std::runtime_error("--record: cannot create '" + options_.recordFile + "'");
-        engine::RecorderSettings settings;
-        settings.file = options_.recordFile;
-        settings.waitWhenFull = true; // a headless run may go faster than the encoder: keep every frame
-        auto* audio = rt.subsystem<engine::AudioSystem>();
-        int rate = audio ? audio->sampleRate() : 44100,
-            channels = audio ? static_cast<int>(audio->speakerMode()) : 0;
-        recordStart_ = rt.clock().unscaledTime();
-        clock_ = std::make_unique<engine::RealtimeClock>([&rt] { return rt.clock().unscaledTime(); });
-        recorder_ = std::make_unique<engine::MP4Recorder>(size.x, size.y, kFrameRate, rate, channels,
-                                                          kBitRate, kKeyFrameInterval, &settings);
-        if (audio) sound_ = std::make_unique<engine::AudioInput>(*recorder_, *clock_, audio->sharedEngine());
-    }
+    if (!options_.recordFile.empty()) startRecording(rt, size);
     if (options_.screenshotEvery > 0 || !due_.empty()) {
         std::error_code ec;
         fs::create_directories(options_.screenshotFolder, ec);
@@ -56,6 +41,23 @@ FrameOutput::FrameOutput(engine::Runtime& rt, engine::RenderSystem& render, cons
     if (recorder_ || options_.screenshotEvery > 0 || !due_.empty())
         stream_ = std::make_unique<engine::CaptureStream>(
             render, size, engine::PixelFormat::RGB24, [this](const engine::CapturedFrame& f) { take(f); });
+}
+
+void FrameOutput::startRecording(engine::Runtime& rt, glm::ivec2 size) {
+    // The recorder opens the file on its own thread: a file that cannot be made is said now.
+    if (!std::ofstream(options_.recordFile, std::ios::binary))
+        throw std::runtime_error("--record: cannot create '" + options_.recordFile + "'");
+    engine::RecorderSettings settings;
+    settings.file = options_.recordFile;
+    settings.waitWhenFull = true; // a headless run may go faster than the encoder: keep every frame
+    auto* audio = rt.subsystem<engine::AudioSystem>();
+    int rate = audio ? audio->sampleRate() : 44100,
+        channels = audio ? static_cast<int>(audio->speakerMode()) : 0;
+    recordStart_ = rt.clock().unscaledTime();
+    clock_ = std::make_unique<engine::RealtimeClock>([&rt] { return rt.clock().unscaledTime(); });
+    recorder_ = std::make_unique<engine::MP4Recorder>(size.x, size.y, kFrameRate, rate, channels, kBitRate,
+                                                      kKeyFrameInterval, &settings);
+    if (audio) sound_ = std::make_unique<engine::AudioInput>(*recorder_, *clock_, audio->sharedEngine());
 }
 
 FrameOutput::~FrameOutput() {

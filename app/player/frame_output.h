@@ -35,6 +35,8 @@ class FrameOutput {
     std::string finish();
 
   private:
+    /// The MP4 of the run through the screen recorder, with the mix's sound when audio is installed.
+    void startRecording(engine::Runtime& rt, glm::ivec2 size);
     void take(const engine::CapturedFrame& frame);
     void screenshot(const engine::CapturedFrame& frame, double time);
 
