@@ -42,8 +42,12 @@ void ReplaceUI::ReplaceTextComponent() {
     if (!value) return fail("no such key in " + resourceName);
 
     textTmpUi = *value;
-    if (isRightToLeftLanguage(language)) SetRTL(textTmpUi);
-    if (auto* label = object().getComponent<engine::Text>()) label->text = textTmpUi;
+    const bool rightToLeft = isRightToLeftLanguage(language);
+    if (rightToLeft) SetRTL(textTmpUi);
+    if (auto* label = object().getComponent<engine::Text>()) {
+        label->text = textTmpUi;
+        label->rightToLeft = rightToLeft;
+    }
 }
 
 void ReplaceUI::SetRTL(const std::string& value) {
