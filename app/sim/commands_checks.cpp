@@ -3,7 +3,7 @@
 #include "app/sim/scenario_command.h"
 
 #include "engine/animation/animator.h"
-#include "engine/animation/animator_instance.h"
+#include "engine/animation/animator_controller.h"
 #include "engine/audio/audio_source.h"
 #include "engine/render/renderer_components.h"
 
@@ -94,8 +94,8 @@ void expectState(ScenarioLine& l) {
     const std::string want = scriptText(l.arg(1));
     if (animator->isName(want)) return;
     std::string now = "no state";
-    if (const engine::AnimatorInstance* run = animator->instance(); run && !run->controller().layers.empty())
-        for (const engine::StateDef& s : run->controller().layers.front().states)
+    if (animator->controller && !animator->controller->layers.empty())
+        for (const engine::StateDef& s : animator->controller->layers.front().states)
             if (s.fullPathHash == animator->fullPathHash()) now = "\"" + s.fullPath + "\"";
     throw ScriptError("layer 0 is in " + now + ", not in \"" + want + "\"");
 }
