@@ -146,6 +146,10 @@ def critter(skin, feature, feature_rgb):
         dark.ellipsoid((0, 0.6, 0.4), (0.22, 0.02, 0.03), 4, 10, rig.only("Body"))  # the wide mouth
     elif feature == "ears":
         extra.ellipsoid((0, 0.7, 0.42), (0.05, 0.04, 0.03), 6, 8, rig.only("Body"))  # the nose
+    elif feature == "wings":  # a fairy: a small nose and two thin wings on the back
+        extra.ellipsoid((0, 0.7, 0.42), (0.05, 0.04, 0.03), 6, 8, rig.only("Body"))
+        for sign in (1, -1):
+            extra.ellipsoid((sign * 0.38, 0.95, -0.38), (0.34, 0.24, 0.03), 8, 12, rig.only("Body"))
 
     texture = g.png_image(128, 64, skin)
     rig.finish("Critter", [(body, 0), (dark, 1), (extra, 2)],
@@ -198,6 +202,20 @@ def piglet():
 
 def bunny():
     return critter(dotted((235, 228, 245), (200, 180, 235), band=(170, 140, 230)), "ears", (250, 160, 190))
+
+
+BIRD_SKINS = {"bird_blue": dotted((90, 170, 240), (40, 100, 200)),
+              "bird_pink": dotted((245, 150, 190), (200, 80, 140)),
+              "bird_blue_gold": dotted((90, 170, 240), (255, 210, 40), band=(255, 200, 30)),
+              "bird_pink_gold": dotted((245, 150, 190), (255, 210, 40), band=(255, 200, 30))}
+
+
+def bird():
+    return critter(BIRD_SKINS["bird_blue"], "beak", (255, 170, 40))
+
+
+def fairy():
+    return critter(dotted((250, 235, 250), (190, 150, 240)), "wings", (200, 240, 255))
 
 
 # --- dinosaurs ---
@@ -361,3 +379,6 @@ MODELS = {
 }
 MODELS.update({name: (lambda p=pixel: skin_png(p), "tap_friends/skins/%s.png" % name)
                for name, pixel in CHICK_SKINS.items()})
+MODELS.update({name: (lambda p=pixel: skin_png(p), "bird_garden/skins/%s.png" % name)
+               for name, pixel in BIRD_SKINS.items()})
+MODELS.update({"bird": (bird, "bird_garden/models/bird.glb"), "fairy": (fairy, "bird_garden/models/fairy.glb")})
