@@ -16,6 +16,8 @@ namespace engine::bundle {
 namespace fs = std::filesystem;
 
 namespace {
+constexpr zip_uint16_t kFirstDosDay = (0 << 9) | (1 << 5) | 1; // year 1980 + 0, January, 1st
+
 struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
@@ -168,8 +170,12 @@ bool pack(const std::string& folder, const std::string& archive, std::string& er
         for (std::size_t i = 0; i < files.size(); ++i) {
             std::string name = fs::relative(files[i], folder).generic_string();
             zip_source_t* src = zip_source_file(z, files[i].c_str(), 0, -1);
-            if (!src || zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-                if (src) zip_source_free(src);
+            const zip_int64_t index =
+                src ? zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+            // Every entry dated 1980-01-01 00:00 (the format's first day), whatever the file's
+            // time: the same files always pack to the same bytes.
+            if (index < 0 || zip_file_set_dostime(z, zip_uint64_t(index), 0, kFirstDosDay, 0) != 0) {
+                if (src && index < 0) zip_source_free(src);
                 std::string why = files[i].string() + " can't be added (" + zip_strerror(z) + ")";
                 zip_discard(z);
                 return why;

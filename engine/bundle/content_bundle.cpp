@@ -2,6 +2,7 @@
 
 #include "engine/bundle/bundle_archive.h"
 #include "engine/core/asset_confinement.h"
+#include "engine/core/asset_preparation.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -194,6 +195,7 @@ struct BundleRequest::Shared {
     bool dropped = false;  // every handle is gone
     bool built = false;    // main thread only from here on
     UnpackedBundle result;
+    AssetPreparation::Adopt adopt; // what the worker decoded, for the runtime's caches
     std::shared_ptr<ContentBundle> bundle;
     std::string error;
 
@@ -204,16 +206,39 @@ struct BundleRequest::Shared {
     }
 };
 
+namespace {
+// The runtime's preparation steps, copied for the worker (the runtime may change its own meanwhile).
+AssetPreparation preparationOf(const Runtime* rt) {
+    const AssetPreparation* p = rt ? rt->service<AssetPreparation>() : nullptr;
+    return p ? *p : AssetPreparation{};
+}
+
+// The worker's share of a load: unpacking, then the heavy assets (models ...) decoded, so that the
+// main thread only builds objects and uploads to the GPU.
+AssetPreparation::Adopt prepareUnpacked(const AssetPreparation& preparation, UnpackedBundle& u) {
+    if (!u.error.empty() || preparation.steps.empty()) return nullptr;
+    try {
+        return preparation.prepare(u.folder);
+    } catch (const std::exception& e) {
+        // A step that fails leaves its assets to the build, which reports them where they are named.
+        Log::write("Bundle " + u.path + ": assets not prepared ahead: " + e.what());
+        return nullptr;
+    }
+}
+} // namespace
+
 BundleRequest BundleRequest::load(const std::string& url, const BundleLimits& limits) {
     auto shared = std::make_shared<Shared>();
-    std::thread([shared, path = localPath(url), limits] {
+    std::thread([shared, path = localPath(url), limits, preparation = preparationOf(Runtime::currentOrNull())] {
         UnpackedBundle u = ContentBundle::unpack(path, limits);
+        AssetPreparation::Adopt adopt = prepareUnpacked(preparation, u);
         std::lock_guard lock(shared->mutex);
         if (shared->dropped) {
             removeFolder(u.folder);
             return;
         }
         shared->result = std::move(u);
+        shared->adopt = std::move(adopt);
         shared->unpacked = true;
     }).detach();
     // The handles own the shared state through one deleter, which tells the worker they are gone.
@@ -226,13 +251,17 @@ bool BundleRequest::isDone() const {
     if (!shared_) return true;
     if (shared_->built) return true;
     UnpackedBundle unpacked;
+    AssetPreparation::Adopt adopt;
     {
         std::lock_guard lock(shared_->mutex);
         if (!shared_->unpacked) return false;
         unpacked = std::move(shared_->result);
+        adopt = std::move(shared_->adopt);
         shared_->built = true; // the bundle owns the folder now
     }
-    shared_->bundle = ContentBundle::build(Runtime::current(), std::move(unpacked), shared_->error);
+    Runtime& rt = Runtime::current();
+    if (adopt) adopt(rt);
+    shared_->bundle = ContentBundle::build(rt, std::move(unpacked), shared_->error);
     if (!shared_->bundle) Log::write("Bundle load failed: " + shared_->error);
     return true;
 }

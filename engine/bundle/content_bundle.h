@@ -73,9 +73,11 @@ class ContentBundle {
 };
 
 /// The engine's content-bundle request: loads a bundle from a local file URL ("file:///…" or a
-/// plain path). The archive is unpacked on a worker thread, so a big bundle costs the frames
-/// nothing; the templates are built on the main thread by the isDone() that sees the unpacking
-/// finished. Awaitable; main thread only. Dropping an unfinished request leaves nothing behind.
+/// plain path). The archive is unpacked on a worker thread, which then runs the runtime's
+/// AssetPreparation steps on it (models are decoded there), so a big bundle costs the frames
+/// nothing; the templates are built on the main thread by the isDone() that sees the worker
+/// finished, from what it decoded (the GPU upload follows at the first draw). Awaitable; main
+/// thread only. Dropping an unfinished request leaves nothing behind.
 class BundleRequest {
   public:
     static BundleRequest load(const std::string& url, const BundleLimits& limits = {});

@@ -63,6 +63,7 @@ GlResources::GlResources()
     }
     skinnedProgram.bindUniformBlock("Joints", 0);
     glGenBuffers(1, &jointBuffer);
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &uniformAlignment);
 }
 
 GlResources::~GlResources() {

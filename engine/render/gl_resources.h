@@ -9,9 +9,12 @@
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_quad_batch.h"
 #include "engine/render/gl_texture_cache.h"
+#include "engine/render/mesh_command.h"
 
 #include <glm/mat4x4.hpp>
 
+#include <chrono>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -27,8 +30,16 @@ struct GlResources {
 
     GlProgram meshProgram;
     GlProgram skinnedProgram;
+    MeshUniforms meshUniforms{meshProgram};
+    MeshUniforms skinnedUniforms{skinnedProgram};
     GLuint jointBuffer = 0; ///< uniform buffer of the skinned meshes' joint matrices
+    GLint uniformAlignment = 256; ///< of a bound range of a uniform buffer, in bytes
+    // Kept from frame to frame so that their room is reused.
     std::vector<glm::mat4> jointStaging;
+    std::vector<GLintptr> jointOffsets; ///< by DrawList::meshes: its joints' place in jointBuffer, or -1
+    std::vector<MeshCommand> meshCommands;
+    std::vector<std::pair<float, std::size_t>> seeThrough; ///< distance, mesh index
+    std::chrono::steady_clock::duration meshSubmitTime{}; ///< this frame's mesh GL calls
     GlQuadBatch batch;
     GlTextureCache textures;
     GlMeshCache meshes;

@@ -4,10 +4,13 @@
 #include "engine/render/driver_startup.h"
 #include "engine/render/gl.h"
 #include "engine/render/gl_resources.h"
+#include "engine/render/mesh_pass.h"
 #include "engine/render/screen_pass.h"
 #include "engine/render/world_pass.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -17,6 +20,7 @@ struct Renderer::Impl {
     GlResources res;
     GLuint framebuffer = 0, colorTexture = 0, depthBuffer = 0;
     glm::ivec2 size{0};
+    std::vector<const CameraView*> cameras; // this frame's, in drawing order
 
     ~Impl() { releaseFramebuffer(); }
 
@@ -93,6 +97,7 @@ void Renderer::render(const DrawList& list) {
     r.res.batch.resetCounters();
     r.res.meshDrawCalls = 0;
     r.res.meshTriangles = 0;
+    r.res.meshSubmitTime = {};
     glBindFramebuffer(GL_FRAMEBUFFER, r.framebuffer);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -105,11 +110,17 @@ void Renderer::render(const DrawList& list) {
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    std::vector<const CameraView*> cameras;
+    std::vector<const CameraView*>& cameras = r.cameras;
+    cameras.clear();
     for (const CameraView& c : list.cameras)
         if (c.enabled) cameras.push_back(&c);
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const CameraView* a, const CameraView* b) { return a->depth < b->depth; });
+    // By depth (NaN as 0), equal depths in the list's order (the pointers' order); std::sort
+    // needs no buffer.
+    const auto depth = [](const CameraView* c) { return std::isnan(c->depth) ? 0.0f : c->depth; };
+    std::sort(cameras.begin(), cameras.end(), [&depth](const CameraView* a, const CameraView* b) {
+        return depth(a) != depth(b) ? depth(a) < depth(b) : a < b;
+    });
+    if (!cameras.empty()) uploadFrameJoints(r.res, list);
     for (const CameraView* c : cameras)
         drawCameraView(r.res, list, *c, r.size);
     drawScreenOverlay(r.res, list, r.size);
@@ -119,6 +130,7 @@ void Renderer::render(const DrawList& list) {
     stats_.cameras = int(cameras.size());
     stats_.drawCalls = r.res.batch.drawCalls() + r.res.meshDrawCalls;
     stats_.triangles = r.res.batch.triangles() + r.res.meshTriangles;
+    stats_.meshSubmitMs = std::chrono::duration<double, std::milli>(r.res.meshSubmitTime).count();
 }
 
 void Renderer::present() {

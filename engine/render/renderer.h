@@ -18,6 +18,10 @@ struct RenderStats {
     int cameras = 0; ///< cameras drawn
     int drawCalls = 0;
     long triangles = 0;
+    /// Of the frame's render: milliseconds in the GL calls that submit the meshes (joint upload,
+    /// state, uniforms, draws), the driver's share. A driver that shades vertices on the calling
+    /// thread (a software one) spends its time here; the rest of render() is the renderer's own.
+    double meshSubmitMs = 0;
 };
 
 class Renderer {

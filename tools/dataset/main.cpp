@@ -56,6 +56,15 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::Range(10.0, 120.0));
     testSetCommand->add_flag("--calm", testSet.calm, "No motion blur, noise, light change or occlusion");
+    testSetCommand
+        ->add_flag("--hard", testSet.hard,
+                   "Frames like a phone's: uneven light and tint, exposure and gamma, blur, signal-dependent "
+                   "noise, JPEG 70-90, prints of 12-70 % of the frame, some partly outside, two prints, "
+                   "distractors")
+        ->excludes("--calm");
+    testSetCommand->add_option("--distractors", testSet.distractors, "Prints that are not targets (--hard)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 1000));
     testSetCommand->add_option("-o,--output", testSet.output, "Folder to write the frames into")->required();
 
     app.set_version_flag("--version", std::string("vestro-dataset ") + VESTRO_VERSION);

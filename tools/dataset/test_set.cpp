@@ -1,5 +1,6 @@
 #include "tools/dataset/test_set.h"
 
+#include "platform/ar_tracking/hard_views.h"
 #include "platform/ar_tracking/synthetic_views.h"
 #include "tools/dataset/progress_bar.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 namespace vestro_dataset {
 
@@ -38,43 +40,69 @@ int makePrintPicture(const PrintOptions& options) {
     return 0;
 }
 
-int makeTestSet(const TestSetOptions& options) {
+namespace {
+
+// The prints and backgrounds named by the options, and the output folder with its truth.csv open.
+struct TestMaterial {
     std::vector<cv::Mat> prints;
+    std::vector<cv::Mat> backgrounds;
+    std::ofstream truth;
+};
+
+bool prepare(const TestSetOptions& options, TestMaterial& m) {
     for (const auto& p : options.prints) {
-        prints.push_back(cv::imread(p.string(), cv::IMREAD_COLOR));
-        if (prints.back().empty()) {
+        m.prints.push_back(cv::imread(p.string(), cv::IMREAD_COLOR));
+        if (m.prints.back().empty()) {
             std::fprintf(stderr, "error: %s: cannot be read as a picture\n", p.string().c_str());
-            return 1;
+            return false;
         }
     }
-    std::vector<cv::Mat> backgrounds;
     if (!options.backgrounds.empty()) {
-        backgrounds = synthetic::readPictures(options.backgrounds);
-        if (backgrounds.empty()) {
-            std::fprintf(stderr, "error: %s: holds no readable pictures\n",
-                         options.backgrounds.string().c_str());
-            return 1;
+        m.backgrounds = synthetic::readPictures(options.backgrounds);
+        if (m.backgrounds.empty()) {
+            std::fprintf(stderr, "error: %s: holds no readable pictures\n", options.backgrounds.string().c_str());
+            return false;
         }
     }
     std::error_code ec;
     std::filesystem::create_directories(options.output, ec);
-    std::ofstream truth(options.output / "truth.csv");
-    if (ec || !truth) {
+    m.truth.open(options.output / "truth.csv");
+    if (ec || !m.truth) {
         std::fprintf(stderr, "error: %s: cannot be written\n", options.output.string().c_str());
-        return 1;
+        return false;
     }
-    truth << "frame,print,tilt_deg,roll_deg,fill,blur_px,noise,gain,occluded,tl_x,tl_y,tr_x,tr_y,br_x,br_y,"
-             "bl_x,bl_y\n";
+    return true;
+}
 
+std::string frameName(int f) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%05d.png", f);
+    return name;
+}
+
+bool writeFrame(const TestSetOptions& options, const std::string& name, const cv::Mat& frame) {
+    if (writePicture(options.output / name, frame)) return true;
+    std::fprintf(stderr, "\nerror: %s: cannot be written\n", (options.output / name).string().c_str());
+    return false;
+}
+
+void writeCorners(std::ostream& out, const std::vector<cv::Point2f>& corners) {
+    for (const auto& c : corners)
+        out << ',' << c.x << ',' << c.y;
+    out << '\n';
+}
+
+// One print per frame under a random pose and the camera's troubles (none when calm).
+bool writePlainFrames(const TestSetOptions& options, TestMaterial& m, ProgressBar& progress) {
+    m.truth << "frame,print,tilt_deg,roll_deg,fill,blur_px,noise,gain,occluded,tl_x,tl_y,tr_x,tr_y,br_x,br_y,"
+               "bl_x,bl_y\n";
     const cv::Size size(640, 480);
-    const auto camera =
-        engine::tracking::CameraIntrinsics::fromFieldOfView(size.width, size.height, options.fovDeg);
+    const auto camera = engine::tracking::CameraIntrinsics::fromFieldOfView(size.width, size.height, options.fovDeg);
     cv::RNG rng(options.seed);
-    ProgressBar progress(stderr, options.frames);
     for (int f = 0; f < options.frames; ++f) {
         if (f % 10 == 0) progress.show(f, "frame " + std::to_string(f));
-        const size_t which = size_t(rng.uniform(0, int(prints.size())));
-        const cv::Mat& print = prints[which];
+        const size_t which = size_t(rng.uniform(0, int(m.prints.size())));
+        const cv::Mat& print = m.prints[which];
         synthetic::PrintView view;
         view.tiltDeg = rng.uniform(0.0, options.maxTiltDeg);
         view.rollDeg = rng.uniform(-180.0, 180.0);
@@ -95,24 +123,56 @@ int makeTestSet(const TestSetOptions& options) {
             troubles.occludedShare = rng.uniform(0.0, 1.0) < 0.25 ? rng.uniform(0.1, 0.4) : 0;
             troubles.seed = options.seed * 100003 + uint64_t(f);
         }
-        cv::Mat frame = synthetic::makeBackground(size, rng.uniform(0, 1000), backgrounds);
+        cv::Mat frame = synthetic::makeBackground(size, rng.uniform(0, 1000), m.backgrounds);
         synthetic::drawPrint(frame, print, geometry.homography);
         synthetic::applyTroubles(frame, geometry.corners, troubles);
 
-        char name[32];
-        std::snprintf(name, sizeof name, "frame_%05d.png", f);
-        if (!writePicture(options.output / name, frame)) {
-            std::fprintf(stderr, "\nerror: %s: cannot be written\n",
-                         (options.output / name).string().c_str());
-            return 1;
-        }
-        truth << name << ',' << options.prints[which].filename().string() << ',' << view.tiltDeg << ','
-              << view.rollDeg << ',' << view.fill << ',' << troubles.motionBlurPx << ','
-              << troubles.noiseSigma << ',' << troubles.gain << ',' << troubles.occludedShare;
-        for (const auto& c : geometry.corners)
-            truth << ',' << c.x << ',' << c.y;
-        truth << '\n';
+        const std::string name = frameName(f);
+        if (!writeFrame(options, name, frame)) return false;
+        m.truth << name << ',' << options.prints[which].filename().string() << ',' << view.tiltDeg << ','
+                << view.rollDeg << ',' << view.fill << ',' << troubles.motionBlurPx << ',' << troubles.noiseSigma
+                << ',' << troubles.gain << ',' << troubles.occludedShare;
+        writeCorners(m.truth, geometry.corners);
     }
+    return true;
+}
+
+// Frames like a phone's (see hard_views.h): one line of truth per print in the frame, distractors
+// named "distractor".
+bool writeHardFrames(const TestSetOptions& options, TestMaterial& m, ProgressBar& progress) {
+    m.truth << "frame,kind,print,tilt_deg,roll_deg,area_share,visible_share,blur_px,motion_blur,gamma,exposure,"
+               "jpeg_quality,tl_x,tl_y,tr_x,tr_y,br_x,br_y,bl_x,bl_y\n";
+    std::vector<cv::Mat> distractors;
+    for (int i = 0; i < options.distractors; ++i)
+        distractors.push_back(synthetic::makePrint(options.seed * 1000 + 50000 + uint64_t(i)));
+    synthetic::HardViewSettings settings;
+    settings.fovDeg = options.fovDeg;
+    settings.maxTiltDeg = options.maxTiltDeg;
+    for (int f = 0; f < options.frames; ++f) {
+        if (f % 10 == 0) progress.show(f, "frame " + std::to_string(f));
+        const auto frame =
+            synthetic::makeHardFrame(m.prints, distractors, m.backgrounds, settings, options.seed * 100003 + uint64_t(f));
+        const std::string name = frameName(f);
+        if (!writeFrame(options, name, frame.bgr)) return false;
+        for (const auto& p : frame.prints) {
+            m.truth << name << ',' << synthetic::frameKindName(frame.kind) << ','
+                    << (p.target < 0 ? std::string("distractor") : options.prints[size_t(p.target)].filename().string())
+                    << ',' << p.tiltDeg << ',' << p.rollDeg << ',' << p.areaShare << ',' << p.visibleShare << ','
+                    << frame.blurPx << ',' << int(frame.motionBlur) << ',' << frame.gamma << ',' << frame.exposure
+                    << ',' << frame.jpegQuality;
+            writeCorners(m.truth, p.corners);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int makeTestSet(const TestSetOptions& options) {
+    TestMaterial material;
+    if (!prepare(options, material)) return 1;
+    ProgressBar progress(stderr, options.frames);
+    if (!(options.hard ? writeHardFrames : writePlainFrames)(options, material, progress)) return 1;
     progress.show(options.frames, "done");
     progress.finish();
     std::printf("wrote %d frames and truth.csv to %s\n", options.frames, options.output.string().c_str());

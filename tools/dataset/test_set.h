@@ -26,10 +26,12 @@ struct TestSetOptions {
     double maxTiltDeg = 70;
     double fovDeg = 60;
     bool calm = false; ///< no blur, noise, light change or occlusion
+    bool hard = false; ///< frames like a phone's: uneven light, gamma, JPEG, two prints, distractors
+    int distractors = 8; ///< generated prints that are not targets (hard frames)
     std::filesystem::path output;
 };
 
-/// Writes frame_NNNNN.png files and truth.csv (one line per frame: the print and its corners).
+/// Writes frame_NNNNN.png files and truth.csv (one line per print in a frame: which, how seen, corners).
 int makeTestSet(const TestSetOptions& options);
 
 } // namespace vestro_dataset

@@ -274,6 +274,24 @@ TEST_F(Bundles, RefusesArchivesOverTheUnpackedSizeLimit) {
     EXPECT_NE(ContentBundle::load(rt, file, err), nullptr) << err;
 }
 
+// Bundles are committed next to their sources: packing the same files again, whenever their
+// times say they were written, gives the same bytes.
+TEST_F(Bundles, TheSameFilesPackToTheSameBytes) {
+    const auto packed = [&](const char* name) {
+        const std::string out = (dir / name).string();
+        std::string err;
+        EXPECT_TRUE(bundle::pack((dir / "src").string(), out, err)) << err;
+        std::ifstream in(out, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::ofstream(dir / "src" / "manifest.json") << kManifest;
+    std::ofstream(dir / "src" / "clip.txt") << "sound";
+    const std::string first = packed("first.bundle");
+    for (const char* file : {"manifest.json", "clip.txt"})
+        fs::last_write_time(dir / "src" / file, fs::file_time_type::clock::now() - std::chrono::hours(30));
+    EXPECT_EQ(packed("second.bundle"), first);
+}
+
 TEST(BundleEntryNames, SafeAndUnsafe) {
     for (const char* ok : {"manifest.json", "meshes/car.gltf", "a/b/c.png", "..name", "x..y/z"})
         EXPECT_TRUE(bundle::isSafeEntryName(ok)) << ok;

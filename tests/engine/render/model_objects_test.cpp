@@ -3,6 +3,8 @@
 
 #include "engine/animation/animation_system.h"
 #include "engine/animation/animator.h"
+#include "engine/bundle/bundle_archive.h"
+#include "engine/bundle/content_bundle.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_file.h"
 #include "engine/core/transform.h"
@@ -21,6 +23,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -111,18 +114,37 @@ TEST_F(ModelObjectsTest, NodesAreObjectsFoundByNameAfterInstantiateWithTheConten
     EXPECT_NEAR(tip->transform().position().x, 3.0f, 1e-5f);
 }
 
-// A bundle unpacked on a worker has its models decoded there: building its objects on the main
-// thread reads no model file (here the file is gone by then).
-TEST_F(ModelObjectsTest, ModelsDecodedOnAWorkerAreBuiltWithoutReadingThemAgain) {
-    const AssetPreparation* preparation = rt.service<AssetPreparation>();
-    ASSERT_TRUE(preparation);
-    AssetPreparation::Adopt adopt;
-    std::thread worker([&] { adopt = preparation->prepare(dir_.string()); });
-    worker.join();
-    std::filesystem::remove(dir_ / "tube.glb");
-    adopt(rt);
-    load(R"({"name": "Hero", "model": "tube.glb"})");
-    EXPECT_TRUE(findNode(*rt.find("Hero"), "Bone2"));
+// A bundle request decodes the bundle's models on its worker: the main thread builds the objects
+// without reading a model file (a step after the decoding removes the file) and only uploads the
+// mesh at its first draw.
+TEST_F(ModelObjectsTest, ABundleRequestDecodesItsModelsOnItsWorker) {
+    std::filesystem::create_directories(dir_ / "src" / "models");
+    std::filesystem::copy_file(dir_ / "tube.glb", dir_ / "src" / "models" / "tube.glb");
+    std::ofstream(dir_ / "src" / "manifest.json") << R"({"format": "vestro-bundle", "version": 1,
+        "templates": [{"name": "Hero", "model": "models/tube.glb", "position": [0, 0, 0]}]})";
+    const std::string file = (dir_ / "hero.bundle").string();
+    std::string error;
+    ASSERT_TRUE(bundle::pack((dir_ / "src").string(), file, error)) << error;
+    std::thread::id preparedOn;
+    rt.service<AssetPreparation>()->steps.push_back([&preparedOn](const std::string& folder) {
+        preparedOn = std::this_thread::get_id();
+        std::filesystem::remove(std::filesystem::path(folder) / "models" / "tube.glb");
+        return AssetPreparation::Adopt();
+    });
+    load("");
+    auto request = BundleRequest::load(file);
+    for (int i = 0; i < 500 && !request.isDone(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(request.isDone());
+    ASSERT_FALSE(request.failed()) << request.error();
+    EXPECT_NE(preparedOn, std::thread::id());
+    EXPECT_NE(preparedOn, std::this_thread::get_id());
+
+    SceneObject& hero = rt.instantiate(*request.bundle()->templateNamed("Hero"));
+    ASSERT_TRUE(findNode(hero, "Bone2"));
+    frame();
+    ASSERT_EQ(system_->drawList().meshes.size(), 1u);
+    EXPECT_GT(system_->renderer().stats().triangles, 0);
 }
 
 TEST_F(ModelObjectsTest, ABrokenModelIsALoadErrorNamingTheFile) {

@@ -30,6 +30,20 @@ cv::Mat makeBackground(cv::Size size, int which) {
     return synthetic::makeBackground(size, which, photos);
 }
 
+const std::vector<cv::Mat>& photographs() {
+    static const std::vector<cv::Mat> photos = [] {
+        std::vector<cv::Mat> p;
+        for (const char* name : {"building.jpg", "fruits.jpg", "baboon.jpg", "starry_night.jpg", "home.jpg",
+                                 "messi5.jpg", "leuvenA.jpg", "aero1.jpg", "butterfly.jpg", "orange.jpg",
+                                 "apple.jpg", "board.jpg"}) {
+            cv::Mat m = samplePicture(name);
+            if (!m.empty()) p.push_back(m);
+        }
+        return p;
+    }();
+    return photos;
+}
+
 cv::Mat toGray(const cv::Mat& bgr) {
     if (bgr.channels() == 1) return bgr.clone();
     cv::Mat gray;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace engine::tracking::testing {
 
@@ -26,6 +27,9 @@ cv::Mat samplePicture(const std::string& name);
 
 /// A cluttered 640x480-ish BGR background: one of four sample photographs, or generated clutter.
 cv::Mat makeBackground(cv::Size size, int which = 0);
+
+/// A dozen sample photographs of varied scenes (empty when the package is not installed).
+const std::vector<cv::Mat>& photographs();
 
 cv::Mat toGray(const cv::Mat& bgr);
 

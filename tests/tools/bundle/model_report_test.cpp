@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -43,6 +44,43 @@ TEST(ModelReport, ListsNodesJointsClipsAndTrianglesAndWarnsAboutWhatIsNotDrawn) 
     EXPECT_FALSE(vestro::tools::reportModels(tmp.path().string(), {"broken.gltf"}, refused));
     EXPECT_NE(refused.str().find("model broken.gltf: REFUSED: "), std::string::npos) << refused.str();
     EXPECT_NE(refused.str().find("node 3 does not exist"), std::string::npos) << refused.str();
+}
+
+// What the runtime leaves out or can't read is named: morph targets (drawn without them), texture
+// transforms the file requires (refused; merely used, they are ignored, above) and sparse
+// accessors (refused).
+TEST(ModelReport, NamesMorphTargetsTextureTransformsAndSparseAccessors) {
+    const vestro::testing::TempFolder tmp{"model-report"};
+    const nlohmann::json tube = vestro::testing::tubeGltf();
+    const int positions = tube["meshes"][0]["primitives"][0]["attributes"]["POSITION"];
+    struct Case {
+        const char* file;
+        std::function<void(nlohmann::json&)> change;
+        const char* expected;
+    } cases[] = {
+        {"morph.gltf",
+         [&](nlohmann::json& m) { m["meshes"][0]["primitives"][0]["targets"] = {{{"POSITION", positions}}}; },
+         "  warning: mesh Tube primitive 0 has morph targets; drawn without them"},
+        {"needs_transform.gltf",
+         [](nlohmann::json& m) { m["extensionsUsed"] = m["extensionsRequired"] = {"KHR_texture_transform"}; },
+         "needs the extension KHR_texture_transform, which is not supported"},
+        {"sparse.gltf",
+         [&](nlohmann::json& m) {
+             m["accessors"][positions]["sparse"] = {
+                 {"count", 1},
+                 {"indices", {{"bufferView", m["accessors"][positions]["bufferView"]}, {"componentType", 5125}}},
+                 {"values", {{"bufferView", m["accessors"][positions]["bufferView"]}}}};
+         },
+         "is sparse (not supported)"},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json model = tube;
+        c.change(model);
+        write(tmp.path() / c.file, model.dump());
+        std::ostringstream out;
+        vestro::tools::reportModels(tmp.path().string(), {c.file}, out);
+        EXPECT_NE(out.str().find(c.expected), std::string::npos) << c.file << ":\n" << out.str();
+    }
 }
 
 } // namespace

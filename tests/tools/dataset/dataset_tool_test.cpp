@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -177,6 +178,35 @@ TEST_F(DatasetToolTest, TestSetFramesMatchTheirGroundTruth) {
     }
     EXPECT_EQ(frames, 40);
     EXPECT_GE(checked, 3) << "too few frames of fair size to check";
+}
+
+// Phone-like frames: one truth line per print (targets by file name, the others "distractor"),
+// every frame written; they cannot also be calm.
+TEST_F(DatasetToolTest, HardTestSetNamesEveryPrintInEachFrame) {
+    const auto a = (folder_.path() / "a.png").string(), b = (folder_.path() / "b.png").string();
+    ASSERT_EQ(runTool("print --seed 31 --width 640 --height 480 -o " + a).exitCode, 0);
+    ASSERT_EQ(runTool("print --seed 32 --width 640 --height 480 -o " + b).exitCode, 0);
+    const auto set = folder_.path() / "hard";
+    EXPECT_NE(runTool("testset " + a + " --hard --calm -o " + set.string()).exitCode, 0);
+    const ToolRun made = runTool("testset " + a + " " + b + " --hard --frames 30 --seed 3 -o " + set.string());
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+
+    std::ifstream truth(set / "truth.csv");
+    std::string line;
+    std::getline(truth, line);
+    EXPECT_EQ(line.rfind("frame,kind,print,", 0), 0u) << line;
+    std::set<std::string> frames, kinds, prints;
+    while (std::getline(truth, line)) {
+        const auto cells = splitCsv(line);
+        ASSERT_EQ(cells.size(), 20u) << line;
+        frames.insert(cells[0]);
+        kinds.insert(cells[1]);
+        prints.insert(cells[2]);
+        EXPECT_TRUE(std::filesystem::exists(set / cells[0])) << cells[0];
+    }
+    EXPECT_EQ(frames.size(), 30u);
+    EXPECT_EQ(prints, (std::set<std::string>{"a.png", "b.png", "distractor"}));
+    EXPECT_GE(kinds.size(), 3u);
 }
 
 } // namespace

@@ -1,0 +1,155 @@
+// Cold recognition (each frame alone) on frames made the way real phone frames look (see
+// hard_views.h): four target prints, distractor prints that are not targets, photographs behind.
+// Reports the rate by tilt, by size, by visibility and by kind of frame, false positives, the
+// median corner error and the time per frame, for our tracker and for the plain ORB pipeline on the
+// same frames. A print counts as recognised when it is reported with a median corner error of at
+// most 10 px; a report of a print that is not in the frame, or one further off, is a false positive.
+
+#include "baseline_pipeline.h"
+#include "platform/ar_tracking/dataset_builder.h"
+#include "platform/ar_tracking/hard_views.h"
+#include "platform/ar_tracking/tracking_core.h"
+#include "synthetic_scene.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace engine::tracking;
+namespace hard = engine::tracking::synthetic;
+
+struct Tally {
+    int seen = 0, found = 0;
+    double rate() const { return seen ? double(found) / seen : 0; }
+};
+
+// One pipeline's results over the frames, binned.
+struct Report {
+    std::map<std::string, Tally> bins;
+    int falsePositives = 0;
+    std::vector<double> cornerErrors, ms;
+
+    void count(const hard::PlacedPrint& p, hard::FrameKind kind, bool found) {
+        static const double tiltEdges[] = {35, 45, 55, 65, 90};
+        static const char* tiltNames[] = {"tilt 0-35", "tilt 35-45", "tilt 45-55", "tilt 55-65", "tilt 65+"};
+        const size_t t = size_t(std::find_if(std::begin(tiltEdges), std::end(tiltEdges),
+                                             [&](double e) { return p.tiltDeg < e; }) - std::begin(tiltEdges));
+        const char* size = p.areaShare < 0.25 ? "size 12-25 %" : p.areaShare < 0.45 ? "size 25-45 %" : "size 45-70 %";
+        const char* visible = p.visibleShare >= 0.98 ? "whole in frame" : "partly outside";
+        for (const std::string& bin : {std::string("all"), std::string(tiltNames[std::min<size_t>(t, 4)]),
+                                       std::string(size), std::string(visible),
+                                       std::string("kind ") + hard::frameKindName(kind)}) {
+            ++bins[bin].seen;
+            bins[bin].found += found;
+        }
+    }
+};
+
+double median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Scores one pipeline's homographies (print or reference px -> frame px) against the frame's truth.
+void score(Report& report, const hard::HardFrame& frame, const std::vector<std::optional<cv::Matx33d>>& found,
+           const std::vector<std::vector<cv::Point2f>>& localCorners) {
+    std::vector<bool> placed(found.size(), false);
+    for (const auto& p : frame.prints) {
+        if (p.target < 0) continue;
+        placed[size_t(p.target)] = true;
+        const auto& h = found[size_t(p.target)];
+        double error = 1e9;
+        if (h) {
+            std::vector<cv::Point2f> corners;
+            cv::perspectiveTransform(localCorners[size_t(p.target)], corners, cv::Mat(*h));
+            error = hard::medianCornerError(corners, p.corners);
+        }
+        const bool ok = error <= 10;
+        report.count(p, frame.kind, ok);
+        if (ok) report.cornerErrors.push_back(error);
+        if (h && !ok) ++report.falsePositives;
+    }
+    for (size_t t = 0; t < found.size(); ++t)
+        report.falsePositives += found[t] && !placed[t];
+}
+
+void printTable(const Report& ours, const Report& orb, int frames) {
+    std::printf("\nhard views: %d frames, cold, one thread\n%-18s %8s %8s %8s\n", frames, "prints", "count",
+                "ours", "ORB");
+    for (const auto& [bin, tally] : ours.bins)
+        std::printf("%-18s %8d %7.1f%% %7.1f%%\n", bin.c_str(), tally.seen, 100 * tally.rate(),
+                    100 * orb.bins.at(bin).rate());
+    std::printf("%-18s %8s %8d %8d\n", "false positives", "", ours.falsePositives, orb.falsePositives);
+    std::printf("%-18s %8s %7.2fpx %7.2fpx\n", "corner error (med)", "", median(ours.cornerErrors),
+                median(orb.cornerErrors));
+    std::printf("%-18s %8s %7.1fms %7.1fms\n\n", "time per frame", "", median(ours.ms), median(orb.ms));
+}
+
+template <typename F> std::vector<std::optional<cv::Matx33d>> timedRun(Report& report, F&& run) {
+    const auto start = std::chrono::steady_clock::now();
+    auto found = run();
+    report.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    return found;
+}
+
+void BM_HardViews(benchmark::State& state) {
+    const size_t targetCount = size_t(state.range(0));
+    const int frames = int(state.range(1));
+    cv::setNumThreads(1);
+    std::vector<cv::Mat> prints, distractors;
+    std::vector<TargetRecord> targets;
+    std::vector<std::vector<cv::Point2f>> printCorners, referenceCorners;
+    for (size_t i = 0; i < targetCount; ++i) {
+        prints.push_back(testing::makePrint(500 + i));
+        targets.push_back(buildTarget(prints.back(), "print" + std::to_string(i), 20, "print"));
+        const cv::Size2f s(prints.back().size());
+        printCorners.push_back({{0, 0}, {s.width, 0}, {s.width, s.height}, {0, s.height}});
+        referenceCorners.push_back(targets.back().corners());
+    }
+    for (uint64_t i = 0; i < 8; ++i)
+        distractors.push_back(testing::makePrint(3000 + i));
+    const bench_tracking::BaselinePipeline orb(prints, false);
+    TrackingCore core(targets, CameraIntrinsics::fromFieldOfView(640, 480, 60));
+    const hard::HardViewSettings settings;
+    Report ours, plain;
+    for (auto _ : state) {
+        for (int f = 0; f < frames; ++f) {
+            const auto frame = hard::makeHardFrame(prints, distractors, testing::photographs(), settings, uint64_t(f));
+            const cv::Mat gray = testing::toGray(frame.bgr);
+            const auto mine = timedRun(ours, [&] {
+                core.reset();
+                core.process(gray, 0);
+                std::vector<std::optional<cv::Matx33d>> found(targetCount);
+                for (size_t t = 0; t < targetCount; ++t)
+                    if (core.seen(int(t))) found[t] = core.homography(int(t));
+                return found;
+            });
+            score(ours, frame, mine, referenceCorners);
+            score(plain, frame, timedRun(plain, [&] { return orb.detect(gray); }), printCorners);
+        }
+    }
+    printTable(ours, plain, frames);
+    state.counters["rate"] = ours.bins["all"].rate();
+    state.counters["orb_rate"] = plain.bins["all"].rate();
+    state.counters["false_positives"] = ours.falsePositives;
+    state.counters["corner_median_px"] = median(ours.cornerErrors);
+    state.counters["median_ms"] = median(ours.ms);
+    cv::setNumThreads(-1);
+}
+
+} // namespace
+
+BENCHMARK(BM_HardViews)
+    ->ArgNames({"prints", "frames"})
+    ->Args({4, 400})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
