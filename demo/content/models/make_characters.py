@@ -218,6 +218,10 @@ def fairy():
     return critter(dotted((250, 235, 250), (190, 150, 240)), "wings", (200, 240, 255))
 
 
+def giant():
+    return critter(dotted((120, 170, 90), (80, 120, 60), band=(90, 60, 40)), "snout", (150, 190, 120))
+
+
 # --- dinosaurs ---
 
 def scaled(base, spots):
@@ -355,6 +359,23 @@ def nod_mark(u, v):  # a down arrow: "nod"
     return (abs(u) < 0.12 and -0.5 < v < 0.15) or (0.05 < v < 0.5 and abs(u) < 0.5 - v)
 
 
+def red_flash():
+    """The flash over the screen at a tap: red, half see-through, stronger at the edges."""
+    def pixel(x, y):
+        edge = max(abs(x - 31.5), abs(y - 31.5)) / 31.5
+        return (230, 30, 30, int(60 + 120 * edge ** 2))
+    return png(64, 64, pixel)
+
+
+def meter_png():
+    return png(8, 8, lambda x, y: (255, 255, 255, 255))
+
+
+def grunt(t):
+    f = 110 + 60 * math.exp(-6 * t)
+    return math.exp(-4 * t) * (math.sin(2 * math.pi * f * t) + 0.4 * math.sin(2 * math.pi * 2.7 * f * t)) / 1.4
+
+
 def skin_png(pixel):
     return png(128, 64, lambda x, y: pixel(x, y) + (255,))
 
@@ -381,4 +402,8 @@ MODELS.update({name: (lambda p=pixel: skin_png(p), "tap_friends/skins/%s.png" % 
                for name, pixel in CHICK_SKINS.items()})
 MODELS.update({name: (lambda p=pixel: skin_png(p), "bird_garden/skins/%s.png" % name)
                for name, pixel in BIRD_SKINS.items()})
+MODELS.update({"giant": (giant, "grumpy_giant/models/giant.glb"),
+               "red_flash": (red_flash, "grumpy_giant/pictures/red_flash.png"),
+               "meter": (meter_png, "grumpy_giant/pictures/meter.png"),
+               "grunt": (lambda: wav(0.5, grunt), "grumpy_giant/sounds/grunt.wav")})
 MODELS.update({"bird": (bird, "bird_garden/models/bird.glb"), "fairy": (fairy, "bird_garden/models/fairy.glb")})
