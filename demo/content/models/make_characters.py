@@ -367,10 +367,6 @@ def red_flash():
     return png(64, 64, pixel)
 
 
-def meter_png():
-    return png(8, 8, lambda x, y: (255, 255, 255, 255))
-
-
 def grunt(t):
     f = 110 + 60 * math.exp(-6 * t)
     return math.exp(-4 * t) * (math.sin(2 * math.pi * f * t) + 0.4 * math.sin(2 * math.pi * 2.7 * f * t)) / 1.4
@@ -404,6 +400,5 @@ MODELS.update({name: (lambda p=pixel: skin_png(p), "bird_garden/skins/%s.png" % 
                for name, pixel in BIRD_SKINS.items()})
 MODELS.update({"giant": (giant, "grumpy_giant/models/giant.glb"),
                "red_flash": (red_flash, "grumpy_giant/pictures/red_flash.png"),
-               "meter": (meter_png, "grumpy_giant/pictures/meter.png"),
                "grunt": (lambda: wav(0.5, grunt), "grumpy_giant/sounds/grunt.wav")})
 MODELS.update({"bird": (bird, "bird_garden/models/bird.glb"), "fairy": (fairy, "bird_garden/models/fairy.glb")})
