@@ -11,7 +11,9 @@
 #include "catalogue/scroolable.h"
 #include "catalogue/view_content.h"
 
-void registerCatalogueTypes(engine::TypeRegistry& r) {
+namespace {
+// The catalogue loaders and the product detail.
+void registerLoaders(engine::TypeRegistry& r) {
     r.type<loadAlldata2>("loadAlldata2")
         .field("MD", &loadAlldata2::MD)
         .field("dataAllwww", &loadAlldata2::dataAllwww);
@@ -25,7 +27,10 @@ void registerCatalogueTypes(engine::TypeRegistry& r) {
         .field("MD", &viewContent::MD)
         .field("detailImage", &viewContent::detailImage)
         .field("detailNavigator", &viewContent::detailNavigator);
+}
 
+// The two layout fitters of the product grid.
+void registerLayouts(engine::TypeRegistry& r) {
     r.type<layoutControl>("layoutControl")
         .field("Gl", &layoutControl::Gl)
         .field("cellsizeX", &layoutControl::cellsizeX)
@@ -44,6 +49,10 @@ void registerCatalogueTypes(engine::TypeRegistry& r) {
         .field("parentObj", &layoutcontrol2::parentObj)
         .field("setup", &layoutcontrol2::setup)
         .operation("layoutEdit", &layoutcontrol2::layoutEdit);
+}
+
+// The screens' smaller parts: scrolling, links, the exit prompt, music, the category buttons.
+void registerScreenParts(engine::TypeRegistry& r) {
     r.type<scroolable>("scroolable").field("handle", &scroolable::handle).field("val", &scroolable::val);
     r.type<OpenLink>("OpenLink").operation("OpenMyLink", &OpenLink::OpenMyLink);
     r.type<backExit>("backExit")
@@ -61,4 +70,11 @@ void registerCatalogueTypes(engine::TypeRegistry& r) {
         .field("TextSprites", &BtnCategoryLayout::TextSprites)
         .field("sb", &BtnCategoryLayout::sb)
         .operation("pilihCategory", &BtnCategoryLayout::pilihCategory);
+}
+} // namespace
+
+void registerCatalogueTypes(engine::TypeRegistry& r) {
+    registerLoaders(r);
+    registerLayouts(r);
+    registerScreenParts(r);
 }

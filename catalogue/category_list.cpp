@@ -6,6 +6,25 @@
 
 namespace catalogue {
 
+namespace {
+// The record's category, when it parses and its id may name cache files; else logged.
+std::optional<CategoryRecord> categoryOf(const std::string& record, const std::string& who) {
+    ParseProblem problem;
+    auto category = parseCategory(record, problem);
+    if (!category) {
+        engine::Log::write(who + ": skipped a " + problem.reason);
+        return std::nullopt;
+    }
+    if (!isSafeFileName(category->id)) {
+        // The id becomes part of the cache's file names.
+        engine::Log::write(who + ": refused category id '" + category->id +
+                           "': it would leave the cache folder");
+        return std::nullopt;
+    }
+    return category;
+}
+} // namespace
+
 void applyCategories(maindata& md, const std::string& listText, const std::string& who,
                      const std::vector<std::string>& first) {
     if (!md.DropDownObj) {
@@ -19,18 +38,8 @@ void applyCategories(maindata& md, const std::string& listText, const std::strin
     md.DropDownObj->addOptions(first);
     md.categoriesId.clear();
     for (const std::string& record : splitItems(listText, kRecordEnd)) {
-        ParseProblem problem;
-        auto category = parseCategory(record, problem);
-        if (!category) {
-            engine::Log::write(who + ": skipped a " + problem.reason);
-            continue;
-        }
-        if (!isSafeFileName(category->id)) {
-            // The id becomes part of the cache's file names.
-            engine::Log::write(who + ": refused category id '" + category->id +
-                               "': it would leave the cache folder");
-            continue;
-        }
+        auto category = categoryOf(record, who);
+        if (!category) continue;
         md.categoriesId.push_back(category->id);
         md.DropDownObj->addOption(category->name);
     }

@@ -68,6 +68,29 @@ void loadAlldata::onFrame() {
 engine::Task loadAlldata::getAllData() {
     using namespace catalogue;
     const engine::Ref<maindata> md = MD;
+    Answer page;
+    co_await obtainLists(md, page);
+    if (!md) co_return;
+    if (!page || page.text.empty()) {
+        showLoading(*md, false);
+        engine::destroy(object());
+        co_return;
+    }
+
+    showLoading(*md, true);
+    std::vector<ProductRecord> products = productsOf(page.text, "loadAlldata");
+    if (products.size() > kTilesPerPage) products.resize(kTilesPerPage);
+    dataAllwww = splitItems(page.text, kRecordEnd);
+    co_await placeRecords(md, products);
+    if (!md) co_return;
+    co_await loadThumbnails(md, products);
+    if (!md) co_return;
+    showLoading(*md, false);
+    engine::destroy(object());
+}
+
+engine::Task loadAlldata::obtainLists(engine::Ref<maindata> md, catalogue::Answer& page) {
+    using namespace catalogue;
     const std::string day = today();
     resetPageBar(*md);
 
@@ -86,48 +109,45 @@ engine::Task loadAlldata::getAllData() {
     if (answer) applyProductCount(*md, answer.text, "loadAlldata");
     showLoading(*md, false);
 
-    co_await obtainAnswer(md, dailyProductPageStep(*md, day), www, answer);
-    if (!md) co_return;
-    if (!answer || answer.text.empty()) {
-        showLoading(*md, false);
-        engine::destroy(object());
-        co_return;
+    co_await obtainAnswer(md, dailyProductPageStep(*md, day), www, page);
+}
+
+void loadAlldata::placeRecord(maindata& md, const catalogue::ProductRecord& product) {
+    if (engine::SceneObject* frame = rowChild(md, posTemplate, spliterTemplate)) {
+        if (auto* label = frame->child(0))
+            if (auto* text = label->getComponent<engine::Text>()) text->text = product.subtitle;
+        if (auto* button = frame->child(1)) button->setName(product.id);
+        frame->setActive(true);
     }
+    if (auto* image = rowChild(md, posTemplate, spliterTemplate + kColumns)) image->setActive(true);
+}
 
-    showLoading(*md, true);
-    std::vector<ProductRecord> products = productsOf(answer.text, "loadAlldata");
-    if (products.size() > kTilesPerPage) products.resize(kTilesPerPage);
-    dataAllwww = splitItems(answer.text, kRecordEnd);
-
+engine::Task loadAlldata::placeRecords(engine::Ref<maindata> md,
+                                       std::vector<catalogue::ProductRecord> products) {
     engine::SceneObject* content = md->sr ? md->sr->object().child(0) : nullptr;
     const float w = content && content->rectTransform() ? content->rectTransform()->size().x : 0;
     heightScroll = 0.005f * w;
     for (std::size_t i = 0; i < products.size(); ++i) {
         posTemplate = static_cast<int>(i) / kColumns;
         spliterTemplate = static_cast<int>(i) % kColumns;
-        if (engine::SceneObject* frame = rowChild(*md, posTemplate, spliterTemplate)) {
-            if (auto* label = frame->child(0))
-                if (auto* text = label->getComponent<engine::Text>()) text->text = products[i].subtitle;
-            if (auto* button = frame->child(1)) button->setName(products[i].id);
-            frame->setActive(true);
-        }
-        if (auto* image = rowChild(*md, posTemplate, spliterTemplate + kColumns)) image->setActive(true);
+        placeRecord(*md, products[i]);
         if (i == 0 || i == 2 || i == 5 || i == 6) heightScroll += 0.39f * w;
         co_await engine::seconds(0.2);
         if (!md) co_return;
     }
     if (content && content->rectTransform())
         content->rectTransform()->setSize({content->rectTransform()->size().x, heightScroll});
+}
 
+engine::Task loadAlldata::loadThumbnails(engine::Ref<maindata> md,
+                                         std::vector<catalogue::ProductRecord> products) {
     for (std::size_t i = 0; i < products.size(); ++i) {
         const int row = static_cast<int>(i) / kColumns;
         const int column = static_cast<int>(i) % kColumns;
-        co_await loadTileThumbnail(md, rowChild(*md, row, column + kColumns), products[i], www, "loadAlldata",
-                                   true);
+        co_await catalogue::loadTileThumbnail(md, rowChild(*md, row, column + kColumns), products[i], www,
+                                              "loadAlldata", true);
         if (!md) co_return;
         co_await engine::seconds(0.2);
         if (!md) co_return;
     }
-    showLoading(*md, false);
-    engine::destroy(object());
 }

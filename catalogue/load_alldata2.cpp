@@ -20,6 +20,31 @@ void loadAlldata2::onCreate() {
 engine::Task loadAlldata2::getAllData() {
     using namespace catalogue;
     const engine::Ref<maindata> md = MD;
+    Answer page;
+    co_await obtainLists(md, page);
+    if (!md) co_return;
+    showLoading(*md, false);
+    if (!page || page.text.empty()) {
+        engine::destroy(object());
+        co_return;
+    }
+
+    showLoading(*md, true);
+    std::vector<ProductRecord> products = productsOf(page.text, "loadAlldata2");
+    if (products.size() > kTilesPerPage) {
+        engine::Log::write("loadAlldata2: the page holds " + std::to_string(products.size()) +
+                           " products; the list shows the first " + std::to_string(kTilesPerPage));
+        products.resize(kTilesPerPage);
+    }
+    dataAllwww = splitItems(page.text, kRecordEnd);
+    co_await showProductTiles(md, std::move(products), www, "loadAlldata2");
+    if (!md) co_return;
+    showLoading(*md, false);
+    engine::destroy(object());
+}
+
+engine::Task loadAlldata2::obtainLists(engine::Ref<maindata> md, catalogue::Answer& page) {
+    using namespace catalogue;
     resetPageBar(*md);
 
     Answer answer;
@@ -38,30 +63,5 @@ engine::Task loadAlldata2::getAllData() {
     if (answer) applyProductCount(*md, answer.text, "loadAlldata2");
     showLoading(*md, false);
 
-    co_await obtainAnswer(md, productPageStep(*md), www, answer);
-    if (!md) co_return;
-    showLoading(*md, false);
-    if (!answer || answer.text.empty()) {
-        engine::destroy(object());
-        co_return;
-    }
-
-    showLoading(*md, true);
-    std::vector<ProductRecord> products = productsOf(answer.text, "loadAlldata2");
-    if (products.size() > kTilesPerPage) {
-        engine::Log::write("loadAlldata2: the page holds " + std::to_string(products.size()) +
-                           " products; the list shows the first " + std::to_string(kTilesPerPage));
-        products.resize(kTilesPerPage);
-    }
-    dataAllwww = splitItems(answer.text, kRecordEnd);
-    for (std::size_t i = 0; i < products.size(); ++i)
-        if (auto* tile = tileAt(*md, static_cast<int>(i))) fillTile(*tile, products[i]);
-
-    for (std::size_t i = 0; i < products.size(); ++i) {
-        if (md->sc) md->sc->setValue(md->sc->value() - 0.00001f);
-        co_await loadTileThumbnail(md, tileAt(*md, static_cast<int>(i)), products[i], www, "loadAlldata2");
-        if (!md) co_return;
-    }
-    showLoading(*md, false);
-    engine::destroy(object());
+    co_await obtainAnswer(md, productPageStep(*md), www, page);
 }

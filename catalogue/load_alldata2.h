@@ -4,6 +4,7 @@
 // product ids, product count, the page's (up to ten) products, then the thumbnails one after
 // another; then it destroys itself.
 
+#include "catalogue/answer_chain.h"
 #include "engine/web/web_request.h"
 #include "hub/maindata.h"
 
@@ -19,4 +20,8 @@ class loadAlldata2 : public engine::Component {
     void onCreate() override;
     /// The load; ends by destroying the loader.
     engine::Task getAllData();
+
+  private:
+    /// Categories, product ids and count, then the page's products into `page`.
+    engine::Task obtainLists(engine::Ref<maindata> md, catalogue::Answer& page);
 };

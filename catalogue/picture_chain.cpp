@@ -11,6 +11,23 @@ engine::TexturePtr pictureOf(const engine::WebRequest& r) {
     return r.failed() ? nullptr : r.texture();
 }
 
+// The first of two saved copies that gives a picture.
+engine::Task readSavedPicture(std::string url, std::string fallbackUrl, engine::WebRequest& www,
+                              engine::TexturePtr& out) {
+    www = engine::WebRequest::getTexture(url);
+    co_await www;
+    if ((out = pictureOf(www))) co_return;
+    www = engine::WebRequest::getTexture(fallbackUrl);
+    co_await www;
+    out = pictureOf(www);
+}
+
+// A downloaded picture is cached as a JPEG.
+void keepPicture(const engine::TexturePtr& picture, const std::string& file) {
+    auto jpeg = engine::encodeJpeg(*picture, 75);
+    if (jpeg.empty()) return;
+    if (auto wrote = engine::FileSystem::writeBytes(file, jpeg); !wrote) engine::Log::write(wrote.error);
+}
 } // namespace
 
 engine::Task obtainPicture(engine::Ref<maindata> md, PictureSources sources, engine::WebRequest& www,
@@ -18,14 +35,8 @@ engine::Task obtainPicture(engine::Ref<maindata> md, PictureSources sources, eng
     out = nullptr;
     if (!md) co_return;
     if (sources.packagedAfterDownloadUrl.empty()) sources.packagedAfterDownloadUrl = sources.packagedUrl;
-
     if (engine::FileSystem::fileExists(sources.cacheFile) || md->offline) {
-        www = engine::WebRequest::getTexture(sources.cacheUrl);
-        co_await www;
-        if ((out = pictureOf(www))) co_return;
-        www = engine::WebRequest::getTexture(sources.packagedUrl);
-        co_await www;
-        out = pictureOf(www);
+        co_await readSavedPicture(sources.cacheUrl, sources.packagedUrl, www, out);
         co_return;
     }
 
@@ -39,18 +50,10 @@ engine::Task obtainPicture(engine::Ref<maindata> md, PictureSources sources, eng
         www = engine::WebRequest();
     }
     if ((out = pictureOf(www))) {
-        auto jpeg = engine::encodeJpeg(*out, 75);
-        if (jpeg.empty()) co_return;
-        if (auto wrote = engine::FileSystem::writeBytes(sources.cacheFile, jpeg); !wrote)
-            engine::Log::write(wrote.error);
+        keepPicture(out, sources.cacheFile);
         co_return;
     }
-    www = engine::WebRequest::getTexture(sources.cacheUrl);
-    co_await www;
-    if ((out = pictureOf(www))) co_return;
-    www = engine::WebRequest::getTexture(sources.packagedAfterDownloadUrl);
-    co_await www;
-    out = pictureOf(www);
+    co_await readSavedPicture(sources.cacheUrl, sources.packagedAfterDownloadUrl, www, out);
 }
 
 void showPicture(engine::Image& image, const engine::TexturePtr& picture) {

@@ -32,4 +32,16 @@ engine::Task loadTileThumbnail(engine::Ref<maindata> md, engine::Ref<engine::Sce
     if (auto* image = tile->getComponent<engine::Image>()) showPicture(*image, picture);
 }
 
+engine::Task showProductTiles(engine::Ref<maindata> md, std::vector<ProductRecord> products,
+                              engine::WebRequest& www, std::string who) {
+    for (std::size_t i = 0; i < products.size(); ++i)
+        if (auto* tile = tileAt(*md, static_cast<int>(i))) fillTile(*tile, products[i]);
+
+    for (std::size_t i = 0; i < products.size(); ++i) {
+        if (md->sc) md->sc->setValue(md->sc->value() - 0.00001f);
+        co_await loadTileThumbnail(md, tileAt(*md, static_cast<int>(i)), products[i], www, who);
+        if (!md) co_return;
+    }
+}
+
 } // namespace catalogue

@@ -19,4 +19,9 @@ engine::Task loadTileThumbnail(engine::Ref<maindata> md, engine::Ref<engine::Sce
                                ProductRecord product, engine::WebRequest& www, std::string who,
                                bool listedNameInCache = false);
 
+/// Fills the list's tiles 0, 1, ... with the products, then loads their pictures one after another
+/// (the list's bar nudged before each).
+engine::Task showProductTiles(engine::Ref<maindata> md, std::vector<ProductRecord> products,
+                              engine::WebRequest& www, std::string who);
+
 } // namespace catalogue

@@ -126,11 +126,9 @@ void viewContent::fitPictureStrip(int pictures) {
         {width * static_cast<float>(std::max(1, pictures)), strip->rectTransform()->size().y});
 }
 
-engine::Task viewContent::getContentData() {
-    using namespace catalogue;
-    const engine::Ref<maindata> md = MD;
-    showLoading(*md, true);
-
+namespace {
+// The heart shows whether the product is a favourite (the favourites file is made when missing).
+engine::Task showHeart(engine::Ref<maindata> md) {
     const std::string favName = hub::favouritesFileName(md->brand);
     if (!engine::FileSystem::fileExists(md->thumbTexPath + favName))
         if (auto made = engine::FileSystem::writeText(md->thumbTexPath + favName, hub::kFavouritesSentinel);
@@ -144,12 +142,26 @@ engine::Task viewContent::getContentData() {
         if (auto* notLoved = md->loved->child(0)) notLoved->setActive(!favourite);
         if (auto* isLoved = md->loved->child(1)) isLoved->setActive(favourite);
     }
+}
+
+// The page stays as it is: only the busy indicator goes and the navigation comes back.
+void endWithoutDetail(maindata& md) {
+    catalogue::showLoading(md, false);
+    showNavigation(md);
+}
+} // namespace
+
+engine::Task viewContent::getContentData() {
+    using namespace catalogue;
+    const engine::Ref<maindata> md = MD;
+    showLoading(*md, true);
+    co_await showHeart(md);
+    if (!md) co_return;
 
     if (!isSafeFileName(md->productID)) {
         engine::Log::write("viewContent: refused product id '" + md->productID +
                            "': it would leave the cache folder");
-        showLoading(*md, false);
-        showNavigation(*md);
+        endWithoutDetail(*md);
         co_return;
     }
     Answer detail;
@@ -159,37 +171,59 @@ engine::Task viewContent::getContentData() {
     if (detail) record_ = parseDetail(detail.text, problem);
     if (!record_) {
         if (detail) engine::Log::write("viewContent: product " + md->productID + ": " + problem.reason);
-        showLoading(*md, false);
-        showNavigation(*md);
+        endWithoutDetail(*md);
         co_return;
     }
+    showDetail(*md);
+    showLoading(*md, false);
+    startTask(getImageTexture());
+}
 
-    setLabel(*md, 0, upper(record_->title));
-    setLabel(*md, 2, record_->description);
-    md->linksite = record_->link;
+void viewContent::showDetail(maindata& md) {
+    setLabel(md, 0, upper(record_->title));
+    setLabel(md, 2, record_->description);
+    md.linksite = record_->link;
     if (static_cast<int>(record_->pictures.size()) > kMostPictures) {
-        engine::Log::write("viewContent: product " + md->productID + " lists " +
+        engine::Log::write("viewContent: product " + md.productID + " lists " +
                            std::to_string(record_->pictures.size()) + " pictures; the first " +
                            std::to_string(kMostPictures) + " are shown");
         record_->pictures.resize(kMostPictures);
     }
     const int n = static_cast<int>(record_->pictures.size());
-    growTo(detailImage.get(), n, "");
-    growTo(detailNavigator.get(), n, "thumbDetailNav");
-    md->detailProductLength = n;
+    showPictureSlots(n);
+    md.detailProductLength = n;
     fitPictureStrip(n);
-    md->swipeValue = 1.0f / static_cast<float>(n - 1);
-    for (int k = 0; k < n; ++k) {
+    md.swipeValue = 1.0f / static_cast<float>(n - 1);
+    md.posSC = 0.0001f;
+    if (md.SC) md.SC->setValue(0.0001f);
+    md.posSwipe = 0;
+}
+
+void viewContent::showPictureSlots(int pictures) {
+    growTo(detailImage.get(), pictures, "");
+    growTo(detailNavigator.get(), pictures, "thumbDetailNav");
+    for (int k = 0; k < pictures; ++k) {
         if (detailImage)
             if (auto* slot = detailImage->child(k)) slot->setActive(true);
         if (detailNavigator)
             if (auto* dot = detailNavigator->child(k)) dot->setActive(true);
     }
-    md->posSC = 0.0001f;
-    if (md->SC) md->SC->setValue(0.0001f);
-    md->posSwipe = 0;
-    showLoading(*md, false);
-    startTask(getImageTexture());
+}
+
+bool viewContent::pictureSources(const maindata& md, int k, catalogue::PictureSources& sources) const {
+    const std::string folder = "Product/" + md.productID + "/";
+    const std::string& name = record_->pictures[static_cast<std::size_t>(k)];
+    if (!catalogue::isSafeFileName(name)) {
+        engine::Log::write("viewContent: refused picture name '" + name + "' of product " + md.productID +
+                           ": it would leave the cache folder");
+        return false;
+    }
+    const std::string cached = catalogue::cachedImageName(name);
+    sources.cacheFile = md.thumbTexPath + folder + cached;
+    sources.cacheUrl = hub::fileInFolderUrl(md.offlinePath, folder + cached);
+    sources.downloadUrl = record_->pictureBase + name;
+    sources.packagedUrl = hub::fileInFolderUrl(md.offlinePathSA, "Product/" + cached);
+    return true;
 }
 
 engine::Task viewContent::getImageTexture() {
@@ -200,26 +234,14 @@ engine::Task viewContent::getImageTexture() {
     if (md->SC2) md->SC2->setValue(0.9999f);
     showLoading(*md, true);
 
-    const std::string folder = "Product/" + md->productID + "/";
-    const std::string temPath = md->thumbTexPath + folder;
+    const std::string temPath = md->thumbTexPath + "Product/" + md->productID + "/";
     for (int k = 0; k < md->detailProductLength && k < static_cast<int>(record_->pictures.size()); ++k) {
         if (auto made = engine::FileSystem::createFolder(temPath); !made) engine::Log::write(made.error);
         engine::Ref<engine::Image> Spr;
         if (detailImage)
             if (auto* slot = detailImage->child(k)) Spr = slot->getComponent<engine::Image>();
-        const std::string& name = record_->pictures[static_cast<std::size_t>(k)];
-        if (!isSafeFileName(name)) {
-            engine::Log::write("viewContent: refused picture name '" + name + "' of product " +
-                               md->productID + ": it would leave the cache folder");
-            continue;
-        }
-        const std::string cached = cachedImageName(name);
         PictureSources sources;
-        sources.cacheFile = temPath + cached;
-        sources.cacheUrl = hub::fileInFolderUrl(md->offlinePath, folder + cached);
-        sources.downloadUrl = record_->pictureBase + name;
-        sources.packagedUrl = hub::fileInFolderUrl(md->offlinePathSA, "Product/" + cached);
-
+        if (!pictureSources(*md, k, sources)) continue;
         engine::TexturePtr picture;
         co_await obtainPicture(md, sources, www, picture);
         if (!md) co_return;

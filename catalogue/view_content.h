@@ -8,6 +8,7 @@
 // "detailNavigator", where the dot named "thumbDetailNav" is the highlighted one.
 
 #include "catalogue/catalogue_records.h"
+#include "catalogue/picture_chain.h"
 #include "engine/web/web_request.h"
 #include "hub/maindata.h"
 
@@ -31,6 +32,11 @@ class viewContent : public engine::Component {
     engine::Task getImageTexture();
 
   private:
+    /// The record's texts, link and picture slots into the page; the swipe state back to the start.
+    void showDetail(maindata& md);
+    void showPictureSlots(int pictures);
     void fitPictureStrip(int pictures);
+    /// Where picture k comes from; false (logged) when its name would leave the cache folder.
+    bool pictureSources(const maindata& md, int k, catalogue::PictureSources& sources) const;
     std::optional<catalogue::DetailRecord> record_;
 };

@@ -19,7 +19,7 @@ class APIGetFileSample : public engine::Component {
     const Response& response() const { return _response; }
 
   private:
-    friend void registerContentTypes(engine::TypeRegistry& r);
+    friend struct ContentDescription;
     engine::Task postSample();
     std::string baseAddress() const;
 

@@ -25,7 +25,7 @@ class AppsVersion : public engine::Component {
     void onStart() override;
 
   private:
-    friend void registerContentTypes(engine::TypeRegistry& r);
+    friend struct ContentDescription;
     void publish();
 
     Staging _Staging = Staging::I;

@@ -3,8 +3,8 @@
 #include "content/content_names.h"
 #include "content/download_content_bundle.h"
 #include "content/get_token_url.h"
-#include "hub/maindata.h"
 #include "hub/connectivity.h"
+#include "hub/maindata.h"
 #include "platform/deployment.h"
 #include "platform/file_system.h"
 
@@ -69,7 +69,7 @@ engine::Task checkAvailableAssets::showProbeVerdict(engine::HttpProbe probe) {
 }
 
 void checkAvailableAssets::checkdownloadContentBundleUnlocked(const std::string& url,
-                                                            const std::string& datemodified) {
+                                                              const std::string& datemodified) {
     if (!hub()) return;
     MD->pathContentBundle = url;
     const std::string why = _TmpNameFile.empty() ? "" : content::unsafeContentName(_TmpNameFile);
@@ -78,31 +78,38 @@ void checkAvailableAssets::checkdownloadContentBundleUnlocked(const std::string&
         return;
     }
 
-    const std::string stored = engine::Settings::getString("generation");
-    if (stored != datemodified) {
-        const std::string old = MD->thumbTexPath + content::cacheFileName(_TmpNameFile, stored);
-        if (!_TmpNameFile.empty() && engine::FileSystem::fileExists(old)) {
-            if (auto gone = engine::FileSystem::deleteFile(old); !gone) engine::Log::write(gone.error);
-        }
-        engine::Settings::setString("generation", datemodified);
-    }
+    forgetOlderGeneration(datemodified);
 
     engine::SceneObject& target = object();
     engine::SceneObject* anchor = target.child(0);
     const bool hasContent = anchor && anchor->childCount() > 0;
     const bool downloading = target.childCount() == 3;
     if (!hasContent && !downloading && !_TmpNameFile.empty()) {
-        if (!MD->contentBundleLoader) {
-            engine::Log::write("checkAvailableAssets: the hub's contentBundleLoader is not set");
-            return;
-        }
-        engine::SceneObject& copy = engine::instantiate(MD->contentBundleLoader->object(), &target);
-        copy.setName(_TmpNameFile);
-        copy.transform().setLocalPosition({0, 0, 0});
-        copy.transform().setLocalEulerAngles({270, 0, 0});
-        copy.transform().setLocalScale({1, 1, 1});
-        if (auto* loader = copy.getComponent<downloadContentBundle>()) loader->handOver(url, datemodified);
+        startDownloader(url, datemodified);
     } else if (_TmpNameFile.empty()) {
         if (MD->offlineStatus2) MD->offlineStatus2->setActive(true);
     }
+}
+
+void checkAvailableAssets::forgetOlderGeneration(const std::string& datemodified) {
+    const std::string stored = engine::Settings::getString("generation");
+    if (stored == datemodified) return;
+    const std::string old = MD->thumbTexPath + content::cacheFileName(_TmpNameFile, stored);
+    if (!_TmpNameFile.empty() && engine::FileSystem::fileExists(old)) {
+        if (auto gone = engine::FileSystem::deleteFile(old); !gone) engine::Log::write(gone.error);
+    }
+    engine::Settings::setString("generation", datemodified);
+}
+
+void checkAvailableAssets::startDownloader(const std::string& url, const std::string& datemodified) {
+    if (!MD->contentBundleLoader) {
+        engine::Log::write("checkAvailableAssets: the hub's contentBundleLoader is not set");
+        return;
+    }
+    engine::SceneObject& copy = engine::instantiate(MD->contentBundleLoader->object(), &object());
+    copy.setName(_TmpNameFile);
+    copy.transform().setLocalPosition({0, 0, 0});
+    copy.transform().setLocalEulerAngles({270, 0, 0});
+    copy.transform().setLocalScale({1, 1, 1});
+    if (auto* loader = copy.getComponent<downloadContentBundle>()) loader->handOver(url, datemodified);
 }

@@ -41,9 +41,13 @@ class checkAvailableAssets : public engine::Component {
     void onDestroy() override;
 
   private:
-    friend void registerContentTypes(engine::TypeRegistry& r);
+    friend struct ContentDescription;
     engine::Task showProbeVerdict(engine::HttpProbe probe);
     bool hub();
+    /// A new content generation: the cached bundle of the older one is deleted.
+    void forgetOlderGeneration(const std::string& datemodified);
+    /// A copy of the hub's bundle downloader under this target, handed the address and generation.
+    void startDownloader(const std::string& url, const std::string& datemodified);
 
     std::string _TmpNameFile;
 };

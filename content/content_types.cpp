@@ -10,41 +10,55 @@
 #include "content/get_token_url.h"
 #include "content/virtual_data_manager.h"
 
+// The content types in two groups; a friend of the types that keep fields a scene sets private.
+struct ContentDescription {
+    // Addresses, versions and the asset check: what talks to the back end.
+    static void services(engine::TypeRegistry& r) {
+        r.type<GetTokenURL>("GetTokenURL")
+            .field("pathstring", &GetTokenURL::pathstring)
+            .field("logDevice", &GetTokenURL::logDevice);
+        r.type<AppsVersion>("AppsVersion")
+            .field("_Staging", &AppsVersion::_Staging)
+            .field("_VersionPentlangAPI", &AppsVersion::_VersionPentlangAPI)
+            .field("_VersionGetFileAPI", &AppsVersion::_VersionGetFileAPI)
+            .field("_VersionText", &AppsVersion::_VersionText)
+            .field("_UIText", &AppsVersion::_UIText)
+            .operation("SetVersion", &AppsVersion::SetVersion);
+        r.type<APIGetFileSample>("APIGetFileSample")
+            .field("developmentHost", &APIGetFileSample::developmentHost)
+            .field("samplePaths", &APIGetFileSample::samplePaths)
+            .operation("GetAPIData", &APIGetFileSample::GetAPIData);
+        r.type<checkAvailableAssets>("checkAvailableAssets")
+            .field("MD", &checkAvailableAssets::MD)
+            .field("TmpNameFile", &checkAvailableAssets::_TmpNameFile)
+            .field("urls", &checkAvailableAssets::urls)
+            .field("dateModified", &checkAvailableAssets::dateModified)
+            .operation("downloadAssets", &checkAvailableAssets::downloadAssets)
+            .operation("CheckConnection", &checkAvailableAssets::CheckConnection);
+    }
+
+    // The print targets and the download of their content.
+    static void targets(engine::TypeRegistry& r) {
+        r.type<DefaultTrackableEventHandlerVestro>("DefaultTrackableEventHandlerVestro")
+            .field("otherObject", &DefaultTrackableEventHandlerVestro::otherObject)
+            .field("showCat", &DefaultTrackableEventHandlerVestro::showCat)
+            .field("downloader", &DefaultTrackableEventHandlerVestro::downloader)
+            .field("posCat", &DefaultTrackableEventHandlerVestro::posCat);
+        r.type<getAssetData>("getAssetData")
+            .field("menuAR", &getAssetData::menuAR)
+            .field("listMarker", &getAssetData::listMarker)
+            .field("datamarker", &getAssetData::datamarker)
+            .field("newmarker", &getAssetData::newmarker);
+        r.type<VirtualDataManager>("VirtualDataManager")
+            .field("LoadingPanel", &VirtualDataManager::LoadingPanel);
+        r.type<downloadContentBundle>("downloadContentBundle")
+            .field("timeCount", &downloadContentBundle::timeCount)
+            .operation("checkOffline", &downloadContentBundle::checkOffline);
+        r.type<downloaderlistsize>("downloaderlistsize").field("y", &downloaderlistsize::y);
+    }
+};
+
 void registerContentTypes(engine::TypeRegistry& r) {
-    r.type<GetTokenURL>("GetTokenURL")
-        .field("pathstring", &GetTokenURL::pathstring)
-        .field("logDevice", &GetTokenURL::logDevice);
-    r.type<AppsVersion>("AppsVersion")
-        .field("_Staging", &AppsVersion::_Staging)
-        .field("_VersionPentlangAPI", &AppsVersion::_VersionPentlangAPI)
-        .field("_VersionGetFileAPI", &AppsVersion::_VersionGetFileAPI)
-        .field("_VersionText", &AppsVersion::_VersionText)
-        .field("_UIText", &AppsVersion::_UIText)
-        .operation("SetVersion", &AppsVersion::SetVersion);
-    r.type<APIGetFileSample>("APIGetFileSample")
-        .field("developmentHost", &APIGetFileSample::developmentHost)
-        .field("samplePaths", &APIGetFileSample::samplePaths)
-        .operation("GetAPIData", &APIGetFileSample::GetAPIData);
-    r.type<checkAvailableAssets>("checkAvailableAssets")
-        .field("MD", &checkAvailableAssets::MD)
-        .field("TmpNameFile", &checkAvailableAssets::_TmpNameFile)
-        .field("urls", &checkAvailableAssets::urls)
-        .field("dateModified", &checkAvailableAssets::dateModified)
-        .operation("downloadAssets", &checkAvailableAssets::downloadAssets)
-        .operation("CheckConnection", &checkAvailableAssets::CheckConnection);
-    r.type<DefaultTrackableEventHandlerVestro>("DefaultTrackableEventHandlerVestro")
-        .field("otherObject", &DefaultTrackableEventHandlerVestro::otherObject)
-        .field("showCat", &DefaultTrackableEventHandlerVestro::showCat)
-        .field("downloader", &DefaultTrackableEventHandlerVestro::downloader)
-        .field("posCat", &DefaultTrackableEventHandlerVestro::posCat);
-    r.type<getAssetData>("getAssetData")
-        .field("menuAR", &getAssetData::menuAR)
-        .field("listMarker", &getAssetData::listMarker)
-        .field("datamarker", &getAssetData::datamarker)
-        .field("newmarker", &getAssetData::newmarker);
-    r.type<VirtualDataManager>("VirtualDataManager").field("LoadingPanel", &VirtualDataManager::LoadingPanel);
-    r.type<downloadContentBundle>("downloadContentBundle")
-        .field("timeCount", &downloadContentBundle::timeCount)
-        .operation("checkOffline", &downloadContentBundle::checkOffline);
-    r.type<downloaderlistsize>("downloaderlistsize").field("y", &downloaderlistsize::y);
+    ContentDescription::services(r);
+    ContentDescription::targets(r);
 }

@@ -2,9 +2,9 @@
 
 #include "content/check_available_assets.h"
 #include "content/content_names.h"
-#include "hub/maindata.h"
 #include "content/tracked_parts.h"
 #include "engine/core/scene_file.h"
+#include "hub/maindata.h"
 
 namespace {
 constexpr int kDownloaderChild = 2;
@@ -60,9 +60,13 @@ void DefaultTrackableEventHandlerVestro::OnTrackingFound() {
         engine::Log::write("DefaultTrackableEventHandlerVestro: '" + target.path() +
                            "' has no checkAvailableAssets");
     }
-
     showCategory(true);
+    showContent(target);
+    if (target.name() == "Siren_Wagon_Frenzy") startTask(carsAction());
+    if (target.name() == "The_Merry_Eggling") resetEggling();
+}
 
+void DefaultTrackableEventHandlerVestro::showContent(engine::SceneObject& target) {
     for (int i = 0; i < 2; ++i) {
         engine::SceneObject* anchor = target.child(i);
         if (anchor && anchor->childCount() > 0 && !anchor->child(0)->activeSelf())
@@ -78,9 +82,6 @@ void DefaultTrackableEventHandlerVestro::OnTrackingFound() {
 
     if (auto* c0 = target.child(0)) c0->setActive(true);
     if (auto* c1 = target.child(1)) c1->setActive(true);
-
-    if (target.name() == "Siren_Wagon_Frenzy") startTask(carsAction());
-    if (target.name() == "The_Merry_Eggling") resetEggling();
 }
 
 void DefaultTrackableEventHandlerVestro::resetEggling() {

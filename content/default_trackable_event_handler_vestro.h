@@ -32,13 +32,15 @@ class DefaultTrackableEventHandlerVestro : public engine::Component {
     void onDestroy() override;
 
   private:
-    friend void registerContentTypes(engine::TypeRegistry& r);
+    friend struct ContentDescription;
 
     void OnTrackingFound();
     void OnTrackingLost();
     /// The wall of "Siren_Wagon_Frenzy" falls once content is there and no download runs.
     engine::Task carsAction();
     void resetEggling();
+    /// The content, the download percentage, renderers and colliders of the target shown again.
+    void showContent(engine::SceneObject& target);
     /// Shows or hides this print's category button or partner logo (showCat, posCat).
     void showCategory(bool show);
     bool hub();

@@ -96,55 +96,68 @@ bool downloadContentBundle::save(std::span<const std::uint8_t> data, const std::
     return true;
 }
 
-engine::Task downloadContentBundle::downloadContentBundleUnlocked(std::string nameFile) {
-    if (!MD || !trackers) {
-        engine::Log::write("downloadContentBundle: " + nameFile +
-                           (MD ? " is not on an image target with a tracking handler" : " finds no hub"));
-        removeRowAndSelf(0);
-        co_return;
-    }
-    if (uiText && MD->uidownloadlist) {
-        auto& row = uiText->object();
-        row.setParent(&MD->uidownloadlist->object());
-        row.transform().resetLocalPose();
-        row.setActive(true);
-    }
-    trackers->downloader = true;
+bool downloadContentBundle::placed(const std::string& nameFile) {
+    if (MD && trackers) return true;
+    engine::Log::write("downloadContentBundle: " + nameFile +
+                       (MD ? " is not on an image target with a tracking handler" : " finds no hub"));
+    removeRowAndSelf(0);
+    return false;
+}
 
-    if (auto why = content::unsafeContentName(nameFile); !why.empty()) {
-        engine::Log::write("downloadContentBundle: refused: " + why);
-        trackers->downloader = false;
-        removeRowAndSelf(0);
-        co_return;
-    }
+void downloadContentBundle::showDownloadRow() {
+    if (!uiText || !MD->uidownloadlist) return;
+    auto& row = uiText->object();
+    row.setParent(&MD->uidownloadlist->object());
+    row.transform().resetLocalPose();
+    row.setActive(true);
+}
+
+bool downloadContentBundle::refused(const std::string& name) {
+    auto why = content::unsafeContentName(name);
+    if (why.empty()) return false;
+    engine::Log::write("downloadContentBundle: refused: " + why);
+    trackers->downloader = false;
+    removeRowAndSelf(0);
+    return true;
+}
+
+bool downloadContentBundle::mayDownload(const std::string& file, const std::string& path) const {
+    if (engine::FileSystem::fileExists(path)) return false;
+    if (engine::isWebAddress(url_)) return true;
+    // The address comes from the signed-URL service: a local file is never taken for a bundle.
+    engine::Log::write("downloadContentBundle: " + file + ": refused the address '" +
+                       engine::urlForLog(url_) + "': not an http(s) address");
+    return false;
+}
+
+void downloadContentBundle::storeDownload(const std::string& file, const std::string& path) {
+    const auto body = loadAssetWWW->bytes();
+    if (loadAssetWWW->isHttpError())
+        engine::Log::write("downloadContentBundle: " + file + ": the server answered " +
+                           std::to_string(loadAssetWWW->status()) + "; nothing is stored");
+    else if (loadAssetWWW->failed())
+        engine::Log::write("downloadContentBundle: " + file + ": " + loadAssetWWW->error());
+    else if (body.size() < kMinimumBundleBytes)
+        engine::Log::write("downloadContentBundle: " + file + ": only " + std::to_string(body.size()) +
+                           " bytes came; nothing is stored");
+    else if (!engine::FileSystem::fileExists(path))
+        save(body, path);
+}
+
+engine::Task downloadContentBundle::downloadContentBundleUnlocked(std::string nameFile) {
+    if (!placed(nameFile)) co_return;
+    showDownloadRow();
+    trackers->downloader = true;
+    if (refused(nameFile)) co_return;
     const std::string file = content::cacheFileName(nameFile, stamp_);
     // The stamp comes from the server too: the whole name must stay in the cache folder.
-    if (auto why = content::unsafeContentName(file); !why.empty()) {
-        engine::Log::write("downloadContentBundle: refused: " + why);
-        trackers->downloader = false;
-        removeRowAndSelf(0);
-        co_return;
-    }
+    if (refused(file)) co_return;
     const std::string path = MD->thumbTexPath + file;
-    if (!engine::FileSystem::fileExists(path) && !engine::isWebAddress(url_)) {
-        // The address comes from the signed-URL service: a local file is never taken for a bundle.
-        engine::Log::write("downloadContentBundle: " + file + ": refused the address '" +
-                           engine::urlForLog(url_) + "': not an http(s) address");
-    } else if (!engine::FileSystem::fileExists(path)) {
+    if (mayDownload(file, path)) {
         loadAssetWWW = engine::WebRequest::get(url_);
         loadAssetWWW->setMaxBytes(kMaximumBundleBytes);
         co_await *loadAssetWWW;
-        const auto body = loadAssetWWW->bytes();
-        if (loadAssetWWW->isHttpError())
-            engine::Log::write("downloadContentBundle: " + file + ": the server answered " +
-                               std::to_string(loadAssetWWW->status()) + "; nothing is stored");
-        else if (loadAssetWWW->failed())
-            engine::Log::write("downloadContentBundle: " + file + ": " + loadAssetWWW->error());
-        else if (body.size() < kMinimumBundleBytes)
-            engine::Log::write("downloadContentBundle: " + file + ": only " + std::to_string(body.size()) +
-                               " bytes came; nothing is stored");
-        else if (!engine::FileSystem::fileExists(path))
-            save(body, path);
+        storeDownload(file, path);
     }
     trackers->downloader = false;
     loadAssetWWW.reset(); // the bytes are on disk now; the bundle is read from there
@@ -167,6 +180,19 @@ void downloadContentBundle::forgetCachedFile(const std::string& path, const std:
     if (auto gone = engine::FileSystem::deleteFile(path); !gone) engine::Log::write(gone.error);
 }
 
+void downloadContentBundle::listRotatingObjects(engine::SceneObject& target, engine::SceneObject& anchor) {
+    if (!MD) return;
+    auto& markers = MD->listMarkerRotate;
+    bool known = std::any_of(markers.begin(), markers.end(),
+                             [&](const auto& m) { return m.get() == &target.transform(); });
+    if (known) return;
+    anchor.visit([&](engine::SceneObject& o) {
+        if (!o.compareTag("ObjectRotate")) return;
+        MD->listObjectRotate.emplace_back(&o.transform());
+        markers.emplace_back(&target.transform());
+    });
+}
+
 void downloadContentBundle::LoadObject(const std::shared_ptr<engine::ContentBundle>& bundle,
                                        const std::string& nameFile) {
     const std::string name = content::contentOfCacheFile(nameFile);
@@ -180,18 +206,7 @@ void downloadContentBundle::LoadObject(const std::shared_ptr<engine::ContentBund
             copy.transform().setLocalScale({1, 1, 1});
             copy.transform().setLocalEulerAngles({270, 0, 0});
             copy.setName(name);
-            if (MD) {
-                auto& markers = MD->listMarkerRotate;
-                bool known = std::any_of(markers.begin(), markers.end(),
-                                         [&](const auto& m) { return m.get() == &target->transform(); });
-                if (!known) {
-                    anchor->visit([&](engine::SceneObject& o) {
-                        if (!o.compareTag("ObjectRotate")) return;
-                        MD->listObjectRotate.emplace_back(&o.transform());
-                        markers.emplace_back(&target->transform());
-                    });
-                }
-            }
+            listRotatingObjects(*target, *anchor);
         } else {
             forgetCachedFile(bundle->path(), bundle->path() + " holds no template named " + name);
         }

@@ -58,11 +58,22 @@ class downloadContentBundle : public engine::Component {
     void onDestroy() override;
 
   private:
-    friend void registerContentTypes(engine::TypeRegistry& r);
+    friend struct ContentDescription;
 
     engine::Task downloadContentBundleUnlocked(std::string nameFile);
     engine::Task everyThirtySeconds();
     void removeRowAndSelf(float delay);
+    /// A hub and a tracking handler are there; else the download ends (logged).
+    bool placed(const std::string& nameFile);
+    void showDownloadRow();
+    /// An unsafe name ends the download (logged).
+    bool refused(const std::string& name);
+    /// Not cached yet, and the address is http(s).
+    bool mayDownload(const std::string& file, const std::string& path) const;
+    /// The finished download goes to the cache, if it is sound.
+    void storeDownload(const std::string& file, const std::string& path);
+    /// The target's objects tagged "ObjectRotate" join the hub's rotating lists, once per target.
+    void listRotatingObjects(engine::SceneObject& target, engine::SceneObject& anchor);
     /// Deletes a cache file that did not give content, logging why.
     void forgetCachedFile(const std::string& path, const std::string& why);
 

@@ -45,7 +45,7 @@ class GetTokenURL : public engine::Component {
     void onDestroy() override;
 
   private:
-    friend void registerContentTypes(engine::TypeRegistry& r);
+    friend struct ContentDescription;
 
     struct Pending {
         std::uint64_t ticket;

@@ -57,7 +57,7 @@ class maindata : public engine::Component {
     float posSC = 0;
     /// Touch timer of the design composer: reset to 0 on every frame with exactly one touch.
     static inline float touchCount = 0;
-    std::string actionView;      ///< "next" or "prev" for the detail loader
+    std::string actionView;        ///< "next" or "prev" for the detail loader
     std::string pathContentBundle; ///< signed address of the content being fetched
     std::vector<std::string> categoriesId;
 
@@ -147,7 +147,7 @@ class maindata : public engine::Component {
     void onFrame() override;
 
   private:
-    friend void registerHubTypes(engine::TypeRegistry& r);
+    friend struct HubDescription;
 
     void setUpStorage();
     void resetOnNewVersion();
@@ -159,6 +159,12 @@ class maindata : public engine::Component {
     /// Shows or hides a referenced object; an empty reference is logged.
     void show(const engine::Ref<engine::SceneObject>& o, bool on, const char* field);
     void showMenu(int index, bool on);
+    void openArView();
+    void closeArView();
+    /// The product list from its first page, in `category` ("" for all), by the loader given.
+    void listFirstPage(std::string category, const engine::Ref<engine::Transform>& loader, const char* field);
+    /// The heart: child 0 of `loved` when not a favourite, child 1 when one.
+    void showLoved(bool favourite);
 
     bool mute = false;
     int mnint = 0;

@@ -54,20 +54,9 @@ void maindata::changeCategory() {
         return;
     }
     const int v = DropDownObj->value();
-    if (v == 1) {
-        favorite = true;
-        page = 0;
-        filterCategory = "";
-        startLoader(wwwObjData2, "wwwObjData2");
-        return;
-    }
-    favorite = false;
-    if (v == 0) {
-        page = 0;
-        filterCategory = "";
-        startLoader(wwwObjData, "wwwObjData");
-        return;
-    }
+    favorite = v == 1;
+    if (v == 1) return listFirstPage("", wwwObjData2, "wwwObjData2");
+    if (v == 0) return listFirstPage("", wwwObjData, "wwwObjData");
     const auto index = static_cast<std::size_t>(v - 2);
     if (v < 2 || index >= categoriesId.size()) {
         engine::Log::write("maindata: category entry " + std::to_string(v) + " has no category id (" +
@@ -75,9 +64,14 @@ void maindata::changeCategory() {
         return;
     }
     if (categoriesId[index] == filterCategory) return;
+    listFirstPage(categoriesId[index], wwwObjData, "wwwObjData");
+}
+
+void maindata::listFirstPage(std::string category, const engine::Ref<engine::Transform>& loader,
+                             const char* field) {
     page = 0;
-    filterCategory = categoriesId[index];
-    startLoader(wwwObjData, "wwwObjData");
+    filterCategory = std::move(category);
+    startLoader(loader, field);
 }
 
 void maindata::pageButton(engine::Text* txt) {
@@ -136,6 +130,15 @@ engine::TaskHandle maindata::lovedBtn() {
     return startTask(toggleFavourite());
 }
 
+void maindata::showLoved(bool favourite) {
+    if (!loved) {
+        engine::Log::write("maindata: 'loved' is not set in the scene");
+        return;
+    }
+    if (auto* no = loved->child(0)) no->setActive(!favourite);
+    if (auto* yes = loved->child(1)) yes->setActive(favourite);
+}
+
 engine::Task maindata::toggleFavourite() {
     if (productID.empty()) {
         engine::Log::write("maindata.lovedBtn: no product is selected");
@@ -157,12 +160,7 @@ engine::Task maindata::toggleFavourite() {
     if (text.empty()) co_return;
 
     auto toggled = hub::toggleFavourite(text, productID);
-    if (loved) {
-        if (auto* notFavourite = loved->child(0)) notFavourite->setActive(!toggled.favourite);
-        if (auto* favourite = loved->child(1)) favourite->setActive(toggled.favourite);
-    } else {
-        engine::Log::write("maindata: 'loved' is not set in the scene");
-    }
+    showLoved(toggled.favourite);
     // Atomic: a failed write leaves the earlier list whole.
     if (auto wrote = engine::FileSystem::writeText(file, toggled.text); !wrote)
         engine::Log::write(wrote.error);

@@ -11,14 +11,21 @@ void hideIfPresent(const char* name) {
 
 void maindata::createAR(int /*type*/) {
     if (int stored = engine::Settings::getInt("muncul"); stored != 0) muncul = stored;
-    if (mnint == 1) {
-        hideIfPresent("popUpCancel");
-        hideIfPresent("Preview");
-        showMenu(0, true);
-        showMenu(8, false);
-        mnint = 0;
-        return;
-    }
+    if (mnint == 1)
+        closeArView();
+    else
+        openArView();
+}
+
+void maindata::closeArView() {
+    hideIfPresent("popUpCancel");
+    hideIfPresent("Preview");
+    showMenu(0, true);
+    showMenu(8, false);
+    mnint = 0;
+}
+
+void maindata::openArView() {
     showMenu(0, false);
     show(offlineStatus2, false, "offlineStatus2");
     showMenu(8, true);

@@ -23,7 +23,7 @@ class splash : public engine::Component {
     void onDestroy() override;
 
   private:
-    friend void registerHubTypes(engine::TypeRegistry& r);
+    friend struct HubDescription;
     engine::Task LoadNewScene();
 
     engine::Ref<engine::Image> popImage;    ///< filled 0..1 with the load's progress

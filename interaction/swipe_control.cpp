@@ -13,6 +13,22 @@ void swipeControl::onStart() {
     scrollArea = interaction::swipeArea();
 }
 
+void swipeControl::turnPicture(maindata& md) {
+    if (fp.x - lp.x > 0) {
+        md.posSC += md.swipeValue;
+        md.posSwipe += 1;
+        if (md.posSC > 1) md.posSC = 1;
+        if (md.posSwipe > md.detailProductLength - 1) md.posSwipe = md.detailProductLength - 1;
+    } else {
+        engine::Log::write("Right Swipe");
+        md.posSC -= md.swipeValue;
+        md.posSwipe -= 1;
+        if (md.posSC < 0) md.posSC = 0;
+        if (md.posSwipe < 0) md.posSwipe = 0;
+    }
+    if (posImage) posImage->object().setSiblingIndex(md.posSwipe);
+}
+
 void swipeControl::onFrame() {
     if (!MD) return;
     maindata& md = *MD;
@@ -26,21 +42,7 @@ void swipeControl::onFrame() {
                 if (md.SC) md.SC->setValue(md.SC->value() - d);
             }
         }
-        if (t.phase == engine::TouchPhase::Ended && std::abs(fp.x - lp.x) > 0.18f * h) {
-            if (fp.x - lp.x > 0) {
-                md.posSC += md.swipeValue;
-                md.posSwipe += 1;
-                if (md.posSC > 1) md.posSC = 1;
-                if (md.posSwipe > md.detailProductLength - 1) md.posSwipe = md.detailProductLength - 1;
-            } else {
-                engine::Log::write("Right Swipe");
-                md.posSC -= md.swipeValue;
-                md.posSwipe -= 1;
-                if (md.posSC < 0) md.posSC = 0;
-                if (md.posSwipe < 0) md.posSwipe = 0;
-            }
-            if (posImage) posImage->object().setSiblingIndex(md.posSwipe);
-        }
+        if (t.phase == engine::TouchPhase::Ended && std::abs(fp.x - lp.x) > 0.18f * h) turnPicture(md);
     }
     if (engine::input().touchCount() == 0 && md.SC)
         md.SC->setValue(

@@ -20,4 +20,8 @@ class swipeControl : public engine::Component {
 
     void onStart() override;
     void onFrame() override;
+
+  private:
+    /// A finished swipe: the next picture (to the left) or the previous one.
+    void turnPicture(maindata& md);
 };

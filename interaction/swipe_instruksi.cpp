@@ -54,23 +54,7 @@ void swipeInstruksi::onFrame() {
                 if (SC) SC->setValue(SC->value() - jarak);
             }
         }
-        if (t.phase == engine::TouchPhase::Ended && std::abs(fp.x - lp.x) > 0.18f) {
-            swip = true;
-            if (fp.x - lp.x > 0) {
-                posSwipe = std::min(posSwipe + 1, objectCount - 1);
-                keepMov = -static_cast<float>(posSwipe * swipeValue);
-                if (posImage) posImage->object().setSiblingIndex(posSwipe);
-            } else {
-                engine::Log::write("Right Swipe");
-                if (posSwipe > 0) {
-                    posSwipe -= 1;
-                    keepMov = -static_cast<float>(posSwipe * swipeValue);
-                    if (posImage) posImage->object().setSiblingIndex(posSwipe);
-                }
-            }
-            if (SC) SC->setValue(glm::mix(SC->value(), static_cast<float>(posSwipe), step));
-            updateButtons();
-        }
+        if (t.phase == engine::TouchPhase::Ended && std::abs(fp.x - lp.x) > 0.18f) turnPage(step);
     }
     if (swip) {
         float x = glm::mix(panelX(), keepMov, step);
@@ -79,6 +63,24 @@ void swipeInstruksi::onFrame() {
         setPanelX(x);
         if (x == keepMov) swip = false;
     }
+}
+
+void swipeInstruksi::turnPage(float step) {
+    swip = true;
+    if (fp.x - lp.x > 0) {
+        posSwipe = std::min(posSwipe + 1, objectCount - 1);
+        keepMov = -static_cast<float>(posSwipe * swipeValue);
+        if (posImage) posImage->object().setSiblingIndex(posSwipe);
+    } else {
+        engine::Log::write("Right Swipe");
+        if (posSwipe > 0) {
+            posSwipe -= 1;
+            keepMov = -static_cast<float>(posSwipe * swipeValue);
+            if (posImage) posImage->object().setSiblingIndex(posSwipe);
+        }
+    }
+    if (SC) SC->setValue(glm::mix(SC->value(), static_cast<float>(posSwipe), step));
+    updateButtons();
 }
 
 void swipeInstruksi::SkipInstruksi() {

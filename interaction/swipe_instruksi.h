@@ -37,6 +37,8 @@ class swipeInstruksi : public engine::Component {
   private:
     void backToFirstPage();
     void updateButtons();
+    /// A finished swipe: the next page (to the left) or the previous one; the strip settles there.
+    void turnPage(float step);
     float panelX() const;
     void setPanelX(float x);
 };

@@ -4,7 +4,8 @@
 #include "localization/pilih_btn.h"
 #include "localization/replace_ui.h"
 
-void registerLocalizationTypes(engine::TypeRegistry& r) {
+namespace {
+void registerLangGenerator(engine::TypeRegistry& r) {
     r.type<LangGenerator>("LangGenerator")
         .field("starts", &LangGenerator::starts)
         .field("DataJsonLang", &LangGenerator::DataJsonLang)
@@ -24,6 +25,11 @@ void registerLocalizationTypes(engine::TypeRegistry& r) {
         .operation("callLanguage", &LangGenerator::callLanguage)
         .operation("checkkoneksi", &LangGenerator::checkkoneksi)
         .operation("checkdefault", &LangGenerator::checkdefault);
+}
+} // namespace
+
+void registerLocalizationTypes(engine::TypeRegistry& r) {
+    registerLangGenerator(r);
     r.type<ReplaceUI>("ReplaceUI")
         .field("key", &ReplaceUI::key)
         .field("arabicStyle", &ReplaceUI::arabicStyle)

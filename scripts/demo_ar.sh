@@ -6,31 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=${1:-build/default}
-for tool in "$BIN/server/vestro-backend" "$BIN/app/sim/vestro-sim"; do
-    [ -x "$tool" ] || { echo "demo_ar: $tool is not built" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-backend_pid=""
-cleanup() {
-    [ -n "$backend_pid" ] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A fresh access key per run; it only ever lives in the two processes' environments.
-VESTRO_DEMO_KEY="_$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
-export VESTRO_DEMO_KEY
-VESTRO_ACCESS_KEY=$VESTRO_DEMO_KEY "$BIN/server/vestro-backend" --data demo/backend --port 0 --rate-limit 20000 \
-    >"$work/backend.log" 2>&1 &
-backend_pid=$!
-url=""
-for _ in $(seq 200); do
-    url=$(head -n 1 "$work/backend.log" 2>/dev/null || true)
-    [[ $url == http* ]] && break
-    sleep 0.05
-done
-[[ $url == http* ]] || { echo "demo_ar: vestro-backend did not start:" >&2; cat "$work/backend.log" >&2; exit 1; }
+source scripts/local_backend.sh
+local_backend_start demo_ar "$BIN" demo/backend 20000
+export VESTRO_DEMO_KEY=$backend_key
+url=$backend_url
 
 # The main scene with the content part hung in (until the base scene lists it itself).
 mkdir -p "$work/scenes" "$work/home"
@@ -41,7 +20,7 @@ jq '.parts = (((.parts // []) + ["content.part.json"]) | unique)
 
 export VESTRO_DEMO_HOME="$work/home" VESTRO_DEMO_SCENES="$work/scenes"
 export VESTRO_DEMO_SERVICE="${url}api/v2/getFileSignedUrl" VESTRO_DEMO_PROBE="$url"
-bundle_gets() { grep -c ' GET /bundles/' "$work/backend.log" || true; }
+bundle_gets() { grep -c ' GET /bundles/' "$backend_log" || true; }
 
 echo "AR demo: vestro-backend on $url serves demo/backend/bundles"
 run() {

@@ -83,6 +83,87 @@ void checkAddress(const Address& a, const std::string& value, const std::string&
         problems.add(origin + " must end with \"/\": \"" + value + "\"");
 }
 
+// Keys the file may not hold: an inline secret is refused, any other unknown key named.
+void checkKeys(const toml::table& table, const std::string& where, Problems& problems) {
+    for (auto&& [key, node] : table) {
+        std::string_view name = key.str();
+        bool isInlineSecret = false;
+        for (auto& s : secrets) {
+            if (name == s.inlineKey) {
+                isInlineSecret = true;
+                problems.add(where + ": \"" + s.inlineKey +
+                             "\" is refused: keys are never written in the settings " + "file; set " + s.env +
+                             " or name a file of mode 0600 in \"" + s.fileKey + "\"");
+            }
+        }
+        if (!isInlineSecret && !isKnownKey(name))
+            problems.add(where + ": unknown setting \"" + std::string(name) + "\"");
+    }
+}
+
+// Each address from the environment, else from the file; checked.
+void readAddresses(const toml::table& table, const std::string& where, const Environment& env,
+                   DeploymentSettings& settings, Problems& problems) {
+    for (auto& a : addresses) {
+        auto fromFile = textSetting(table, a.key, where, problems);
+        auto fromEnv = env(a.env);
+        if (!fromEnv && !fromFile) {
+            problems.add(where + ": missing setting \"" + a.key + "\" (or set " + a.env + ")");
+            continue;
+        }
+        std::string origin = fromEnv ? std::string(a.env) : where + ": \"" + a.key + "\"";
+        std::string value = fromEnv ? *fromEnv : *fromFile;
+        if (value.empty())
+            problems.add(origin + " is empty");
+        else
+            checkAddress(a, value, origin, problems);
+        settings.*(a.member) = std::move(value);
+    }
+}
+
+// Each key from the environment, else from the key file the settings name (relative to the settings file).
+void readSecrets(const toml::table& table, const std::filesystem::path& file, const std::string& where,
+                 const Environment& env, DeploymentSettings& settings, Problems& problems) {
+    for (auto& s : secrets) {
+        if (auto fromEnv = env(s.env)) {
+            settings.*(s.member) = *fromEnv;
+            settings.*(s.source) = s.env;
+            continue;
+        }
+        auto fileName = textSetting(table, s.fileKey, where, problems);
+        if (!fileName) {
+            if (!table.get(s.fileKey))
+                problems.add(where + ": no key for \"" + s.fileKey + "\": set " + s.env +
+                             " or name a file of mode " + "0600 in \"" + s.fileKey + "\"");
+            continue;
+        }
+        std::filesystem::path keyFile(*fileName);
+        if (keyFile.is_relative() && !file.empty()) keyFile = file.parent_path() / keyFile;
+        std::string error;
+        std::string key = readKeyFile(keyFile, s.fileKey, error);
+        if (!error.empty()) {
+            problems.add(where + ": " + error);
+            continue;
+        }
+        settings.*(s.member) = std::move(key);
+        settings.*(s.source) = keyFile.string();
+    }
+}
+
+// The permissions the desktop answers "refused" to: a list of names, none by default.
+void readRefusedPermissions(const toml::table& table, const std::string& where, DeploymentSettings& settings,
+                            Problems& problems) {
+    if (auto node = table.get(kRefusedPermissions)) {
+        auto* list = node->as_array();
+        bool texts = list && list->is_homogeneous(toml::node_type::string);
+        if (list && (texts || list->empty())) {
+            for (auto& name : *list) settings.refusedPermissions.push_back(name.as_string()->get());
+        } else {
+            problems.add(where + ": \"" + kRefusedPermissions + "\" must be a list of permission names in double quotes");
+        }
+    }
+}
+
 } // namespace
 
 Environment processEnvironment() {
@@ -109,73 +190,11 @@ DeploymentSettingsLoad loadDeploymentSettings(const std::filesystem::path& file,
     }
 
     Problems problems;
-    for (auto&& [key, node] : table) {
-        std::string_view name = key.str();
-        bool isInlineSecret = false;
-        for (auto& s : secrets) {
-            if (name == s.inlineKey) {
-                isInlineSecret = true;
-                problems.add(where + ": \"" + s.inlineKey +
-                             "\" is refused: keys are never written in the settings " + "file; set " + s.env +
-                             " or name a file of mode 0600 in \"" + s.fileKey + "\"");
-            }
-        }
-        if (!isInlineSecret && !isKnownKey(name))
-            problems.add(where + ": unknown setting \"" + std::string(name) + "\"");
-    }
-
+    checkKeys(table, where, problems);
     DeploymentSettings settings;
-    for (auto& a : addresses) {
-        auto fromFile = textSetting(table, a.key, where, problems);
-        auto fromEnv = env(a.env);
-        if (!fromEnv && !fromFile) {
-            problems.add(where + ": missing setting \"" + a.key + "\" (or set " + a.env + ")");
-            continue;
-        }
-        std::string origin = fromEnv ? std::string(a.env) : where + ": \"" + a.key + "\"";
-        std::string value = fromEnv ? *fromEnv : *fromFile;
-        if (value.empty())
-            problems.add(origin + " is empty");
-        else
-            checkAddress(a, value, origin, problems);
-        settings.*(a.member) = std::move(value);
-    }
-
-    for (auto& s : secrets) {
-        if (auto fromEnv = env(s.env)) {
-            settings.*(s.member) = *fromEnv;
-            settings.*(s.source) = s.env;
-            continue;
-        }
-        auto fileName = textSetting(table, s.fileKey, where, problems);
-        if (!fileName) {
-            if (!table.get(s.fileKey))
-                problems.add(where + ": no key for \"" + s.fileKey + "\": set " + s.env +
-                             " or name a file of mode " + "0600 in \"" + s.fileKey + "\"");
-            continue;
-        }
-        std::filesystem::path keyFile(*fileName);
-        if (keyFile.is_relative() && !file.empty()) keyFile = file.parent_path() / keyFile;
-        std::string error;
-        std::string key = readKeyFile(keyFile, s.fileKey, error);
-        if (!error.empty()) {
-            problems.add(where + ": " + error);
-            continue;
-        }
-        settings.*(s.member) = std::move(key);
-        settings.*(s.source) = keyFile.string();
-    }
-
-    if (auto node = table.get(kRefusedPermissions)) {
-        auto* list = node->as_array();
-        bool texts = list && list->is_homogeneous(toml::node_type::string);
-        if (list && (texts || list->empty())) {
-            for (auto& name : *list) settings.refusedPermissions.push_back(name.as_string()->get());
-        } else {
-            problems.add(where + ": \"" + kRefusedPermissions + "\" must be a list of permission names in double quotes");
-        }
-    }
-
+    readAddresses(table, where, env, settings, problems);
+    readSecrets(table, file, where, env, settings, problems);
+    readRefusedPermissions(table, where, settings, problems);
     if (problems.any()) return {std::nullopt, problems.text()};
     return {std::move(settings), {}};
 }

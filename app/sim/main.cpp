@@ -7,6 +7,27 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+namespace {
+// Each script on a fresh host; the exit code: 0 when every script passed.
+int runScripts(const std::vector<std::string>& scripts, const std::string& sceneFolder) {
+    int failed = 0;
+    for (auto& script : scripts) {
+        vestro::Host host;
+        if (!sceneFolder.empty()) host.runtime().setSceneFolder(sceneFolder);
+        vestro::ScenarioRunner runner(host);
+        auto r = runner.runFile(script);
+        if (r.ok)
+            std::cout << "ok   " << script << " (" << r.linesRun << " lines)\n";
+        else {
+            std::cout << "FAIL " << r.message << "\n";
+            ++failed;
+        }
+    }
+    std::cout << (scripts.size() - failed) << " passed, " << failed << " failed\n";
+    return failed == 0 ? 0 : 1;
+}
+} // namespace
+
 int main(int argc, char** argv) {
     CLI::App cli{"vestro-sim: runs scenario scripts against the app, headless, frame by frame"};
     cli.footer(vestro::scenarioCommandsHelp());
@@ -28,21 +49,6 @@ int main(int argc, char** argv) {
         std::cerr << "vestro-sim: no script given (--help tells how)\n";
         return 2;
     }
-
     engine::Log::setStdout(!quiet);
-    int failed = 0;
-    for (auto& script : scripts) {
-        vestro::Host host;
-        if (!sceneFolder.empty()) host.runtime().setSceneFolder(sceneFolder);
-        vestro::ScenarioRunner runner(host);
-        auto r = runner.runFile(script);
-        if (r.ok)
-            std::cout << "ok   " << script << " (" << r.linesRun << " lines)\n";
-        else {
-            std::cout << "FAIL " << r.message << "\n";
-            ++failed;
-        }
-    }
-    std::cout << (scripts.size() - failed) << " passed, " << failed << " failed\n";
-    return failed == 0 ? 0 : 1;
+    return runScripts(scripts, sceneFolder);
 }

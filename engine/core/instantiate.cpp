@@ -18,6 +18,24 @@ void copyRectLayout(const SceneObject& from, SceneObject& to) {
     b.setAnchoredPosition(a->anchoredPosition());
 }
 
+// Copies of the components the registry can make (unregistered ones are logged and left out).
+void copyComponents(const TypeRegistry& types, const SceneObject& src, SceneObject& copy,
+                    std::vector<std::pair<const Component*, Component*>>& pairs) {
+    for (auto& c : src.components()) {
+        if (c->isBeingDestroyed()) continue;
+        const TypeInfo* type = c->typeInfo() ? c->typeInfo() : types.typeOf(*c);
+        if (!type || !type->create) {
+            Log::write("Component " + c->typeName() + " on '" + src.path() +
+                       "' is not registered and is left out of the copy");
+            continue;
+        }
+        auto nc = type->create();
+        nc->setEnabled(c->enabled());
+        Component& placed = copy.addComponent(std::move(nc), type);
+        pairs.emplace_back(c.get(), &placed);
+    }
+}
+
 } // namespace
 
 std::unique_ptr<SceneObject> Runtime::cloneTree(const SceneObject& src, RemapContext& map,
@@ -32,19 +50,7 @@ std::unique_ptr<SceneObject> Runtime::cloneTree(const SceneObject& src, RemapCon
     t.setLocalScale(src.transform().localScale());
     if (src.rectTransform()) copyRectLayout(src, *copy);
     map.objects[&src] = copy.get();
-    for (auto& c : src.components()) {
-        if (c->isBeingDestroyed()) continue;
-        const TypeInfo* type = c->typeInfo() ? c->typeInfo() : types_->typeOf(*c);
-        if (!type || !type->create) {
-            Log::write("Component " + c->typeName() + " on '" + src.path() +
-                       "' is not registered and is left out of the copy");
-            continue;
-        }
-        auto nc = type->create();
-        nc->setEnabled(c->enabled());
-        Component& placed = copy->addComponent(std::move(nc), type);
-        pairs.emplace_back(c.get(), &placed);
-    }
+    copyComponents(*types_, src, *copy, pairs);
     for (int i = 0; i < src.childCount(); ++i) {
         const SceneObject* ch = src.child(i);
         if (ch->isBeingDestroyed()) continue;

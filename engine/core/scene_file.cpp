@@ -61,6 +61,13 @@ struct SceneFileBuilder {
 
     int depth = 0; // objects being built, outermost first
 
+    /// How references resolve while objects are built in `holder` for `parent`'s tree.
+    static std::function<SceneObject*(const std::string&)>
+    resolverFor(SceneObject& holder, SceneObject& parent, SceneObject* fallback,
+                std::function<SceneObject*(const std::string&)> earlier);
+    /// The built objects join `parent`'s tree, each laid out and activated there.
+    static void moveChildren(SceneObject& holder, SceneObject& parent);
+
     SceneObject& build(const Json& j, SceneObject& parent) {
         std::string saved = ctx.objectPath;
         if (!j.is_object()) ctx.fail("an object must be a JSON object");
@@ -116,6 +123,23 @@ struct SceneFileBuilder {
     // The keys of an object; under a model, a child named as one of the model's nodes adds to
     // that node (its components, pose, children) instead of becoming a new object.
     void fill(SceneObject& o, const Json& j, bool underModel) {
+        fillPose(o, j);
+        if (j.contains("components")) {
+            if (!j["components"].is_array()) ctx.fail("\"components\" must be an array");
+            for (auto& cj : j["components"])
+                buildComponent(cj, o);
+        }
+        if (j.contains("children")) {
+            if (!j["children"].is_array()) ctx.fail("\"children\" must be an array");
+            ++depth;
+            for (auto& ch : j["children"])
+                buildChild(o, ch, underModel);
+            --depth;
+        }
+    }
+
+    // Tag, layer, active flag, rect and pose.
+    void fillPose(SceneObject& o, const Json& j) {
         if (j.contains("tag")) o.setTag(readAs<std::string>(j["tag"], ctx, "tag"));
         if (j.contains("layer")) o.setLayer(readAs<int>(j["layer"], ctx, "layer"));
         if (j.contains("active")) o.activeSelf_ = readAs<bool>(j["active"], ctx, "active");
@@ -125,34 +149,23 @@ struct SceneFileBuilder {
         if (j.contains("rotation"))
             o.transform().setLocalEulerAngles(readAs<glm::vec3>(j["rotation"], ctx, "rotation"));
         if (j.contains("scale")) o.transform().setLocalScale(readAs<glm::vec3>(j["scale"], ctx, "scale"));
+    }
 
-        if (j.contains("components")) {
-            if (!j["components"].is_array()) ctx.fail("\"components\" must be an array");
-            for (auto& cj : j["components"])
-                buildComponent(cj, o);
+    void buildChild(SceneObject& o, const Json& ch, bool underModel) {
+        SceneObject* node = underModel && ch.is_object() && ch.contains("name") && ch["name"].is_string()
+                                ? named(o, ch["name"].get<std::string>())
+                                : nullptr;
+        if (!node) {
+            build(ch, o);
+            return;
         }
-        if (j.contains("children")) {
-            if (!j["children"].is_array()) ctx.fail("\"children\" must be an array");
-            ++depth;
-            for (auto& ch : j["children"]) {
-                SceneObject* node =
-                    underModel && ch.is_object() && ch.contains("name") && ch["name"].is_string()
-                        ? named(o, ch["name"].get<std::string>())
-                        : nullptr;
-                if (!node) {
-                    build(ch, o);
-                    continue;
-                }
-                std::string saved = ctx.objectPath;
-                ctx.objectPath = node->path();
-                for (auto& [k, v] : ch.items())
-                    if (!kObjectKeys.count(k) || k == "parent" || k == "model" || k == "rect")
-                        ctx.fail("unknown key '" + k + "' for a model's node");
-                fill(*node, ch, true);
-                ctx.objectPath = saved;
-            }
-            --depth;
-        }
+        std::string saved = ctx.objectPath;
+        ctx.objectPath = node->path();
+        for (auto& [k, v] : ch.items())
+            if (!kObjectKeys.count(k) || k == "parent" || k == "model" || k == "rect")
+                ctx.fail("unknown key '" + k + "' for a model's node");
+        fill(*node, ch, true);
+        ctx.objectPath = saved;
     }
 
     void buildComponent(const Json& cj, SceneObject& o) {
@@ -316,8 +329,20 @@ void SceneFile::buildObjects(Runtime& rt, SceneObject& parent, const Json& objec
     holder.runtime_ = &rt;
     std::vector<std::function<void()>> deferred;
     ctx.deferred = &deferred;
-    auto prevResolve = ctx.resolvePath;
-    ctx.resolvePath = [&holder, &parent, fallback, prevResolve](const std::string& p) -> SceneObject* {
+    ctx.resolvePath = SceneFileBuilder::resolverFor(holder, parent, fallback, ctx.resolvePath);
+    SceneFileBuilder b{rt, ctx};
+    for (auto& oj : objects)
+        b.build(oj, holder);
+    for (auto& step : deferred)
+        step();
+    SceneFileBuilder::moveChildren(holder, parent);
+}
+
+std::function<SceneObject*(const std::string&)>
+SceneFileBuilder::resolverFor(SceneObject& holder, SceneObject& parent, SceneObject* fallback,
+                              std::function<SceneObject*(const std::string&)> earlier) {
+    // What was just built first, then the tree it joins, then the fallback, then what resolved before.
+    return [&holder, &parent, fallback, earlier](const std::string& p) -> SceneObject* {
         std::string_view v(p);
         while (!v.empty() && v.front() == '/')
             v.remove_prefix(1);
@@ -328,13 +353,11 @@ void SceneFile::buildObjects(Runtime& rt, SceneObject& parent, const Json& objec
         if (auto* o = top->findChild(v)) return o;
         if (fallback)
             if (auto* o = fallback->findChild(v)) return o;
-        return prevResolve ? prevResolve(p) : nullptr;
+        return earlier ? earlier(p) : nullptr;
     };
-    SceneFileBuilder b{rt, ctx};
-    for (auto& oj : objects)
-        b.build(oj, holder);
-    for (auto& step : deferred)
-        step();
+}
+
+void SceneFileBuilder::moveChildren(SceneObject& holder, SceneObject& parent) {
     while (holder.childCount() > 0) {
         auto child = holder.children_.front().get()->detach();
         SceneObject* raw = child.get();

@@ -8,30 +8,11 @@ set -euo pipefail
 BIN=$1 OUT=$2
 shift 2
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
-for tool in "$BIN/server/vestro-backend" "$BIN/app/sim/vestro-sim"; do
-    [ -x "$tool" ] || { echo "ar_scenario: $tool is not built" >&2; exit 1; }
-done
-mkdir -p "$OUT"
-work=$(mktemp -d)
-backend_pid=""
-cleanup() {
-    [ -n "$backend_pid" ] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-AR_KEY="_$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+source "$SRC/scripts/local_backend.sh"
 # Slowed, so a capture can catch a download under way.
-VESTRO_ACCESS_KEY=$AR_KEY "$BIN/server/vestro-backend" --data "$SRC/demo/backend" --port 0 --rate-limit 40000 \
-    >"$work/backend.log" 2>&1 &
-backend_pid=$!
-url=""
-for _ in $(seq 200); do
-    url=$(head -n 1 "$work/backend.log" 2>/dev/null || true)
-    [[ $url == http* ]] && break
-    sleep 0.05
-done
-[[ $url == http* ]] || { echo "ar_scenario: vestro-backend did not start:" >&2; cat "$work/backend.log" >&2; exit 1; }
+local_backend_start ar_scenario "$BIN" "$SRC/demo/backend" 40000
+mkdir -p "$OUT"
+AR_KEY=$backend_key url=$backend_url
 export AR_KEY AR_OUT=$OUT VESTRO_APP_DATA=$SRC/app/data AR_SERVICE="${url}api/v2/getFileSignedUrl" AR_PROBE=$url
 
 for script in "$@"; do
