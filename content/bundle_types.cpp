@@ -14,7 +14,7 @@ const std::vector<std::string>& bundleContentTypes() {
         // labels and pictures on the content itself
         "Canvas", "CanvasGroup", "RectMask", "Image", "Text", "GridLayoutGroup",
         // a game's own controls: their code listens to them; a bundle may not wire them to operations
-        "Button",
+        "Button", "Scrollbar", "ScrollRect",
         // motion and sound
         "Animator", "Animation", "AudioSource",
         // physics

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "fuzz_folder.h"
+#include "server/catalogue_database.h"
 #include "server/catalogue_routes.h"
 #include "server/content_server.h"
 #include "server/location_service.h"
@@ -87,9 +88,12 @@ FuzzServer& server() {
         fuzzing::writeBytes(data / "pictures" / "tee.jpg", "jpeg", 4);
         fuzzing::writeBytes(data / "bundles" / "sample_bundle", "bundle", 6);
         DirectRoutes routes(s);
-        auto catalogue =
-            std::make_shared<const backend::Catalogue>(backend::Catalogue::load(data / "catalogue.json"));
-        backend::registerCatalogueRoutes(routes, {catalogue, data / "pictures", ""});
+        backend::ServerConfig config;
+        config.dataDir = data;
+        std::vector<std::string> notes;
+        std::shared_ptr<backend::CatalogueStore> store = backend::openCatalogueStore(config, notes);
+        backend::importOnStart(*store, config, notes);
+        backend::registerCatalogueRoutes(routes, {store, data / "pictures", ""});
         backend::SigningSetup signing;
         signing.key = {"VESTROLOCALKEY", "fuzz-signing-secret", "us-east-1", "s3"};
         signing.bundlesDir = data / "bundles";

@@ -1,5 +1,6 @@
 #include "server/backend.h"
 
+#include "server/catalogue_database.h"
 #include "server/catalogue_routes.h"
 #include "server/connection_drop.h"
 #include "server/content_server.h"
@@ -9,6 +10,7 @@
 #include "server/probe_page.h"
 #include "server/request_util.h"
 #include "server/response_body.h"
+#include "server/s3_bucket.h"
 #include "server/secrets.h"
 #include "server/signed_url_service.h"
 
@@ -27,8 +29,9 @@ constexpr const char* plainText = "text/plain; charset=utf-8";
 // form bodies never are. Faults never reach the server's own endpoints under "/_".
 class WrappedRoutes : public RouteTable {
   public:
-    WrappedRoutes(httplib::Server& server, FaultTable& faults, RouteMetrics& metrics, std::uint64_t rate)
-        : server_(server), faults_(faults), metrics_(metrics), rate_(rate) {}
+    WrappedRoutes(httplib::Server& server, FaultTable& faults, RouteMetrics& metrics, std::uint64_t rate,
+                  const TrustedProxies& proxies)
+        : server_(server), faults_(faults), metrics_(metrics), rate_(rate), proxies_(proxies) {}
 
     void get(const std::string& pattern, Handler handler) override {
         server_.Get(pattern, wrap("GET " + pattern, std::move(handler)));
@@ -43,9 +46,14 @@ class WrappedRoutes : public RouteTable {
   private:
     httplib::Server::Handler wrap(std::string route, Handler handler) {
         // The table itself is short-lived; what the handlers keep lives in the Backend.
-        return [&faults = faults_, &metrics = metrics_, rate = rate_, route = std::move(route),
+        return [&faults = faults_, &metrics = metrics_, rate = rate_, &proxies = proxies_, route = std::move(route),
                 handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
             auto start = std::chrono::steady_clock::now();
+            // From here on the request's address is its real client's, for the log, the loopback-only
+            // endpoints and everything else. The server owns the request; only its handlers see it const.
+            if (!proxies.empty())
+                const_cast<httplib::Request&>(req).remote_addr =
+                    proxies.clientOf(req.remote_addr, req.get_header_value("X-Forwarded-For"));
             bool own = req.path.rfind("/_", 0) == 0;
             std::optional<FaultRule> fault = own ? std::nullopt : faults.take(req.path);
             std::string line = req.remote_addr + " " + req.method + " " + redactedTarget(req);
@@ -66,6 +74,10 @@ class WrappedRoutes : public RouteTable {
             } else {
                 try {
                     handler(req, res);
+                } catch (const Unavailable& error) {
+                    logLine("unavailable for " + req.path + ": " + error.what());
+                    answer(res, 503, "unavailable for a moment; retry shortly\n", plainText);
+                    res.set_header("Retry-After", "1");
                 } catch (const std::exception& error) {
                     logLine("handler failed for " + req.path + ": " + error.what());
                     answer(res, 500, "internal error\n", plainText);
@@ -85,6 +97,7 @@ class WrappedRoutes : public RouteTable {
     FaultTable& faults_;
     RouteMetrics& metrics_;
     std::uint64_t rate_;
+    const TrustedProxies& proxies_;
 };
 
 // "/_health" answers whoever asks (a balancer's health check); "/_metrics" only loopback.
@@ -151,13 +164,20 @@ Secrets loadSecrets(const ServerConfig& config) {
         secrets.signingSecret = randomHex(32);
         secrets.signingSecretGenerated = true;
     }
+    if (config.store.s3) {
+        secrets.storeSecret = readSecret("VESTRO_S3_SECRET_KEY", config.store.secretKeyFile);
+        if (!secrets.storeSecret)
+            throw SecretError("content_store \"s3\" needs the store's secret key: set VESTRO_S3_SECRET_KEY or "
+                              "s3_secret_key_file");
+    }
     return secrets;
 }
 
 Backend::Backend(ServerConfig config, Secrets secrets)
     : config_(std::move(config)), secrets_(std::move(secrets)),
-      catalogue_(std::make_shared<const Catalogue>(Catalogue::load(config_.dataDir / "catalogue.json"))),
-      server_(config_.limits) {
+      store_(openCatalogueStore(config_, storeNotes_)), proxies_(config_.trustedProxies),
+      server_(config_.limits, proxies_) {
+    importOnStart(*store_, config_, storeNotes_);
     server_.set_payload_max_length(1 << 20);
     // Small answers on a reused connection would otherwise wait for the delayed ACK (~40 ms each).
     server_.set_tcp_nodelay(true);
@@ -169,16 +189,23 @@ Backend::~Backend() {
 }
 
 void Backend::registerAll() {
-    WrappedRoutes routes(server_, faults_, metrics_, config_.rateLimitBytesPerSecond);
-    registerCatalogueRoutes(routes, {catalogue_, config_.dataDir / "pictures", config_.publicUrl});
+    WrappedRoutes routes(server_, faults_, metrics_, config_.rateLimitBytesPerSecond, proxies_);
+    registerCatalogueRoutes(routes, {store_, config_.dataDir / "pictures", config_.publicUrl});
 
     SigningSetup signing;
     signing.key = {config_.signingKeyId, secrets_.signingSecret, config_.region, "s3"};
     signing.expirySeconds = std::int64_t(config_.urlExpiryMinutes) * 60;
     signing.bundlesDir = config_.dataDir / "bundles";
     signing.publicUrl = config_.publicUrl;
-    registerSignedUrlService(routes, {signing, secrets_.accessKey, config_.ownerName, config_.ownerId});
-    registerContentServer(routes, signing);
+    std::shared_ptr<const S3Bucket> bucket;
+    if (config_.store.s3)
+        bucket = std::make_shared<const S3Bucket>(
+            S3BucketSetup{config_.store.endpoint, config_.store.bucket,
+                          SigV4Key{config_.store.accessKeyId, *secrets_.storeSecret, config_.store.region, "s3"},
+                          config_.database.timeout});
+    registerSignedUrlService(routes, {signing, secrets_.accessKey, config_.ownerName, config_.ownerId, bucket});
+    // With a store, phones download from it; this process serves no bundles itself.
+    if (!bucket) registerContentServer(routes, signing);
 
     registerLocationService(routes, secrets_.locationKey, config_.locationCountry);
     registerFaultAdmin(routes, faults_);
@@ -221,22 +248,23 @@ void Backend::stop() {
     if (runStarted_)
         while (!server_.is_running() && !runFinished_)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    server_.stop();
+    server_.stopGracefully();
 }
 
 std::vector<std::string> Backend::startupReport() const {
-    std::vector<std::string> lines;
-    lines.push_back("catalogue: " + std::to_string(catalogue_->allProducts().size()) + " products, " +
-                    std::to_string(catalogue_->brands().size()) + " brands, from " +
-                    (config_.dataDir / "catalogue.json").string());
-    auto pictures = config_.dataDir / "pictures";
-    for (const auto& product : catalogue_->allProducts()) {
-        std::vector<std::string> names = product.images;
-        names.push_back(product.image);
-        for (const auto& name : names)
+    std::vector<std::string> lines = storeNotes_;
+    try {
+        StoreSummary summary = store_->summary();
+        lines.push_back("catalogue: " + std::to_string(summary.products) + " products, " +
+                        std::to_string(summary.brands) + " brands, from " +
+                        (config_.dataDir / "catalogue.json").string());
+        auto pictures = config_.dataDir / "pictures";
+        for (const auto& [id, name] : store_->pictures())
             if (!std::filesystem::is_regular_file(pictures / name))
-                lines.push_back("catalogue: product " + std::to_string(product.id) + " names picture " +
-                                name + ", which is missing from " + pictures.string());
+                lines.push_back("catalogue: product " + std::to_string(id) + " names picture " + name +
+                                ", which is missing from " + pictures.string());
+    } catch (const Unavailable& error) {
+        lines.push_back(std::string("catalogue: no summary, the database is unavailable: ") + error.what());
     }
     if (!secrets_.accessKey)
         lines.push_back(

@@ -1,7 +1,7 @@
 #pragma once
 // The reference back end as one object: every service on one cpp-httplib server.
 
-#include "server/catalogue.h"
+#include "server/catalogue_store.h"
 #include "server/config.h"
 #include "server/faults.h"
 #include "server/http_server.h"
@@ -22,6 +22,7 @@ struct Secrets {
     std::optional<std::string> locationKey; ///< location service key; none: that service answers 503
     std::string signingSecret;              ///< secret of the presigned addresses
     bool signingSecretGenerated = false;    ///< true when made up for this run (addresses die with it)
+    std::optional<std::string> storeSecret; ///< the S3-compatible store's secret key
 };
 
 /// Reads the secrets the settings point at (environment first, then 0600 files); throws SecretError.
@@ -29,7 +30,8 @@ Secrets loadSecrets(const ServerConfig& config);
 
 class Backend {
   public:
-    /// Loads the catalogue of the data folder; throws CatalogueError.
+    /// Opens the catalogue's database and imports the data folder's catalogue.json when it is new to it;
+    /// throws CatalogueError, SqlUnavailable or SqlError.
     Backend(ServerConfig config, Secrets secrets);
     ~Backend();
     Backend(const Backend&) = delete;
@@ -44,10 +46,12 @@ class Backend {
     /// Serves until stop(); returns false when serving failed.
     bool run();
 
-    /// Stops serving, also when run() is only about to start; safe from any thread.
+    /// Stops serving, also when run() is only about to start; safe from any thread. Requests in flight
+    /// may finish within the stop timeout.
     void stop();
 
     /// Lines worth logging at start-up (what was loaded, which secrets are missing), no secret in them.
+    /// Never throws for a database that became unavailable; it says so instead.
     std::vector<std::string> startupReport() const;
 
     FaultTable& faults() { return faults_; }
@@ -57,7 +61,9 @@ class Backend {
 
     ServerConfig config_;
     Secrets secrets_;
-    std::shared_ptr<const Catalogue> catalogue_;
+    std::vector<std::string> storeNotes_;
+    std::shared_ptr<CatalogueStore> store_;
+    TrustedProxies proxies_;
     FaultTable faults_;
     RouteMetrics metrics_;
     HttpServer server_;

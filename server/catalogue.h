@@ -65,6 +65,7 @@ class Catalogue {
     const Product* product(std::int64_t id) const;
 
     const std::vector<Brand>& brands() const { return brands_; }
+    const std::vector<Category>& allCategories() const { return categories_; }
     const std::vector<Product>& allProducts() const { return products_; }
 
   private:

@@ -1,7 +1,8 @@
 #pragma once
 // The catalogue's plain-text endpoints under "api/" and the product pictures under "pictures/".
+// Every answer is read from the catalogue's database; one it can't give in time throws SqlUnavailable.
 
-#include "server/catalogue.h"
+#include "server/catalogue_store.h"
 #include "server/routes.h"
 
 #include <filesystem>
@@ -11,7 +12,7 @@
 namespace backend {
 
 struct CatalogueSite {
-    std::shared_ptr<const Catalogue> catalogue;
+    std::shared_ptr<CatalogueStore> store;
     std::filesystem::path picturesDir;
     std::string publicUrl; ///< see ServerConfig::publicUrl
 };

@@ -43,6 +43,18 @@ class Reader {
         out = std::chrono::milliseconds(value);
     }
 
+    void texts(const char* key, std::vector<std::string>& out) const {
+        auto node = table_.get(key);
+        if (!node) return;
+        auto* array = node->as_array();
+        if (!array) fail(key, "must be a list of texts");
+        out.clear();
+        for (auto&& entry : *array) {
+            if (!entry.is_string()) fail(key, "must be a list of texts");
+            out.push_back(entry.as_string()->get());
+        }
+    }
+
     [[noreturn]] void fail(const std::string& key, const std::string& what) const {
         throw ConfigError(file_.string() + ": \"" + key + "\" " + what);
     }
@@ -88,7 +100,57 @@ const char* knownKeys[] = {"data",
                            "write_timeout_ms",
                            "keep_alive_timeout_ms",
                            "max_connections_per_client",
+                           "stop_timeout_ms",
+                           "trusted_proxies",
+                           "content_store",
+                           "s3_endpoint",
+                           "s3_bucket",
+                           "s3_region",
+                           "s3_access_key_id",
+                           "s3_secret_key_file",
+                           "database",
+                           "database_file",
+                           "database_connection",
+                           "database_pool_size",
+                           "database_timeout_ms",
                            "fault"};
+
+void readDatabase(const Reader& read, DatabaseConfig& database) {
+    std::string kind;
+    read.text("database", kind);
+    if (kind == "sqlite")
+        database.kind = DatabaseConfig::Kind::Sqlite;
+    else if (kind == "postgresql")
+        database.kind = DatabaseConfig::Kind::Postgresql;
+    else if (!kind.empty())
+        read.fail("database", "must be \"sqlite\" or \"postgresql\"");
+    read.path("database_file", database.file);
+    read.text("database_connection", database.connection);
+    read.integer("database_pool_size", database.poolSize, 1, 256);
+    read.millis("database_timeout_ms", database.timeout, 50, 60000);
+    if (database.kind == DatabaseConfig::Kind::Postgresql && database.connection.empty())
+        read.fail("database_connection", "must be given for \"postgresql\" (for example \"host=... dbname=...\")");
+}
+
+void readStore(const Reader& read, ObjectStoreConfig& store) {
+    std::string kind;
+    read.text("content_store", kind);
+    if (kind == "s3")
+        store.s3 = true;
+    else if (!kind.empty() && kind != "folder")
+        read.fail("content_store", "must be \"folder\" or \"s3\"");
+    read.text("s3_endpoint", store.endpoint);
+    read.text("s3_bucket", store.bucket);
+    read.text("s3_region", store.region);
+    read.text("s3_access_key_id", store.accessKeyId);
+    read.path("s3_secret_key_file", store.secretKeyFile);
+    if (!store.s3) return;
+    if (store.endpoint.rfind("http://", 0) != 0 && store.endpoint.rfind("https://", 0) != 0)
+        read.fail("s3_endpoint", "must start with http:// or https:// for content_store \"s3\"");
+    if (store.bucket.empty() || store.bucket.find_first_of("/ ") != std::string::npos)
+        read.fail("s3_bucket", "must be a bucket name without '/' or spaces");
+    if (store.accessKeyId.empty()) read.fail("s3_access_key_id", "must be given for content_store \"s3\"");
+}
 
 } // namespace
 
@@ -131,6 +193,15 @@ void loadConfigFile(const std::filesystem::path& file, ServerConfig& config) {
     read.millis("write_timeout_ms", config.limits.writeTimeout, 100, 600000);
     read.millis("keep_alive_timeout_ms", config.limits.keepAliveTimeout, 100, 600000);
     read.integer("max_connections_per_client", config.limits.connectionsPerClient, 1, 1000);
+    read.millis("stop_timeout_ms", config.limits.stopTimeout, 0, 600000);
+    read.texts("trusted_proxies", config.trustedProxies);
+    try {
+        TrustedProxies check(config.trustedProxies);
+    } catch (const std::invalid_argument& error) {
+        read.fail("trusted_proxies", std::string("holds ") + error.what());
+    }
+    readDatabase(read, config.database);
+    readStore(read, config.store);
 
     if (auto faults = table.get("fault")) {
         if (!faults->is_array_of_tables()) read.fail("fault", "must be a list of tables ([[fault]])");

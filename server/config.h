@@ -3,6 +3,7 @@
 
 #include "server/connection_limits.h"
 #include "server/faults.h"
+#include "server/trusted_proxies.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +17,30 @@ namespace backend {
 class ConfigError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+/// Where the catalogue is kept. The secret of a PostgreSQL login comes the way libpq takes it
+/// (PGPASSWORD, PGPASSFILE / ~/.pgpass), never from this file.
+struct DatabaseConfig {
+    enum class Kind { Sqlite, Postgresql };
+    Kind kind = Kind::Sqlite;
+    std::filesystem::path file; ///< SQLite; empty: catalogue.sqlite in the data folder
+    std::string connection;     ///< PostgreSQL: libpq's "host=... port=... dbname=... user=..."
+    std::size_t poolSize = 8;   ///< connections per process
+    /// A query, a connection or a wait for a free connection taking longer is answered 503.
+    std::chrono::milliseconds timeout{2000};
+};
+
+/// Where the content bundles are: the data folder's bundles/ (served and checked by this process) or a
+/// bucket of an S3-compatible store that phones download from directly. The store's secret comes from
+/// VESTRO_S3_SECRET_KEY or the 0600 file s3SecretKeyFile.
+struct ObjectStoreConfig {
+    bool s3 = false;
+    std::string endpoint; ///< "http(s)://host[:port]/"
+    std::string bucket = "bundles";
+    std::string region = "us-east-1";
+    std::string accessKeyId;
+    std::filesystem::path secretKeyFile;
 };
 
 struct ServerConfig {
@@ -43,6 +68,11 @@ struct ServerConfig {
 
     std::uint64_t rateLimitBytesPerSecond = 0; ///< 0: unlimited
     ConnectionLimits limits;
+    DatabaseConfig database;
+    ObjectStoreConfig store;
+    /// Balancers whose X-Forwarded-For is believed; their connections are not held to
+    /// connectionsPerClient (the balancer bounds its clients).
+    std::vector<std::string> trustedProxies;
     std::vector<FaultRule> faults;
 };
 

@@ -18,6 +18,8 @@ struct ConnectionLimits {
     std::size_t requestsPerConnection = 100;
     /// Connections open at once from one address; more are answered 503 and closed.
     std::size_t connectionsPerClient = 32;
+    /// After a stop request, what is in flight may finish for this long; then it is cut.
+    std::chrono::milliseconds stopTimeout{5000};
     std::size_t initialWorkers = 8;
     std::size_t maxWorkers = 128;
 };

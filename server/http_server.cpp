@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <thread>
 
 namespace backend {
 namespace {
@@ -47,12 +48,16 @@ std::string localAddress(socket_t sock, int& port) {
 // client has taken nothing for the write timeout, and both stop at once when the listener closes.
 class TimedStream : public httplib::Stream {
   public:
-    TimedStream(socket_t sock, const std::atomic<socket_t>& listener, const ConnectionLimits& limits)
-        : sock_(sock), listener_(listener), limits_(limits),
+    TimedStream(socket_t sock, const std::atomic<socket_t>& listener, const std::atomic<bool>& draining,
+                const ConnectionLimits& limits)
+        : sock_(sock), listener_(listener), draining_(draining), limits_(limits),
           readDeadline_(Clock::now() + limits.requestTimeout) {}
 
-    /// Waits up to the keep-alive timeout for the next request to begin; false when none comes.
-    bool awaitNextRequest() { return buffered() || waitFor(POLLIN, Clock::now() + limits_.keepAliveTimeout); }
+    /// Waits up to the keep-alive timeout for the next request to begin; false when none comes, and at
+    /// once when the server is stopping.
+    bool awaitNextRequest() {
+        return buffered() || waitFor(POLLIN, Clock::now() + limits_.keepAliveTimeout, true);
+    }
 
     /// Starts the clock of a request that has begun to arrive.
     void startRequest() { readDeadline_ = Clock::now() + limits_.requestTimeout; }
@@ -97,9 +102,10 @@ class TimedStream : public httplib::Stream {
   private:
     bool buffered() const { return begin_ < end_; }
 
-    bool waitFor(short events, Clock::time_point deadline) const {
+    // A stopping server lets a request in flight go on; an idle connection's wait ends at once.
+    bool waitFor(short events, Clock::time_point deadline, bool idle = false) const {
         for (;;) {
-            if (listener_ == INVALID_SOCKET) return false;
+            if (listener_ == INVALID_SOCKET || (idle && draining_)) return false;
             auto left = deadline - Clock::now();
             if (left <= Clock::duration::zero()) return false;
             auto slice = std::min<Clock::duration>(left, waitSlice);
@@ -113,6 +119,7 @@ class TimedStream : public httplib::Stream {
 
     socket_t sock_;
     const std::atomic<socket_t>& listener_;
+    const std::atomic<bool>& draining_;
     const ConnectionLimits& limits_;
     Clock::time_point readDeadline_;
     char buffer_[4096];
@@ -121,7 +128,8 @@ class TimedStream : public httplib::Stream {
 
 } // namespace
 
-HttpServer::HttpServer(ConnectionLimits limits) : limits_(limits) {
+HttpServer::HttpServer(ConnectionLimits limits, TrustedProxies proxies)
+    : limits_(limits), proxies_(std::move(proxies)) {
     new_task_queue = [this] {
         auto* pool = new WorkerPool(limits_.initialWorkers, limits_.maxWorkers);
         pool_ = pool;
@@ -143,15 +151,33 @@ int HttpServer::bindTo(const std::string& host, int port) {
     return bound > 0 ? bound : -1;
 }
 
+// The listener stays open while draining, so that a new connection is answered (503, retry) rather than
+// left waiting; the library would cut the answers being sent the moment the listener closes.
+void HttpServer::stopGracefully() {
+    draining_ = true;
+    logLine("taking no new connections; finishing the requests in flight on " + std::to_string(serving_) +
+            " connections (at most " + std::to_string(limits_.stopTimeout.count()) + " ms)");
+    auto deadline = Clock::now() + limits_.stopTimeout;
+    while (serving_ > 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stop();
+}
+
 bool HttpServer::process_and_close_socket(socket_t sock) {
     int port = 0;
     std::string client = peerAddress(sock, port);
     bool served = false;
-    if (admit(client)) {
+    if (draining_) {
+        refuse(sock, "this server is stopping\n");
+    } else if (admit(client)) {
+        ++serving_;
         served = serve(sock);
+        --serving_;
         release(client);
     } else {
-        refuse(sock, client);
+        refuse(sock, "too many connections from this address\n");
+        logLine("refused a connection from " + client + ": " + std::to_string(limits_.connectionsPerClient) +
+                " already open, the most one address may hold");
     }
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
@@ -159,22 +185,24 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
 }
 
 bool HttpServer::serve(socket_t sock) {
-    TimedStream stream(sock, svr_sock_, limits_);
+    TimedStream stream(sock, svr_sock_, draining_, limits_);
     bool ok = false;
     for (std::size_t served = 0; served < limits_.requestsPerConnection; ++served) {
         if (served > 0) {
             if (!stream.awaitNextRequest()) break;
             stream.startRequest();
         }
-        bool last = served + 1 == limits_.requestsPerConnection || pool_.load()->crowded();
+        bool last = served + 1 == limits_.requestsPerConnection || pool_.load()->crowded() ||
+                    draining_;
         bool closed = false;
         ok = process_request(stream, last, closed, nullptr);
-        if (!ok || closed || svr_sock_ == INVALID_SOCKET) break;
+        if (!ok || closed || draining_) break;
     }
     return ok;
 }
 
 bool HttpServer::admit(const std::string& client) {
+    if (proxies_.trusts(client)) return true;
     std::lock_guard lock(clientsMutex_);
     std::size_t& open = openPerClient_[client];
     if (open >= limits_.connectionsPerClient) return false;
@@ -183,6 +211,7 @@ bool HttpServer::admit(const std::string& client) {
 }
 
 void HttpServer::release(const std::string& client) {
+    if (proxies_.trusts(client)) return;
     std::lock_guard lock(clientsMutex_);
     auto entry = openPerClient_.find(client);
     if (entry != openPerClient_.end() && --entry->second == 0) openPerClient_.erase(entry);
@@ -190,8 +219,7 @@ void HttpServer::release(const std::string& client) {
 
 // The answer goes out before the request is read; the short wait for the client to finish sending
 // keeps the close from turning into a reset that would swallow the answer.
-void HttpServer::refuse(socket_t sock, const std::string& client) {
-    static const std::string body = "too many connections from this address\n";
+void HttpServer::refuse(socket_t sock, const std::string& body) {
     std::string answer = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
                          "Content-Length: " +
                          std::to_string(body.size()) + "\r\nRetry-After: 1\r\nConnection: close\r\n\r\n" +
@@ -204,8 +232,6 @@ void HttpServer::refuse(socket_t sock, const std::string& client) {
         pollfd entry{sock, POLLIN, 0};
         if (::poll(&entry, 1, 50) > 0 && ::recv(sock, sink, sizeof sink, MSG_DONTWAIT) <= 0) break;
     }
-    logLine("refused a connection from " + client + ": " + std::to_string(limits_.connectionsPerClient) +
-            " already open, the most one address may hold");
 }
 
 } // namespace backend

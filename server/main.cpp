@@ -2,6 +2,7 @@
 // Its first stdout line is the base address it serves under; SIGINT or SIGTERM stop it cleanly.
 
 #include "server/backend.h"
+#include "server/catalogue_database.h"
 #include "server/log_text.h"
 
 #include <CLI/CLI.hpp>
@@ -16,6 +17,25 @@ namespace {
 int fail(const std::string& message) {
     std::fprintf(stderr, "vestro-backend: %s\n", message.c_str());
     return 2;
+}
+
+// Checks the whole file first; a broken entry is named and nothing of the file is imported.
+int importCatalogue(const backend::ServerConfig& config) {
+    try {
+        std::vector<std::string> notes;
+        auto store = backend::openCatalogueStore(config, notes);
+        for (const auto& line : notes)
+            backend::logLine(line);
+        auto file = config.dataDir / "catalogue.json";
+        bool replaced = backend::importCatalogueFile(*store, file);
+        auto summary = store->summary();
+        std::printf("%s %s: %zu products, %zu categories, %zu brands\n",
+                    replaced ? "imported" : "already imported", file.c_str(), summary.products,
+                    summary.categories, summary.brands);
+        return 0;
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
 }
 
 } // namespace
@@ -45,6 +65,9 @@ int main(int argc, char** argv) {
         app.add_option("--rate-limit", rateLimit, "send bodies at most this many bytes per second");
     auto* publicOpt = app.add_option("--public-url", publicUrl, "base of handed-out addresses, ending in /");
     app.set_version_flag("--version", std::string("vestro-backend ") + VESTRO_VERSION);
+    auto* importCommand = app.add_subcommand(
+        "import", "put the data folder's catalogue.json into the catalogue's database, then stop");
+    app.fallthrough();
     CLI11_PARSE(app, argc, argv);
 
     backend::ServerConfig config;
@@ -60,6 +83,8 @@ int main(int argc, char** argv) {
         return fail(error.what());
     }
 
+    if (importCommand->parsed()) return importCatalogue(config);
+
     std::unique_ptr<backend::Backend> server;
     try {
         server = std::make_unique<backend::Backend>(config, backend::loadSecrets(config));
@@ -68,9 +93,11 @@ int main(int argc, char** argv) {
         return fail(error.what());
     }
 
+    // Made before the address goes out, so that whoever waits for it finds the database to itself.
+    auto report = server->startupReport();
     std::printf("%s\n", server->baseUrl().c_str());
     std::fflush(stdout);
-    for (const auto& line : server->startupReport())
+    for (const auto& line : report)
         backend::logLine(line);
 
     bool served = true;
@@ -84,5 +111,6 @@ int main(int argc, char** argv) {
     backend::logLine(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
     server->stop();
     listener.join();
+    backend::logLine("stopped");
     return served ? 0 : 1;
 }

@@ -39,9 +39,16 @@ std::string productList(const std::vector<const Product*>& products, std::string
 }
 
 std::string productIdList(const std::vector<const Product*>& products) {
+    std::vector<std::int64_t> ids;
+    for (const Product* product : products)
+        ids.push_back(product->id);
+    return productIdListOf(ids);
+}
+
+std::string productIdListOf(const std::vector<std::int64_t>& ids) {
     std::string out;
-    for (const Product* product : products) {
-        out += std::to_string(product->id);
+    for (std::int64_t id : ids) {
+        out += std::to_string(id);
         out += field;
     }
     return out;

@@ -18,6 +18,7 @@ std::string productList(const std::vector<const Product*>& products, std::string
 
 /// "id$#$" for each product.
 std::string productIdList(const std::vector<const Product*>& products);
+std::string productIdListOf(const std::vector<std::int64_t>& ids);
 
 /// The number of products as a decimal text, nothing else.
 std::string productCount(std::size_t count);

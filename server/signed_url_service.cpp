@@ -4,6 +4,7 @@
 #include "server/log_text.h"
 #include "server/path_guard.h"
 #include "server/request_util.h"
+#include "server/s3_bucket.h"
 #include "server/storage.h"
 
 #include <nlohmann/json.hpp>
@@ -47,9 +48,11 @@ void handle(const SignedUrlServiceSetup& setup, const httplib::Request& req, htt
     Json data = Json::array();
     std::string missing;
     for (const auto& name : *names) {
-        auto object = describeObject(setup.signing.bundlesDir, name);
+        auto object = setup.bucket ? setup.bucket->describe(name) : describeObject(setup.signing.bundlesDir, name);
         if (!object) missing += (missing.empty() ? "" : ", ") + name;
-        data.push_back(Json{{"url", signedBundleUrl(setup.signing, base, name)},
+        std::string url = setup.bucket ? setup.bucket->presignedUrl("GET", name, setup.signing.expirySeconds)
+                                       : signedBundleUrl(setup.signing, base, name);
+        data.push_back(Json{{"url", url},
                             {"metadata", object ? metadataOf(*object, setup) : Json(nullptr)}});
     }
     answerJson(res, 200, missing.empty() ? "OK" : "not found: " + missing, std::move(data));

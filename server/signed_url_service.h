@@ -6,11 +6,14 @@
 #include "server/sigv4.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace backend {
+
+class S3Bucket;
 
 struct SigningSetup {
     SigV4Key key;
@@ -24,6 +27,8 @@ struct SignedUrlServiceSetup {
     std::optional<std::string> accessKey; ///< none: the service answers 503
     std::string ownerName;
     std::string ownerId;
+    /// When set, the addresses and metadata are the object store's; else the bundles folder's.
+    std::shared_ptr<const S3Bucket> bucket;
 };
 
 /// The names a "filepath" field asks for: one name, or the list form ["a", "b"]. Nothing (and

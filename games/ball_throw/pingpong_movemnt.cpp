@@ -50,6 +50,26 @@ engine::Animator* pingpongMovemnt::resultAnimator() const {
 void pingpongMovemnt::onCreate() {
     curr = this;
     ready_ = checkContent();
+    if (ready_) bindButtons(true);
+}
+
+void pingpongMovemnt::onDestroy() {
+    bindButtons(false);
+}
+
+void pingpongMovemnt::bindButtons(bool on) {
+    auto bind = [&](const engine::Ref<engine::Button>& button, auto&& call) {
+        if (!button) return;
+        if (on)
+            button->onClick.add(this, call);
+        else
+            button->onClick.remove(this);
+    };
+    for (auto& button : StartBtn)
+        bind(button, [this] { StartGame(); });
+    bind(TryAgainBtn, [this] { TryAgain(); });
+    bind(PowerBtn, [this] { getPower(); });
+    bind(ChooseBtn, [this] { resetUI(7); });
 }
 
 bool pingpongMovemnt::checkContent() {

@@ -10,12 +10,17 @@
 // character list (its child 2 the scroll view whose horizontal scroll bar is the list's position),
 // 8 the game-over panel (child 2 best score, child 3 score). The cards of the list are named "0",
 // "1", … after their texture in `charImg`.
+//
+// The overlay's buttons may be wired to StartGame, TryAgain, getPower and resetUI(7) by the scene;
+// content from a bundle can't wire operations by name, so the buttons listed in `StartBtn`,
+// `TryAgainBtn`, `PowerBtn` and `ChooseBtn` are bound to them on creation instead.
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
 #include "engine/image/texture.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/text.h"
@@ -60,8 +65,11 @@ class pingpongMovemnt : public engine::Component {
     engine::Ref<engine::AudioSource> As;
     bool pilBool = false;
     int tmppp = 0;
+    std::vector<engine::Ref<engine::Button>> StartBtn; ///< each starts a round (StartGame)
+    engine::Ref<engine::Button> TryAgainBtn, PowerBtn, ChooseBtn; ///< TryAgain, getPower, resetUI(7)
 
     void onCreate() override;
+    void onDestroy() override;
     void onFrame() override;
 
     void StartGame();
@@ -86,6 +94,7 @@ class pingpongMovemnt : public engine::Component {
 
   private:
     bool checkContent();
+    void bindButtons(bool on);
     engine::SceneObject* uiChild(int index) const;
     engine::Animator* resultAnimator() const;
     void setText(engine::Ref<engine::Text>& label, const std::string& text);

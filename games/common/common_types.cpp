@@ -3,5 +3,6 @@
 #include "games/common/joystick.h"
 
 void registerGamesCommonTypes(engine::TypeRegistry& r) {
-    r.type<joystick>("joystick").field("axisName", &joystick::axisName).field("range", &joystick::range);
+    r.type<joystick>("joystick").field("axisName", &joystick::axisName).field("range", &joystick::range)
+        .field("knob", &joystick::knob);
 }

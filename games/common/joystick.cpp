@@ -4,9 +4,20 @@
 #include "platform/virtual_input.h"
 
 #include <algorithm>
+#include <cmath>
 
 void joystick::write(float value) {
     engine::VirtualInput::setAxis(axisName, value);
+    placeKnob(value);
+}
+
+void joystick::placeKnob(float value) {
+    if (!knob) return;
+    // `range` is in screen pixels; the knob lies in canvas units, scaled to pixels by its parent.
+    const engine::Transform* parent = knob->parent();
+    const float pixelsPerUnit = parent ? std::abs(parent->lossyScale().x) : 1.0f;
+    const float offset = pixelsPerUnit > 0 ? value * range / pixelsPerUnit : 0.0f;
+    knob->setAnchoredPosition({offset, knob->anchoredPosition().y});
 }
 
 void joystick::onEnable() {

@@ -2,8 +2,12 @@
 // joystick: the hub's on-screen stick. Pressing on it and dragging sideways writes the virtual axis
 // `axisName` (−1 … 1: the drag's sideways distance from the press over `range` pixels); letting go
 // writes 0. While it is shown, the arrow keys drive the same axis (a desktop aid): Left −1, Right 1.
+// The `knob` (a child rectangle) follows the finger sideways, at most `range` pixels from its
+// resting place, and shows the keys' deflection too; it springs back when the stick is let go.
 
 #include "engine/core/component.h"
+#include "engine/core/rect_transform.h"
+#include "engine/core/scene_object.h"
 #include "engine/ui/pointer_events.h"
 
 #include <string>
@@ -15,6 +19,7 @@ class joystick : public engine::Component,
   public:
     std::string axisName = "Horizontal1";
     float range = 150; ///< pixels of sideways drag for a full deflection
+    engine::Ref<engine::RectTransform> knob; ///< moved with the deflection; may be empty
 
     void onEnable() override;
     void onDisable() override;
@@ -25,6 +30,7 @@ class joystick : public engine::Component,
 
   private:
     void write(float value);
+    void placeKnob(float value);
     bool dragging_ = false;
     bool keyDriven_ = false;
 };

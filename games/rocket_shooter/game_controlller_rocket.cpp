@@ -1,11 +1,9 @@
 #include "games/rocket_shooter/game_controlller_rocket.h"
 
 #include "games/common/game_hub.h"
+#include "games/round_time/round_time.h"
 #include "hub/maindata.h"
 #include "platform/engine.h"
-
-#include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -30,13 +28,6 @@ GameControlllerRocket* findGameController() {
         if (auto* c = o ? o->getComponent<GameControlllerRocket>() : nullptr) return c;
     engine::Log::write("Cannot find 'GameController' script");
     return nullptr;
-}
-
-std::string formatRoundTime(float seconds) {
-    const long whole = std::isfinite(seconds) && seconds > 0 ? static_cast<long>(seconds) : 0;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02ld:%02ld", (whole / 60) % 60, whole % 60);
-    return buf;
 }
 
 void GameControlllerRocket::onCreate() {
@@ -106,7 +97,7 @@ void GameControlllerRocket::onFrame() {
         const float dt = engine::time().deltaTime();
         m_spawnTime -= dt;
         Timeleft -= dt;
-        datee = formatRoundTime(Timeleft);
+        datee = games::minutesSeconds(Timeleft);
         TimeText->text = datee;
         if (m_spawnTime <= 0) {
             m_spawnTime = spawnWait;

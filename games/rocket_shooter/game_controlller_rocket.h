@@ -78,6 +78,3 @@ class GameControlllerRocket : public engine::Component {
 /// The controller on the scene object "Game Controller" (an active one first: another game's may be
 /// hidden), or nullptr after logging "Cannot find 'GameController' script".
 GameControlllerRocket* findGameController();
-
-/// Formats seconds left as two-digit minutes and seconds ("01:00", "00:59"); negative counts as 0.
-std::string formatRoundTime(float seconds);

@@ -38,6 +38,7 @@ void SnowmanMainScript::onCreate() {
     if (!UIPower) UIPower = componentOfChild<engine::Image>(canvas, 1);
     if (!countdown) countdown = componentOfChild<engine::Text>(canvas, 3);
     if (!TimeText) TimeText = componentOfChild<engine::Text>(canvas, 4);
+    if (!StartButton) StartButton = componentOfChild<engine::Button>(canvas, 6);
     std::string missing;
     auto need = [&](bool ok, const char* what) {
         if (!ok) missing += missing.empty() ? what : std::string(", ") + what;
@@ -54,11 +55,13 @@ void SnowmanMainScript::onCreate() {
         return;
     }
     ButtonFiretmp->onClick.add(this, [this] { TapTap(); });
+    if (StartButton) StartButton->onClick.add(this, [this] { countdownFunc(); });
 }
 
 void SnowmanMainScript::onDestroy() {
     // The button belongs to the hub and outlives the content.
     if (ButtonFiretmp) ButtonFiretmp->onClick.remove(this);
+    if (StartButton) StartButton->onClick.remove(this);
 }
 
 void SnowmanMainScript::onEnable() {
@@ -72,6 +75,7 @@ void SnowmanMainScript::onDisable() {
     if (engine::SceneObject* canvas = overlay()) canvas->setActive(false);
     clearLabels();
     resetPlay();
+    setShown(StartButton, false);
 }
 
 void SnowmanMainScript::clearLabels() {
@@ -117,6 +121,15 @@ void SnowmanMainScript::onFrame() {
     const float dt = engine::time().deltaTime();
     if (fighterbool) runDuel(dt);
     if (mulai) runCountdown(dt);
+    showStartButton();
+}
+
+void SnowmanMainScript::showStartButton() {
+    if (!StartButton) return;
+    const engine::SceneObject* opening = overlay()->child(5);
+    const bool openingShown = opening && opening->activeSelf();
+    const bool shown = !fighterbool && !mulai && !openingShown;
+    if (StartButton->object().activeSelf() != shown) StartButton->object().setActive(shown);
 }
 
 void SnowmanMainScript::runDuel(float dt) {
@@ -126,23 +139,27 @@ void SnowmanMainScript::runDuel(float dt) {
     datee = games::minutesSeconds(Timeleft);
     TimeText->text = datee;
     if (UIPower->fillAmount() >= 1) {
-        finish("lose", "win", "you win");
+        finish("lose", "win", "you win", 0);
         return;
     }
     if (UIPower->fillAmount() <= 0) {
-        finish("win", "lose", "you lose");
+        finish("win", "lose", "you lose", 1);
         return;
     }
     // Only a duel still undecided runs out: a win or loss in the last frame keeps its result.
-    if (Timeleft <= 0) finish("draw", "draw", "match draw");
+    if (Timeleft <= 0) finish("draw", "draw", "match draw", 2);
 }
 
-void SnowmanMainScript::finish(const char* opponent, const char* side, const char* label) {
+void SnowmanMainScript::finish(const char* opponent, const char* side, const char* label, std::size_t sound) {
     fighterbool = false;
     mulai = false;
     for (std::size_t i = 0; i < Player.size(); ++i)
         if (Player[i]) Player[i]->setTrigger(i == 0 ? opponent : side);
     resetPlay();
+    if (AS && sound < AC.size() && AC[sound]) {
+        AS->setClip(AC[sound]);
+        AS->play();
+    }
     // The result stays on the label until the next countdown or until the duel is hidden.
     countdown->text = label;
 }

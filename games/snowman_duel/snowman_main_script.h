@@ -7,8 +7,15 @@
 // 0.01 to a shared power bar that drains 0.02 a second from 0.5. A full bar wins ("you win"), an
 // empty one loses ("you lose"), and 30 seconds without either is a draw ("match draw"). The figures
 // (`Player[0]` the opponent, 1 … 6 the player's side) get the triggers "win", "lose" or "draw".
+//
+// The start control `StartButton` (the overlay's child 6 unless configured; optional) runs
+// countdownFunc and is shown only when the duel can start: the opening screen left, no countdown
+// and no duel running. A result plays `AC[0]` (win), `AC[1]` (lose) or `AC[2]` (draw) on `AS`
+// where the content gives them.
 
 #include "engine/animation/animator.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/button.h"
@@ -41,6 +48,9 @@ class SnowmanMainScript : public engine::Component {
     std::vector<engine::Ref<engine::Animator>> Player;
     std::vector<engine::Ref<engine::SceneObject>> particles;
     int intelligence = 0;
+    engine::Ref<engine::Button> StartButton;
+    engine::Ref<engine::AudioSource> AS;
+    std::vector<engine::AudioClipPtr> AC; ///< 0 win, 1 lose, 2 draw
 
     void onCreate() override;
     void onEnable() override;
@@ -62,9 +72,10 @@ class SnowmanMainScript : public engine::Component {
     engine::SceneObject* overlay() const;
     void runDuel(float dt);
     void runCountdown(float dt);
-    void finish(const char* opponent, const char* side, const char* label);
+    void finish(const char* opponent, const char* side, const char* label, std::size_t sound);
     void clearLabels();
     void showDuel(bool on);
     void showParticle(int i, bool on);
+    void showStartButton();
     bool ready_ = false;
 };

@@ -20,6 +20,17 @@ TrackingCore::TrackingCore(const std::vector<TargetRecord>& targets, const Camer
 
 FrameReport TrackingCore::process(const cv::Mat& gray, double timestamp) {
     CV_Assert(gray.type() == CV_8UC1);
+    if (gray.cols < kMinFrameSide || gray.rows < kMinFrameSide) {
+        // A frame too small to hold a print (a broken camera or driver) shows nothing; OpenCV's
+        // pyramids would never finish on a frame one pixel high. The next frame starts afresh.
+        flow_.reset();
+        FrameReport report;
+        for (auto& l : live_)
+            l.seen = false;
+        updateHysteresis(timestamp, report);
+        ++frameIndex_;
+        return report;
+    }
     if (gray.cols != camera_.width || gray.rows != camera_.height) {
         camera_ = baseCamera_.scaledTo(gray.cols, gray.rows);
         flow_.reset();

@@ -48,6 +48,9 @@ struct FrameReport {
     bool detectionRan = false;                    ///< whether this frame searched for new targets
 };
 
+/// px: frames with a shorter side show nothing (they are counted, so found prints get lost).
+inline constexpr int kMinFrameSide = 32;
+
 class TrackingCore {
   public:
     /// The targets must outlive the core.

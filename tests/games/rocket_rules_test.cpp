@@ -1,5 +1,5 @@
-// The rocket shooter's rules that a headless round cannot pin down: where hazards appear (whole
-// numbers from -6 to 5, never 6) and how the remaining time reads.
+// The rocket shooter's rule that a headless round cannot pin down: where hazards appear (whole
+// numbers from -6 to 5, never 6).
 
 #include "app/host/host.h"
 #include "games/rocket_shooter/game_controlller_rocket.h"
@@ -33,14 +33,4 @@ TEST(RocketRules, HazardsAppearOnWholeLanesFromMinusSixToFive) {
         lanes.insert(p.x);
     }
     EXPECT_EQ(lanes, (std::set<float>{-6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5}));
-}
-
-TEST(RocketRules, RemainingTimeReadsAsMinutesAndSeconds) {
-    const struct {
-        float seconds;
-        const char* shown;
-    } cases[] = {{60, "01:00"},     {59.98f, "00:59"}, {9.5f, "00:09"}, {0.4f, "00:00"},
-                 {-0.02f, "00:00"}, {NAN, "00:00"},    {125, "02:05"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(formatRoundTime(c.seconds), c.shown) << c.seconds;
 }

@@ -49,13 +49,7 @@ class Gltf:
 
     def png_image(self, width, height, pixel):
         """Embeds an RGB PNG drawn by pixel(x, y) -> (r, g, b), y from the top."""
-        rows = b"".join(b"\0" + bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height))
-
-        def chunk(tag, body):
-            return struct.pack(">I", len(body)) + tag + body + struct.pack(">I", zlib.crc32(tag + body))
-
-        png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-               chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+        png = png_bytes(width, height, pixel)
         self.doc.setdefault("images", []).append({"bufferView": self.view(png), "mimeType": "image/png"})
         self.doc.setdefault("textures", []).append({"source": len(self.doc["images"]) - 1})
         return len(self.doc["textures"]) - 1
@@ -71,3 +65,14 @@ class Gltf:
         text += b" " * (-len(text) % 4)
         body = struct.pack("<I", len(text)) + b"JSON" + text + struct.pack("<I", len(self.blob)) + b"BIN\0" + self.blob
         return struct.pack("<III", 0x46546C67, 2, 12 + len(body)) + body
+
+
+def png_bytes(width, height, pixel):
+    """An RGB PNG file drawn by pixel(x, y) -> (r, g, b), y from the top."""
+    rows = b"".join(b"\0" + bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height))
+
+    def chunk(tag, body):
+        return struct.pack(">I", len(body)) + tag + body + struct.pack(">I", zlib.crc32(tag + body))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))

@@ -15,7 +15,7 @@ import math
 import os
 import sys
 
-from gltf_writer import Gltf, UNSIGNED_SHORT, UNSIGNED_INT
+from gltf_writer import Gltf, UNSIGNED_SHORT, UNSIGNED_INT, png_bytes
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -58,6 +58,12 @@ class Part:
                       "JOINTS_0": g.accessor(self.joints, "VEC4", UNSIGNED_SHORT),
                       "WEIGHTS_0": g.accessor(self.weights, "VEC4")}
         return {"attributes": attributes, "indices": g.accessor(self.idx, "SCALAR", UNSIGNED_INT), "material": material}
+
+
+def static_primitive(g, part, material):
+    """A part's triangles without joints, for a node that moves as a whole."""
+    attributes = {"POSITION": g.accessor(part.pos, "VEC3", bounds=True), "NORMAL": g.accessor(part.nor, "VEC3")}
+    return {"attributes": attributes, "indices": g.accessor(part.idx, "SCALAR", UNSIGNED_INT), "material": material}
 
 
 def smoothstep(a, b, x):
@@ -159,7 +165,92 @@ def eggling():
     return g.glb()
 
 
-MODELS = {"eggling": (eggling, "the_merry_eggling/models/eggling.glb")}
+def quat_x(degrees):
+    h = math.radians(degrees) / 2
+    return [math.sin(h), 0.0, 0.0, math.cos(h)]
+
+
+def snowman():
+    """A snow figure of the snowman duel: two snowballs, a head with a carrot nose and coal eyes, stick
+    arms and a hat, each part a node; clips Idle, Win (a jump with the arms up), Lose (it slumps and
+    tips back), Draw (a shrug)."""
+    g = Gltf("vestro demo/content/models/make_models.py")
+    g.doc["materials"] = [{"name": "Snow", "pbrMetallicRoughness": {"baseColorFactor": [0.95, 0.97, 1, 1]}},
+                          {"name": "Coal", "pbrMetallicRoughness": {"baseColorFactor": [0.08, 0.08, 0.1, 1]}},
+                          {"name": "Carrot", "pbrMetallicRoughness": {"baseColorFactor": [1, 0.5, 0.1, 1]}},
+                          {"name": "Wood", "pbrMetallicRoughness": {"baseColorFactor": [0.45, 0.28, 0.12, 1]}},
+                          {"name": "Hat", "pbrMetallicRoughness": {"baseColorFactor": [0.75, 0.12, 0.15, 1]}}]
+    none = lambda x, y, z: [(0, 1.0)]
+
+    def mesh(name, pieces):
+        """pieces: (material, [(centre, radii), ...]); returns the mesh index."""
+        primitives = []
+        for material, balls in pieces:
+            part = Part()
+            for centre, radii in balls:
+                part.ellipsoid(centre, radii, 10, 16, none)
+            primitives.append(static_primitive(g, part, material))
+        g.doc["meshes"].append({"name": name, "primitives": primitives})
+        return len(g.doc["meshes"]) - 1
+
+    root = g.node("Snowman")
+    body = g.node("Body", root, (0, 0, 0), mesh=mesh("Body", [
+        (0, [((0, 0.3, 0), (0.32, 0.3, 0.32)), ((0, 0.78, 0), (0.24, 0.22, 0.24))]),
+        (1, [((0, 0.86, 0.22), (0.03, 0.03, 0.03)), ((0, 0.74, 0.235), (0.03, 0.03, 0.03))])]))
+    head = g.node("Head", body, (0, 1.12, 0), mesh=mesh("Head", [
+        (0, [((0, 0, 0), (0.17, 0.16, 0.17))]),
+        (1, [((0.06, 0.04, 0.145), (0.025, 0.025, 0.02)), ((-0.06, 0.04, 0.145), (0.025, 0.025, 0.02))]),
+        (2, [((0, -0.01, 0.2), (0.03, 0.03, 0.09))]),
+        (4, [((0, 0.16, 0), (0.2, 0.03, 0.2)), ((0, 0.26, 0), (0.12, 0.1, 0.12))])]))
+    arms = {}
+    for side, sign in (("L", 1), ("R", -1)):
+        arms[side] = g.node("Arm_" + side, body, (sign * 0.22, 0.82, 0), mesh=mesh("Arm_" + side, [
+            (3, [((sign * 0.2, 0.08, 0), (0.2, 0.025, 0.025)), ((sign * 0.38, 0.16, 0), (0.06, 0.02, 0.02))])]))
+
+    def arm_up(sign, degrees):
+        return quat_z(sign * degrees)
+
+    clip(g, "Idle", [
+        (body, "rotation", "LINEAR", [0, 1, 2], [quat_z(3), quat_z(-3), quat_z(3)]),
+        (head, "rotation", "LINEAR", [0, 1, 2], [quat_z(-4), quat_z(4), quat_z(-4)]),
+    ])
+    clip(g, "Win", [
+        (body, "translation", "LINEAR", [0, 0.25, 0.5, 0.75, 1.0],
+         [[0, 0, 0], [0, 0.35, 0], [0, 0, 0], [0, 0.35, 0], [0, 0, 0]]),
+        (arms["L"], "rotation", "LINEAR", [0, 0.25, 1.0], [arm_up(1, 0), arm_up(1, 60), arm_up(1, 60)]),
+        (arms["R"], "rotation", "LINEAR", [0, 0.25, 1.0], [arm_up(-1, 0), arm_up(-1, 60), arm_up(-1, 60)]),
+    ])
+    clip(g, "Lose", [
+        (body, "rotation", "LINEAR", [0, 0.6], [quat_x(0), quat_x(-25)]),
+        (body, "scale", "LINEAR", [0, 0.6], [[1, 1, 1], [1.1, 0.8, 1.1]]),
+        (head, "rotation", "LINEAR", [0, 0.6], [quat_x(0), quat_x(30)]),
+        (arms["L"], "rotation", "LINEAR", [0, 0.6], [arm_up(1, 0), arm_up(1, -50)]),
+        (arms["R"], "rotation", "LINEAR", [0, 0.6], [arm_up(-1, 0), arm_up(-1, -50)]),
+    ])
+    clip(g, "Draw", [
+        (arms["L"], "rotation", "LINEAR", [0, 0.3, 0.6, 0.9], [arm_up(1, 0), arm_up(1, 35), arm_up(1, 0),
+                                                              arm_up(1, 35)]),
+        (arms["R"], "rotation", "LINEAR", [0, 0.3, 0.6, 0.9], [arm_up(-1, 0), arm_up(-1, 35), arm_up(-1, 0),
+                                                              arm_up(-1, 35)]),
+        (head, "rotation", "LINEAR", [0, 0.45, 0.9], [quat_z(0), quat_z(12), quat_z(-12)]),
+    ])
+    return g.glb()
+
+
+def jersey(colour, stripe):
+    """A thrower's shirt for the ball-throwing game's character list: a colour with a chest band."""
+    return lambda: png_bytes(32, 32, lambda x, y: stripe if 12 <= y < 18 else colour)
+
+
+# The ball game's characters: the texture's file name is the name shown on the card.
+CHARACTERS = {"Rex": ((40, 160, 70), (250, 250, 250)), "Mia": ((220, 60, 120), (255, 220, 60)),
+              "Tom": ((40, 90, 200), (255, 255, 255)), "Ava": ((240, 140, 30), (40, 40, 40)),
+              "Leo": ((150, 60, 200), (120, 230, 255)), "Zoe": ((30, 170, 180), (250, 90, 60))}
+
+MODELS = {"eggling": (eggling, "the_merry_eggling/models/eggling.glb"),
+          "snowman": (snowman, "snowman_duel/models/snowman.glb")}
+MODELS.update({"shirt_" + name.lower(): (jersey(*colours), "ball_throw/textures/%s.png" % name)
+               for name, colours in CHARACTERS.items()})
 
 
 def main(names):

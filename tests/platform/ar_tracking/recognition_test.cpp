@@ -251,5 +251,40 @@ TEST(Recognition, AnUnknownPictureFindsNothing) {
     EXPECT_EQ(framesUntilFound(core, testing::toGray(frame), 5), -1);
 }
 
+// Frames a broken camera or driver may hand over: nothing found, nothing thrown, and the print is
+// still found in the next good frame.
+TEST(Recognition, BadFramesFindNothingAndDoNotStopTheTracker) {
+    const cv::Mat print = testing::makePrint(5);
+    const std::vector<TargetRecord> targets = {buildTarget(print, "p5", 20, "print 5")};
+    cv::Mat good = testing::makeBackground({640, 480}, 1);
+    testing::drawPrint(good, print, testing::viewOf(kCamera, {640, 480}, 0.2, PrintView{10, 0, 0, 0.6}).homography);
+    const cv::Mat goodGray = testing::toGray(good);
+    cv::Mat wide(480, 700, CV_8U, cv::Scalar(0));
+    goodGray.copyTo(wide(cv::Rect(30, 0, 640, 480)));
+    const std::pair<const char*, cv::Mat> bad[] = {
+        {"empty", cv::Mat()},
+        {"one pixel", cv::Mat(1, 1, CV_8U, cv::Scalar(128))},
+        {"one row", cv::Mat(1, 640, CV_8U, cv::Scalar(128))},
+        {"all black", cv::Mat(480, 640, CV_8U, cv::Scalar(0))},
+        {"all white", cv::Mat(480, 640, CV_8U, cv::Scalar(255))},
+        {"odd size", cv::Mat(479, 641, CV_8U, cv::Scalar(90))},
+    };
+    TrackingCore core(targets, kCamera);
+    for (const auto& [what, frame] : bad) {
+        SCOPED_TRACE(what);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NO_THROW(core.process(frame, i));
+            EXPECT_FALSE(core.seen(0));
+        }
+    }
+    // A frame that is a window of a wider picture (rows are not contiguous) is read right.
+    EXPECT_GE(framesUntilFound(core, wide(cv::Rect(30, 0, 640, 480)), 5), 0);
+
+    const std::vector<TargetRecord> none;
+    TrackingCore empty(none, kCamera);
+    EXPECT_NO_THROW(empty.process(goodGray, 0));
+    EXPECT_NO_THROW(empty.process(cv::Mat(), 1));
+}
+
 } // namespace
 } // namespace engine::tracking

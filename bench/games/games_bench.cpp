@@ -1,0 +1,153 @@
+// A frame of each mini-game in its busiest moment, on the games' own test scenes, with the UI,
+// physics, animation and audio subsystems and the render components (nothing drawn): the rocket
+// shooter with 40 hazards kept coming while the ship fires, the race with its obstacles and three
+// runners, a ball in flight, and the snowman duel hammered on. The goal is at most 2 ms of CPU
+// (the "CPU" column) per frame at 60 fps on one core. The counters say how many heap allocations a
+// frame made on average (`allocs`) and, for the shooter, how many hazards and shots were in play.
+
+#include "app/host/host.h"
+#include "bench/games/allocation_count.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "games/ball_throw/pingpong_movemnt.h"
+#include "games/rocket_shooter/game_controlller_rocket.h"
+#include "games/rocket_shooter/play_control_rocket.h"
+#include "games/runner_race/mario_controller.h"
+#include "games/runner_race/play_mario.h"
+#include "games/snowman_duel/snowman_main_script.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int kFrames = 600; // ten seconds of play at 60 fps
+
+struct Game {
+    explicit Game(const std::string& folder, const std::string& scene) {
+        engine::Log::setStdout(false);
+        vestro::HostOptions options;
+        options.platform = engine::Platform::Android;
+        options.screen = glm::ivec2(1080, 1920);
+        options.frameTime = 1.0f / 60.0f;
+        host = std::make_unique<vestro::Host>(std::move(options));
+        rt().random().seed(11);
+        rt().setSceneFolder(std::string(VESTRO_SOURCE_DIR) + "/tests/games/" + folder);
+        rt().loadSceneNow(scene);
+        rt().frame();
+    }
+    engine::Runtime& rt() { return host->runtime(); }
+    template <class T> T& component(const char* path) {
+        engine::SceneObject* o = rt().find(path);
+        T* c = o ? o->getComponent<T>() : nullptr;
+        if (!c) throw std::runtime_error(std::string("no ") + path);
+        return *c;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            rt().frame();
+    }
+    std::unique_ptr<vestro::Host> host;
+};
+
+/// Runs the measured frames (`step` before each) and reports the allocations per frame.
+template <class Step> void measure(benchmark::State& state, Game& game, Step step) {
+    long allocations = 0;
+    for (auto _ : state) {
+        step();
+        const long before = bench::allocations();
+        game.rt().frame();
+        allocations += bench::allocations() - before;
+    }
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations) / kFrames);
+}
+
+void BM_RocketFrame40Hazards(benchmark::State& state) {
+    Game game("scenarios", "rocket");
+    auto& controller = game.component<GameControlllerRocket>("Image Target/Anchor/Rockets_Wonder/Game/Game Controller");
+    engine::SceneObject& spawned = *controller.object().child(0);
+    controller.spawnWait = 1e9f; // the benchmark keeps the hazards coming itself
+    // A round starts as a press on the prompt starts it; a ship that was hit starts the next one.
+    auto startRound = [&] {
+        controller.gameWaitPlay = false;
+        controller.StartRound();
+        controller.PlayGameRocket = true;
+    };
+    startRound();
+    game.frames(2);
+    double inPlay = 0, spawns = 0;
+    measure(state, game, [&] {
+        if (!controller.PlayGameRocket) {
+            controller.deleted();
+            startRound();
+        }
+        for (; spawned.childCount() < 41; ++spawns) // the ship and 40 hazards
+            controller.SpawnHazard();
+        if (engine::SceneObject* ship = spawned.findChild("Player Ship"))
+            if (auto* play = ship->getComponent<PlayControlRocket>()) play->Shoot();
+        inPlay += spawned.childCount() - 1;
+    });
+    state.counters["hazards"] = benchmark::Counter(inPlay / kFrames);
+    state.counters["spawns"] = benchmark::Counter(spawns / kFrames);
+}
+BENCHMARK(BM_RocketFrame40Hazards)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+
+void BM_RaceFrameWithObstacles(benchmark::State& state) {
+    Game game("scenarios", "race");
+    auto& race = game.component<playMario>("Race Target/Race Holder/Race");
+    race.slectplayer(1, {});
+    race.playMarioRun();
+    game.frames(1);
+    auto& runner = game.component<marioController>("Player1");
+    runner.GameTime = 1000; // the race runs on through the measured frames
+    game.frames(4 * 60);    // the countdown, then the first obstacles
+    engine::SceneObject* track = game.rt().find("Race Target/Race Holder/Race/Race Field/Track");
+    int frame = 0;
+    measure(state, game, [&] {
+        if (++frame % 6 == 0) race.sprint(); // ten taps a second
+    });
+    state.counters["obstacles"] = track ? track->childCount() : -1;
+    state.counters["progress"] = runner.timeCount;
+}
+BENCHMARK(BM_RaceFrameWithObstacles)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+
+void BM_BallFrameInFlight(benchmark::State& state) {
+    Game game("ball_throw", "ball");
+    auto& ball = game.component<pingpongMovemnt>("Ball_Throw");
+    game.frames(70); // the opening
+    ball.StartGame();
+    game.frames(20);
+    double inFlight = 0;
+    measure(state, game, [&] {
+        if (!ball.throwing()) ball.getPower(); // the next throw as soon as the last one landed
+        inFlight += ball.throwing() ? 1 : 0;
+    });
+    state.counters["in_flight"] = inFlight / kFrames;
+}
+BENCHMARK(BM_BallFrameInFlight)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+
+void BM_DuelFrameHammered(benchmark::State& state) {
+    Game game("snowman_duel", "snowman");
+    auto& duel = game.component<SnowmanMainScript>("Game");
+    game.rt().input().touchBegin(0, {540, 960});
+    game.frames(1);
+    game.rt().input().touchEnd(0);
+    duel.countdownFunc();
+    game.frames(3 * 60);
+    int frame = 0;
+    double duelling = 0;
+    measure(state, game, [&] {
+        if (++frame % 4 == 0) duel.TapTap();
+        if (!duel.fighterbool && !duel.mulai) duel.countdownFunc();
+        duelling += duel.fighterbool ? 1 : 0;
+    });
+    state.counters["duelling"] = duelling / kFrames;
+}
+BENCHMARK(BM_DuelFrameHammered)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

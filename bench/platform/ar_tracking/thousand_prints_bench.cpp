@@ -1,0 +1,148 @@
+// A brand's whole range in one dataset: a thousand generated prints. The dataset is built once (on
+// every core) and kept beside this program (thousand-prints/, delete it to build again); then the
+// time to load it and set the tracker up, the memory a print takes, and cold detection with one of
+// the thousand in view against a dataset holding that print alone, on the same frames.
+
+#include "platform/ar_tracking/dataset_builder.h"
+#include "platform/ar_tracking/quad_check.h"
+#include "platform/ar_tracking/target_dataset.h"
+#include "platform/ar_tracking/tracking_core.h"
+#include "synthetic_scene.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core/utility.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using namespace engine::tracking;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPrints = 1000;
+
+std::filesystem::path datasetFolder() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "thousand-prints";
+}
+
+uint64_t seedOf(int print) { return 10000 + uint64_t(print); }
+
+void buildDataset(const std::filesystem::path& folder) {
+    std::vector<TargetRecord> records(kPrints);
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < std::max(1u, std::thread::hardware_concurrency()); ++w)
+        workers.emplace_back([&] {
+            cv::setNumThreads(1);
+            for (int i = next++; i < kPrints; i = next++)
+                records[size_t(i)] = buildTarget(testing::makePrint(seedOf(i)), "print" + std::to_string(i), 20, "print");
+        });
+    for (auto& w : workers)
+        w.join();
+    TargetDataset(std::move(records)).save(folder);
+}
+
+const TargetDataset& thousand() {
+    static const TargetDataset dataset = [] {
+        try {
+            TargetDataset d = TargetDataset::load(datasetFolder());
+            if (d.size() == size_t(kPrints)) return d;
+        } catch (const DatasetError&) {
+        }
+        buildDataset(datasetFolder());
+        return TargetDataset::load(datasetFolder());
+    }();
+    return dataset;
+}
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+size_t bytesOf(const TargetRecord& r) {
+    return r.descriptors.total() * r.descriptors.elemSize() + r.keypoints.size() * sizeof(cv::KeyPoint) +
+           r.trackImage.total() * r.trackImage.elemSize() + r.trackPoints.size() * sizeof(cv::Point2f);
+}
+
+// Reading the file and setting the tracker up (its search index over every print).
+void BM_ThousandPrintsLoad(benchmark::State& state) {
+    thousand(); // built before the clock runs
+    double loadMs = 0, setupMs = 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const TargetDataset d = TargetDataset::load(datasetFolder());
+        loadMs = msSince(start);
+        const auto setup = Clock::now();
+        const TrackingCore core(d.targets(), CameraIntrinsics::fromFieldOfView(640, 480, 60));
+        setupMs = msSince(setup);
+        bytes = 0;
+        for (const auto& r : d.targets())
+            bytes += bytesOf(r);
+    }
+    state.counters["file_load_ms"] = loadMs;
+    state.counters["tracker_setup_ms"] = setupMs;
+    state.counters["kib_per_print"] = double(bytes) / kPrints / 1024;
+    state.counters["file_kib_per_print"] =
+        double(std::filesystem::file_size(datasetFolder() / kDatasetFeaturesFile)) / kPrints / 1024;
+}
+
+// Cold detection of one print of the thousand, with the whole range in the dataset (prints:1000) or
+// that print alone (prints:1): rate, corner error and time per frame.
+void BM_ThousandPrintsDetect(benchmark::State& state) {
+    const bool whole = state.range(0) == kPrints;
+    const auto& all = thousand().targets();
+    const auto camera = CameraIntrinsics::fromFieldOfView(640, 480, 60);
+    cv::setNumThreads(1);
+    std::optional<TrackingCore> range, alone;
+    std::vector<TargetRecord> one; // the tracker keeps a reference to its targets
+    if (whole) range.emplace(all, camera);
+    cv::RNG rng(77);
+    std::vector<double> ms, errors;
+    int frames = 0, found = 0;
+    for (auto _ : state) {
+        for (int f = 0; f < 60; ++f) {
+            const int print = (f * 379) % kPrints;
+            testing::PrintView v{rng.uniform(0.0, 45.0), rng.uniform(-180.0, 180.0), rng.uniform(-10.0, 10.0),
+                                 rng.uniform(0.4, 0.8), {rng.uniform(-0.08, 0.08), rng.uniform(-0.08, 0.08)}};
+            const cv::Mat picture = testing::makePrint(seedOf(print));
+            const auto truth = testing::viewOf(camera, picture.size(), 0.2, v);
+            cv::Mat frame = testing::makeBackground({640, 480}, f % 4);
+            testing::drawPrint(frame, picture, truth.homography);
+            const cv::Mat gray = testing::toGray(frame);
+            if (!whole) {
+                alone.reset();
+                one = {all[size_t(print)]};
+                alone.emplace(one, camera);
+            }
+            TrackingCore& core = whole ? *range : *alone;
+            const int target = whole ? print : 0;
+            const auto start = Clock::now();
+            core.reset();
+            core.process(gray, 0);
+            ms.push_back(msSince(start));
+            ++frames;
+            if (!core.seen(target)) continue;
+            ++found;
+            errors.push_back(testing::medianCornerError(
+                projectPoints(core.homography(target), all[size_t(print)].corners()), truth.corners));
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    std::sort(errors.begin(), errors.end());
+    state.counters["rate"] = double(found) / frames;
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))];
+    if (!errors.empty()) state.counters["corner_median_px"] = errors[errors.size() / 2];
+    cv::setNumThreads(-1);
+}
+
+} // namespace
+
+BENCHMARK(BM_ThousandPrintsLoad)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThousandPrintsDetect)->ArgName("prints")->Arg(1)->Arg(kPrints)->Iterations(1)->Unit(benchmark::kMillisecond);
