@@ -13,7 +13,7 @@ import struct
 import wave
 import zlib
 
-from gltf_writer import Gltf
+from gltf_writer import Gltf, UNSIGNED_INT
 from make_models import Part, clip, cubic, quat_z, smoothstep
 
 GENERATOR = "vestro demo/content/models/make_characters.py"
@@ -146,6 +146,12 @@ def critter(skin, feature, feature_rgb):
         dark.ellipsoid((0, 0.6, 0.4), (0.22, 0.02, 0.03), 4, 10, rig.only("Body"))  # the wide mouth
     elif feature == "ears":
         extra.ellipsoid((0, 0.7, 0.42), (0.05, 0.04, 0.03), 6, 8, rig.only("Body"))  # the nose
+    elif feature == "cat":  # pointed ears, a pink nose and whiskers
+        extra.ellipsoid((0, 0.7, 0.43), (0.045, 0.035, 0.03), 6, 8, rig.only("Body"))
+        for sign in (1, -1):
+            body.ellipsoid((sign * 0.24, 1.14, 0), (0.11, 0.17, 0.06), 8, 8, rig.only("Body"), taper=-0.9)
+            for dy in (0.0, 0.05):
+                dark.ellipsoid((sign * 0.24, 0.66 + dy, 0.37), (0.14, 0.008, 0.008), 3, 6, rig.only("Body"))
     elif feature == "wings":  # a fairy: a small nose and two thin wings on the back
         extra.ellipsoid((0, 0.7, 0.42), (0.05, 0.04, 0.03), 6, 8, rig.only("Body"))
         for sign in (1, -1):
@@ -220,6 +226,42 @@ def fairy():
 
 def giant():
     return critter(dotted((120, 170, 90), (80, 120, 60), band=(90, 60, 40)), "snout", (150, 190, 120))
+
+
+def kitty():
+    return critter(dotted((252, 250, 250), (250, 215, 225)), "cat", (250, 150, 170))
+
+
+def static_shapes(shapes):
+    """Unskinned meshes, one node each: shapes is [(node name, rgb, [(centre, radii, taper)])]."""
+    g = Gltf(GENERATOR)
+    for name, rgb, blobs in shapes:
+        part = Part()
+        for centre, radii, taper in blobs:
+            part.ellipsoid(centre, radii, 12, 16, lambda x, y, z: [(0, 1.0)], taper=taper)
+        g.doc["materials"].append(dict(colour(rgb), name=name))
+        attributes = {"POSITION": g.accessor(part.pos, "VEC3", bounds=True), "NORMAL": g.accessor(part.nor, "VEC3")}
+        g.doc["meshes"].append({"name": name, "primitives": [
+            {"attributes": attributes, "indices": g.accessor(part.idx, "SCALAR", UNSIGNED_INT),
+             "material": len(g.doc["materials"]) - 1}]})
+        g.node(name, mesh=len(g.doc["meshes"]) - 1)
+    return g.glb()
+
+
+def kitty_outfits():
+    """The kitty's three outfits (in the kitty's model units, on its Body bone) and the rug under it."""
+    return static_shapes([
+        ("Bow", (230, 40, 70), [((0.14, 0.55, 0.05), (0.12, 0.08, 0.04), 0), ((-0.14, 0.55, 0.05), (0.12, 0.08, 0.04), 0),
+                               ((0, 0.55, 0.07), (0.05, 0.05, 0.05), 0)]),
+        ("Scarf", (60, 120, 230), [((0, -0.02, 0), (0.47, 0.06, 0.45), 0), ((0.15, -0.2, 0.38), (0.06, 0.16, 0.03), 0)]),
+        ("Crown", (250, 200, 40), [((0, 0.62, -0.02), (0.2, 0.1, 0.2), -0.4)]),
+        ("Rug", (255, 255, 255), [((0, 0, 0), (0.05, 0.002, 0.05), 0)]),
+    ])
+
+
+def meow(t):
+    f = 700 + 500 * math.sin(math.pi * min(t / 0.45, 1.0))
+    return math.sin(2 * math.pi * f * t) * math.sin(math.pi * min(t / 0.45, 1.0)) * 0.8
 
 
 # --- dinosaurs ---
@@ -372,6 +414,13 @@ def grunt(t):
     return math.exp(-4 * t) * (math.sin(2 * math.pi * f * t) + 0.4 * math.sin(2 * math.pi * 2.7 * f * t)) / 1.4
 
 
+def spin_mark(u, v):  # a round arrow
+    r, a = math.hypot(u, v), math.atan2(v, u)
+    ring = 0.36 < r < 0.56 and not (-0.5 < a < 0.3)
+    head = abs(u - 0.46) < 0.2 - (v - 0.05) * 0.0 and -0.05 < v < 0.05 + (0.2 - abs(u - 0.46))
+    return ring or head
+
+
 def skin_png(pixel):
     return png(128, 64, lambda x, y: pixel(x, y) + (255,))
 
@@ -401,4 +450,9 @@ MODELS.update({name: (lambda p=pixel: skin_png(p), "bird_garden/skins/%s.png" % 
 MODELS.update({"giant": (giant, "grumpy_giant/models/giant.glb"),
                "red_flash": (red_flash, "grumpy_giant/pictures/red_flash.png"),
                "grunt": (lambda: wav(0.5, grunt), "grumpy_giant/sounds/grunt.wav")})
+MODELS.update({"kitty": (kitty, "spin_kitty/models/kitty.glb"),
+               "kitty_outfits": (kitty_outfits, "spin_kitty/models/outfits.glb"),
+               "meow": (lambda: wav(0.5, meow), "spin_kitty/sounds/meow.wav"),
+               "twinkle": (lambda: wav(0.6, chime), "spin_kitty/sounds/twinkle.wav"),
+               "spin_button": (lambda: round_icon((235, 90, 140), spin_mark), "spin_kitty/pictures/spin_button.png")})
 MODELS.update({"bird": (bird, "bird_garden/models/bird.glb"), "fairy": (fairy, "bird_garden/models/fairy.glb")})
