@@ -21,3 +21,7 @@ void composerScreen::close() {
         if (auto* p = items.front()->getComponent<pilihObject>()) p->ResetObj();
     panel->setActive(false);
 }
+
+void composerScreen::hide(engine::SceneObject* notice) {
+    if (notice) notice->setActive(false);
+}

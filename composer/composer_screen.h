@@ -15,4 +15,6 @@ class composerScreen : public engine::Component {
 
     void open();
     void close();
+    /// Hides a notice or pop-up of the composer (its OK button).
+    void hide(engine::SceneObject* notice);
 };

@@ -2,11 +2,13 @@
 
 #include "catalogue/btn_category_layout.h"
 #include "composer/composer_screen.h"
+#include "composer/design_capture.h"
 #include "composer/design_preview.h"
 #include "composer/drag_hendeler.h"
 #include "composer/layout_rects.h"
 #include "composer/pilih_object.h"
 #include "composer/slot.h"
+#include "composer/typed_text.h"
 #include "engine/core/type_registry.h"
 
 void registerComposerTypes(engine::TypeRegistry& r) {
@@ -59,5 +61,31 @@ void registerComposerTypes(engine::TypeRegistry& r) {
         .field("firstTab", &composerScreen::firstTab)
         .field("firstCategory", &composerScreen::firstCategory)
         .operation("open", &composerScreen::open)
-        .operation("close", &composerScreen::close);
+        .operation("close", &composerScreen::close)
+        .operation("hide", &composerScreen::hide);
+    r.type<typedText>("typedText")
+        .field("label", &typedText::label)
+        .field("box", &typedText::box)
+        .field("placeholder", &typedText::placeholder)
+        .field("maxLength", &typedText::maxLength)
+        .field("typingColour", &typedText::typingColour)
+        .field("typing", &typedText::typing)
+        .operation("focus", &typedText::focus);
+    r.type<getScreenspace>("getScreenspace")
+        .field("PImg", &getScreenspace::PImg)
+        .field("loading", &getScreenspace::loading)
+        .field("rectT", &getScreenspace::rectT)
+        .field("width", &getScreenspace::width)
+        .field("height", &getScreenspace::height)
+        .field("PO", &getScreenspace::PO)
+        .field("instruction", &getScreenspace::instruction)
+        .field("savednotif", &getScreenspace::savednotif)
+        .field("Preview", &getScreenspace::Preview)
+        .field("pm", &getScreenspace::pm)
+        .field("pmInput", &getScreenspace::pmInput)
+        .field("dragInfo", &getScreenspace::dragInfo)
+        .field("listMarker", &getScreenspace::listMarker)
+        .operation("takeScreenshootFcn", &getScreenspace::takeScreenshootFcn)
+        .operation("sampleFcn", &getScreenspace::sampleFcn)
+        .operation("cancelbtnFcn", &getScreenspace::cancelbtnFcn);
 }

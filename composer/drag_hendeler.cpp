@@ -46,8 +46,22 @@ void dragHendeler::clearEnd() {
     RotEnd = glm::vec3(0);
 }
 
+bool dragHendeler::lastHolder(int pointerId) const {
+    return holding_.empty() || (holding_.size() == 1 && holding_.count(pointerId) == 1);
+}
+
+glm::vec2 dragHendeler::heldAt() const {
+    glm::vec2 sum{0};
+    for (const auto& [id, at] : holding_)
+        sum += at;
+    return sum / static_cast<float>(holding_.size());
+}
+
 void dragHendeler::onBeginDrag(engine::PointerEventData& e) {
-    if (picked()) {
+    const bool alreadyHeld = !holding_.empty();
+    if (picked() && std::isfinite(e.position.x) && std::isfinite(e.position.y))
+        holding_[e.pointerId] = e.position;
+    if (picked() && !alreadyHeld) {
         itemBeingDragged = &object();
         startPosition = transform().position();
         startParent = transform().parent();
@@ -63,8 +77,9 @@ void dragHendeler::onBeginDrag(engine::PointerEventData& e) {
 
 void dragHendeler::onDrag(engine::PointerEventData& e) {
     if (picked() && std::isfinite(e.position.x) && std::isfinite(e.position.y)) {
+        holding_[e.pointerId] = e.position;
         const glm::vec3 p = transform().position();
-        const glm::vec3 to{e.position.x, e.position.y, p.z};
+        const glm::vec3 to{heldAt(), p.z};
         // Held alone, the item moves with its holder, which stays its centre of turning.
         if (tempParent && composer::parentNamed(object(), composer::kHolder) &&
             tempParent->object().childCount() == 1)
@@ -78,9 +93,10 @@ void dragHendeler::onDrag(engine::PointerEventData& e) {
     if (composer::parentNamed(object(), composer::kList) && sr) sr->onDrag(e);
 }
 
-void dragHendeler::onEndDrag(engine::PointerEventData&) {
+void dragHendeler::onEndDrag(engine::PointerEventData& e) {
     engine::Log::write("gagal");
-    if (!picked()) return;
+    holding_.erase(e.pointerId);
+    if (!picked() || !holding_.empty()) return; // another finger still holds it
     itemBeingDragged.reset();
     composer::blockHits(object(), true);
 

@@ -6,6 +6,8 @@
 // (posEnd, RotEnd: what the 3D preview reads); anywhere else it goes back to the list. An item
 // dropped outside every drop target returns to its former parent where it was dropped, unless it was
 // dropped off the screen or its category is not the one the list shows: then it goes back to the list.
+// Two fingers may hold the item (both pressed on it, as with the desktop's Ctrl aid): it stays
+// between them while they pinch and twist, and the drop is the last finger's.
 
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/scroll_rect.h"
@@ -13,6 +15,8 @@
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+
+#include <map>
 
 class pilihObject;
 
@@ -36,6 +40,10 @@ class dragHendeler : public engine::Component,
     void onBeginDrag(engine::PointerEventData& e) override;
     void onDrag(engine::PointerEventData& e) override;
     void onEndDrag(engine::PointerEventData& e) override;
+    void onDisable() override { holding_.clear(); }
+
+    /// True unless other fingers than this pointer still hold the item (drop targets act only then).
+    bool lastHolder(int pointerId) const;
 
     /// posEnd and RotEnd from the item's world pose now.
     void storeEnd();
@@ -46,4 +54,8 @@ class dragHendeler : public engine::Component,
     bool picked() const;
     bool categoryShown() const;
     void removeFromShirt();
+    /// Where the holding fingers put the item: their middle.
+    glm::vec2 heldAt() const;
+
+    std::map<int, glm::vec2> holding_; ///< pointer id -> its position, of the fingers dragging the item
 };

@@ -8,9 +8,11 @@ engine::SceneObject* slot::item() const {
     return object().childCount() > slotItem ? object().child(0) : nullptr;
 }
 
-void slot::onDrop(engine::PointerEventData&) {
+void slot::onDrop(engine::PointerEventData& e) {
     engine::SceneObject* dragged = dragHendeler::itemBeingDragged.get();
     if (!dragged) return;
+    // Of two fingers holding the item, the first lifted drops nothing: the other still holds it.
+    if (auto* drag = dragged->getComponent<dragHendeler>(); drag && !drag->lastHolder(e.pointerId)) return;
     if (emptySlot || !item()) {
         if (!targetParent) return;
         composer::moveKeepingPlace(*dragged, &targetParent->object());

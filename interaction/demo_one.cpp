@@ -11,26 +11,36 @@ bool anyPhase(const engine::Input& in, engine::TouchPhase phase) {
 }
 } // namespace
 
+void DemoOne::takePlatformRate() {
+    const float dt = engine::time().deltaTime();
+    switch (engine::application().platform) {
+    case engine::Platform::MacDesktop:
+        mov = 2 * dt;
+        break;
+    case engine::Platform::IPhone:
+        mov = 0.35f * dt;
+        break;
+    case engine::Platform::Android:
+        mov = 0.5f * dt;
+        break;
+    default:
+        break;
+    }
+}
+
+void DemoOne::onEnable() {
+    // Switched on while two fingers are already down inside the band (the composer does so once a
+    // held design is dragged): that pair's gesture begins now, or it could never turn anything.
+    const engine::Input& in = engine::input();
+    if (interaction::firstTwoInside(in, interaction::gestureBand()) && !anyPhase(in, engine::TouchPhase::Ended))
+        takePlatformRate();
+}
+
 void DemoOne::onFrame() {
     touchArea = interaction::gestureBand();
     const engine::Input& in = engine::input();
     if (!interaction::firstTwoInside(in, touchArea)) return;
-    if (anyPhase(in, engine::TouchPhase::Began)) {
-        const float dt = engine::time().deltaTime();
-        switch (engine::application().platform) {
-        case engine::Platform::MacDesktop:
-            mov = 2 * dt;
-            break;
-        case engine::Platform::IPhone:
-            mov = 0.35f * dt;
-            break;
-        case engine::Platform::Android:
-            mov = 0.5f * dt;
-            break;
-        default:
-            break;
-        }
-    }
+    if (anyPhase(in, engine::TouchPhase::Began)) takePlatformRate();
     if (anyPhase(in, engine::TouchPhase::Moved) && !twist_) {
         twist_ = std::make_shared<engine::TwoFingerRotationRecognizer>();
         twist_->recognized.add(this, [this](engine::TwoFingerRotationRecognizer& r) { twisted(r); });

@@ -54,6 +54,64 @@ const json& requireArray(const json& root, const char* field, const std::string&
     return *it;
 }
 
+// Every entry at fault, so that one look at the message mends the whole file.
+class Faults {
+  public:
+    template <typename Read> void check(Read&& read) {
+        try {
+            read();
+        } catch (const CatalogueError& error) {
+            messages_.push_back(error.what());
+        }
+    }
+
+    void throwIfAny() const {
+        if (messages_.empty()) return;
+        constexpr std::size_t shown = 20;
+        std::string text;
+        for (std::size_t i = 0; i < messages_.size() && i < shown; ++i)
+            text += (i ? "\n" : "") + messages_[i];
+        if (messages_.size() > shown)
+            text += "\n(and " + std::to_string(messages_.size() - shown) + " more entries at fault)";
+        throw CatalogueError(text);
+    }
+
+  private:
+    std::vector<std::string> messages_;
+};
+
+Product readProduct(const json& entry, const std::string& source, std::size_t position,
+                    const std::set<std::string>& brandIds, const std::set<std::string>& categoryIds,
+                    std::set<std::int64_t>& productIds) {
+    std::string where = source + ": product " + std::to_string(position);
+    auto id = entry.find("id");
+    if (id == entry.end() || !id->is_number_integer() || id->get<std::int64_t>() < 0)
+        throw CatalogueError(where + ": \"id\" must be a whole number of zero or more");
+    Product product;
+    product.id = id->get<std::int64_t>();
+    where = source + ": product " + std::to_string(product.id);
+    if (!productIds.insert(product.id).second) throw CatalogueError(where + ": duplicate id");
+    product.brand = requireText(entry, "brand", where);
+    if (!brandIds.count(product.brand))
+        throw CatalogueError(where + ": unknown brand \"" + product.brand + "\"");
+    product.category = requireText(entry, "category", where);
+    if (!categoryIds.count(product.category))
+        throw CatalogueError(where + ": unknown category \"" + product.category + "\"");
+    product.title = requireText(entry, "title", where);
+    product.subtitle = requireText(entry, "subtitle", where);
+    product.description = requireText(entry, "description", where);
+    product.link = requireText(entry, "link", where);
+    product.image = requirePictureName(requireText(entry, "image", where), where);
+    auto images = entry.find("images");
+    if (images == entry.end() || !images->is_array())
+        throw CatalogueError(where + ": \"images\" must be a list of picture names");
+    for (const auto& image : *images) {
+        if (!image.is_string()) throw CatalogueError(where + ": \"images\" must hold texts only");
+        product.images.push_back(requirePictureName(image.get<std::string>(), where));
+    }
+    return product;
+}
+
 bool parseSize(std::string_view text, std::size_t& value) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
@@ -75,50 +133,30 @@ Catalogue Catalogue::fromJson(const json& root, std::string_view sourceName) {
     Catalogue catalogue;
     std::set<std::string> brandIds, categoryIds;
     std::set<std::int64_t> productIds;
+    Faults faults;
+    std::size_t index = 0;
 
-    for (const auto& entry : requireArray(root, "brands", source)) {
-        std::string where = source + ": brand " + std::to_string(catalogue.brands_.size());
-        Brand brand{requireId(entry, "id", where), requireText(entry, "name", where)};
-        if (!brandIds.insert(brand.id).second)
-            throw CatalogueError(where + ": duplicate id \"" + brand.id + "\"");
-        catalogue.brands_.push_back(std::move(brand));
-    }
-    for (const auto& entry : requireArray(root, "categories", source)) {
-        std::string where = source + ": category " + std::to_string(catalogue.categories_.size());
-        Category category{requireId(entry, "id", where), requireText(entry, "name", where)};
-        if (!categoryIds.insert(category.id).second)
-            throw CatalogueError(where + ": duplicate id \"" + category.id + "\"");
-        catalogue.categories_.push_back(std::move(category));
-    }
-    for (const auto& entry : requireArray(root, "products", source)) {
-        std::string where = source + ": product " + std::to_string(catalogue.products_.size());
-        auto id = entry.find("id");
-        if (id == entry.end() || !id->is_number_integer() || id->get<std::int64_t>() < 0)
-            throw CatalogueError(where + ": \"id\" must be a whole number of zero or more");
-        Product product;
-        product.id = id->get<std::int64_t>();
-        where = source + ": product " + std::to_string(product.id);
-        if (!productIds.insert(product.id).second) throw CatalogueError(where + ": duplicate id");
-        product.brand = requireText(entry, "brand", where);
-        if (!brandIds.count(product.brand))
-            throw CatalogueError(where + ": unknown brand \"" + product.brand + "\"");
-        product.category = requireText(entry, "category", where);
-        if (!categoryIds.count(product.category))
-            throw CatalogueError(where + ": unknown category \"" + product.category + "\"");
-        product.title = requireText(entry, "title", where);
-        product.subtitle = requireText(entry, "subtitle", where);
-        product.description = requireText(entry, "description", where);
-        product.link = requireText(entry, "link", where);
-        product.image = requirePictureName(requireText(entry, "image", where), where);
-        auto images = entry.find("images");
-        if (images == entry.end() || !images->is_array())
-            throw CatalogueError(where + ": \"images\" must be a list of picture names");
-        for (const auto& image : *images) {
-            if (!image.is_string()) throw CatalogueError(where + ": \"images\" must hold texts only");
-            product.images.push_back(requirePictureName(image.get<std::string>(), where));
-        }
-        catalogue.products_.push_back(std::move(product));
-    }
+    for (const auto& entry : requireArray(root, "brands", source))
+        faults.check([&, where = source + ": brand " + std::to_string(index++)] {
+            Brand brand{requireId(entry, "id", where), requireText(entry, "name", where)};
+            if (!brandIds.insert(brand.id).second)
+                throw CatalogueError(where + ": duplicate id \"" + brand.id + "\"");
+            catalogue.brands_.push_back(std::move(brand));
+        });
+    index = 0;
+    for (const auto& entry : requireArray(root, "categories", source))
+        faults.check([&, where = source + ": category " + std::to_string(index++)] {
+            Category category{requireId(entry, "id", where), requireText(entry, "name", where)};
+            if (!categoryIds.insert(category.id).second)
+                throw CatalogueError(where + ": duplicate id \"" + category.id + "\"");
+            catalogue.categories_.push_back(std::move(category));
+        });
+    index = 0;
+    for (const auto& entry : requireArray(root, "products", source))
+        faults.check([&, position = index++] {
+            catalogue.products_.push_back(readProduct(entry, source, position, brandIds, categoryIds, productIds));
+        });
+    faults.throwIfAny();
     return catalogue;
 }
 

@@ -35,7 +35,8 @@ struct Product {
     std::vector<std::string> images; ///< detail pictures, files of the pictures folder
 };
 
-/// A catalogue file that can't be served; the message names the file and the entry at fault.
+/// A catalogue file that can't be served; the message names the file and each entry at fault (one a
+/// line, the first twenty).
 class CatalogueError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -49,7 +50,7 @@ struct Filter {
 
 class Catalogue {
   public:
-    /// Reads and checks a catalogue file; throws CatalogueError naming the file and the entry.
+    /// Reads and checks a catalogue file; throws CatalogueError naming the file and the entries at fault.
     static Catalogue load(const std::filesystem::path& file);
 
     /// Builds from parsed JSON; `source` names the origin in errors.

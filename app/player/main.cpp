@@ -116,9 +116,11 @@ void addOptions(CLI::App& cli, PlayerArgs& a) {
     addFolderOptions(cli, a);
     addRunOptions(cli, a);
     addOutputOptions(cli, a.output);
-    cli.footer("In a window: the mouse is a finger (press, drag, release); Escape or the Back key is the "
-               "phone's back key (once shows the exit prompt, again after a second quits); R, S, Space, "
-               "Return and the arrow keys reach the app as keys; closing the window quits.\n");
+    cli.footer("In a window: the mouse is a finger (press, drag, release); Ctrl held while pressing makes two "
+               "fingers, the second mirrored about the press point, to pinch and twist (twisting turns "
+               "nothing with --platform other); Escape or the Back key is the phone's back key (once shows "
+               "the exit prompt, again after a second quits); R, S, Space, Return and the arrow keys reach "
+               "the app as keys; closing the window quits.\n");
     cli.set_version_flag("--version", std::string("vestro ") + VESTRO_VERSION);
 }
 

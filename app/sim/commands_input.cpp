@@ -191,6 +191,10 @@ void twist(ScenarioLine& l) {
     });
 }
 
+void type(ScenarioLine& l) {
+    l.runtime().input().typeText(scriptText(l.argsFrom(0)));
+}
+
 void axis(ScenarioLine& l) {
     engine::VirtualInput::setAxis(scriptText(l.arg(0)), scriptNumber(l.arg(1)));
 }
@@ -226,8 +230,9 @@ const ScenarioCommand commands[] = {
      "go up",
      5, 5, twist},
     {"pointer", "down|move X Y ; up", "the mouse as primary pointer", 1, 3, pointer},
-    {"key", "down|up|press NAME", "Escape, R, S, Space, Return, arrows; `press` = down, frame, up, frame", 2,
-     2, key},
+    {"key", "down|up|press NAME",
+     "Escape, R, S, Space, Return, Backspace, arrows; `press` = down, frame, up, frame", 2, 2, key},
+    {"type", "\"TEXT\"", "the keyboard types the text (it shows in the next frame)", 1, -1, type},
     {"axis", "NAME VALUE", "a virtual axis (−1…1), as an on-screen joystick writes it", 2, 2, axis},
 };
 

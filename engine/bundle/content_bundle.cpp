@@ -229,7 +229,8 @@ AssetPreparation::Adopt prepareUnpacked(const AssetPreparation& preparation, Unp
 
 BundleRequest BundleRequest::load(const std::string& url, const BundleLimits& limits) {
     auto shared = std::make_shared<Shared>();
-    std::thread([shared, path = localPath(url), limits, preparation = preparationOf(Runtime::currentOrNull())] {
+    std::thread([shared, path = localPath(url), limits,
+                 preparation = preparationOf(Runtime::currentOrNull())] {
         UnpackedBundle u = ContentBundle::unpack(path, limits);
         AssetPreparation::Adopt adopt = prepareUnpacked(preparation, u);
         std::lock_guard lock(shared->mutex);

@@ -97,8 +97,7 @@ class Component : public Object {
     template <class T> static constexpr std::uint32_t hooksOf();
 
   private:
-    friend class SceneObject;
-    friend class Runtime;
+    friend class TreeAccess; // the core's builders and lifecycle (engine/core/internal/tree_access.h)
     SceneObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;

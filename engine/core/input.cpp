@@ -8,9 +8,10 @@ namespace engine {
 
 std::optional<Key> keyFromName(std::string_view name) {
     static const std::pair<const char*, Key> names[] = {
-        {"escape", Key::Escape}, {"r", Key::R},           {"s", Key::S},
-        {"space", Key::Space},   {"return", Key::Return}, {"left", Key::Left},
-        {"right", Key::Right},   {"up", Key::Up},         {"down", Key::Down},
+        {"escape", Key::Escape},       {"r", Key::R},           {"s", Key::S},
+        {"space", Key::Space},         {"return", Key::Return}, {"left", Key::Left},
+        {"right", Key::Right},         {"up", Key::Up},         {"down", Key::Down},
+        {"backspace", Key::Backspace},
     };
     std::string lower(name);
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -65,6 +66,10 @@ void Input::keyRelease(Key k) {
     keys_[idx(k)].pendingUp = true;
 }
 
+void Input::typeText(std::string_view utf8) {
+    pendingTyped_ += utf8;
+}
+
 void Input::clear() {
     fingers_.clear();
     touches_.clear();
@@ -72,6 +77,8 @@ void Input::clear() {
         k = {};
     mouseHeld_ = mousePendingDown_ = mousePendingUp_ = false;
     pointerDown_ = pointerHeld_ = pointerUp_ = false;
+    typed_.clear();
+    pendingTyped_.clear();
 }
 
 void Input::beginFrame() {
@@ -107,6 +114,17 @@ void Input::updateTouches() {
 }
 
 void Input::updateKeys() {
+    typed_ = std::move(pendingTyped_);
+    pendingTyped_.clear();
+    if (textInput_) {
+        for (Key typing : {Key::R, Key::S, Key::Space})
+            keys_[idx(typing)].pendingDown = false;
+        if (keys_[idx(Key::Escape)].pendingDown) {
+            keys_[idx(Key::Escape)].pendingDown = false;
+            textInput_ = false;
+        }
+    }
+
     for (auto& k : keys_) {
         k.down = k.pendingDown && !k.held;
         k.up = k.pendingUp && (k.held || k.down);

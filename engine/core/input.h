@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,9 +22,9 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key { Escape, R, S, Space, Return, Left, Right, Up, Down, Count };
+enum class Key { Escape, R, S, Space, Return, Left, Right, Up, Down, Backspace, Count };
 
-/// "Escape", "R", "S", "Space", "Return", "Left", "Right", "Up", "Down" (case-insensitive).
+/// "Escape", "R", "S", "Space", "Return", "Left", "Right", "Up", "Down", "Backspace" (case-insensitive).
 std::optional<Key> keyFromName(std::string_view name);
 
 class Input {
@@ -43,6 +44,17 @@ class Input {
     bool keyWentDown(Key k) const { return keys_[idx(k)].down; }
     bool keyHeld(Key k) const { return keys_[idx(k)].held; }
     bool keyWentUp(Key k) const { return keys_[idx(k)].up; }
+    /// Text typed since the last frame (UTF-8, as the keyboard composed it); empty most frames.
+    const std::string& typedText() const { return typed_; }
+    /// True while a text box takes the typing (see startTextInput).
+    bool textInputActive() const { return textInput_; }
+
+    // --- what a text box calls ---
+    /// From the next frame on, keys that type a character (R, S, Space) reach the app only as text,
+    /// and Escape ends the typing instead of reaching the app, as a phone's back key first closes its
+    /// keyboard.
+    void startTextInput() { textInput_ = true; }
+    void stopTextInput() { textInput_ = false; }
 
     // --- what players feed (any time between frames) ---
     void touchBegin(int fingerId, glm::vec2 pos);
@@ -55,6 +67,8 @@ class Input {
     void pointerRelease();
     void keyPress(Key k);
     void keyRelease(Key k);
+    /// Text the keyboard produced (UTF-8); it shows in typedText() of the next frame.
+    void typeText(std::string_view utf8);
     /// Drops every touch, press and key (a player losing focus, a test starting over).
     void clear();
 
@@ -92,6 +106,8 @@ class Input {
 
     bool pointerDown_ = false, pointerHeld_ = false, pointerUp_ = false;
     glm::vec2 pointerPos_{0};
+    std::string typed_, pendingTyped_;
+    bool textInput_ = false;
 };
 
 } // namespace engine

@@ -3,6 +3,8 @@
 
 #include "engine/core/runtime.h"
 
+#include "engine/core/internal/tree_access.h"
+
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 
@@ -54,10 +56,7 @@ std::unique_ptr<SceneObject> Runtime::cloneTree(const SceneObject& src, RemapCon
     for (int i = 0; i < src.childCount(); ++i) {
         const SceneObject* ch = src.child(i);
         if (ch->isBeingDestroyed()) continue;
-        auto cc = cloneTree(*ch, map, pairs);
-        SceneObject* raw = cc.get();
-        copy->children_.push_back(std::move(cc));
-        raw->parent_ = copy.get();
+        TreeAccess::append(*copy, cloneTree(*ch, map, pairs));
     }
     return copy;
 }
@@ -69,14 +68,10 @@ SceneObject& Runtime::instantiate(const SceneObject& original, SceneObject* pare
     for (auto& [src, dst] : pairs)
         for (auto& f : dst->typeInfo()->fields)
             f.copy(*src, *dst, map);
-    SceneObject* target = parent ? parent : &scene_->root();
-    SceneObject* raw = copy.get();
-    target->attachChild(std::move(copy));
-    raw->runtime_ = this;
-    raw->setSceneRecursive(target->scene_);
-    if (auto* r = raw->rectTransform()) r->relayout();
-    raw->refreshActive();
-    return *raw;
+    SceneObject& placed = TreeAccess::place(parent ? *parent : scene_->root(), std::move(copy), this);
+    if (auto* r = placed.rectTransform()) r->relayout();
+    TreeAccess::refreshActive(placed);
+    return placed;
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 
 #include "engine/core/runtime.h"
 
+#include "engine/core/internal/tree_access.h"
 #include "engine/core/log.h"
 
 #include <algorithm>
@@ -19,14 +20,14 @@ Task destroyLater(Runtime* rt, Ref<SceneObject> target, float delay) {
 } // namespace
 
 void Runtime::destroy(SceneObject& object, float delaySeconds) {
-    if (object.hiddenRoot_ || object.destroying_) return;
+    if (TreeAccess::isHiddenRoot(object) || object.isBeingDestroyed()) return;
     if (delaySeconds > 0) {
         tasks_.start(destroyLater(this, Ref<SceneObject>(object), delaySeconds), nullptr);
         return;
     }
     object.visit([](SceneObject& o) {
-        o.destroying_ = true;
-        for (auto& c : o.components_)
+        TreeAccess::markDestroying(o);
+        for (auto& c : o.components())
             c->stopAllTasks();
     });
     destroyQueue_.emplace_back(object);
@@ -35,19 +36,19 @@ void Runtime::destroy(SceneObject& object, float delaySeconds) {
 void Runtime::destroy(Component& component) {
     if (component.isBeingDestroyed()) return;
     using S = Component::Stage;
-    S& stage = component.stage_;
-    stage = stage == S::New                              ? S::Dropped
-            : stage == S::Enabled || stage == S::Running ? S::ClosingEnabled
-                                                         : S::Closing;
+    const S stage = component.stage();
+    TreeAccess::setStage(component, stage == S::New                              ? S::Dropped
+                                    : stage == S::Enabled || stage == S::Running ? S::ClosingEnabled
+                                                                                 : S::Closing);
     component.stopAllTasks();
     destroyComponents_.emplace_back(component);
 }
 
 void Runtime::destroyNow(SceneObject& o) {
     o.visit([this](SceneObject& x) {
-        x.destroying_ = true;
+        TreeAccess::markDestroying(x);
         std::vector<Component*> comps;
-        for (auto& c : x.components_)
+        for (auto& c : x.components())
             comps.push_back(c.get());
         for (Component* c : comps) {
             c->stopAllTasks();
@@ -56,8 +57,8 @@ void Runtime::destroyNow(SceneObject& o) {
             componentGone(*c);
         }
     });
-    o.activeInScene_ = false;
-    auto owned = o.detach();
+    TreeAccess::markInactive(o);
+    auto owned = TreeAccess::detach(o);
     owned.reset();
 }
 
@@ -71,8 +72,7 @@ void Runtime::processDestroyed() {
             deliverDisable(*c);
             deliverDestroy(*c);
             componentGone(*c);
-            auto& list = c->owner_->components_;
-            std::erase_if(list, [c](auto& p) { return p.get() == c; });
+            TreeAccess::remove(*c);
         }
         auto objects = std::move(destroyQueue_);
         destroyQueue_.clear();
@@ -82,17 +82,17 @@ void Runtime::processDestroyed() {
 }
 
 void Runtime::deliverCreate(Component& c) {
-    if (c.stage_ != Component::Stage::New) return;
-    c.stage_ = Component::Stage::Created;
+    if (c.stage() != Component::Stage::New) return;
+    TreeAccess::setStage(c, Component::Stage::Created);
     guarded(c, "onCreate", [&c] { c.onCreate(); });
 }
 
 void Runtime::deliverEnable(Component& c) {
     using S = Component::Stage;
-    if ((c.stage_ != S::Created && c.stage_ != S::Disabled) || !c.enabled_ || !c.owner_->activeInScene())
+    if ((c.stage() != S::Created && c.stage() != S::Disabled) || !c.enabled() || !c.object().activeInScene())
         return;
-    const bool owesStart = c.stage_ == S::Created;
-    c.stage_ = owesStart ? S::Enabled : S::Running;
+    const bool owesStart = c.stage() == S::Created;
+    TreeAccess::setStage(c, owesStart ? S::Enabled : S::Running);
     guarded(c, "onEnable", [&c] { c.onEnable(); });
     if (owesStart) pendingStart_.push_back(&c); // runStarts skips it if it is no longer Enabled then
     updateTicking(c);
@@ -100,15 +100,15 @@ void Runtime::deliverEnable(Component& c) {
 
 void Runtime::deliverDisable(Component& c) {
     using S = Component::Stage;
-    switch (c.stage_) {
+    switch (c.stage()) {
     case S::Enabled:
-        c.stage_ = S::Created;
+        TreeAccess::setStage(c, S::Created);
         break;
     case S::Running:
-        c.stage_ = S::Disabled;
+        TreeAccess::setStage(c, S::Disabled);
         break;
     case S::ClosingEnabled:
-        c.stage_ = S::Closing;
+        TreeAccess::setStage(c, S::Closing);
         break;
     default:
         return;
@@ -119,8 +119,8 @@ void Runtime::deliverDisable(Component& c) {
 
 void Runtime::deliverDestroy(Component& c) {
     using S = Component::Stage;
-    const bool owed = c.stage_ != S::New && c.stage_ != S::Dropped && c.stage_ != S::Destroyed;
-    c.stage_ = S::Destroyed;
+    const bool owed = c.stage() != S::New && c.stage() != S::Dropped && c.stage() != S::Destroyed;
+    TreeAccess::setStage(c, S::Destroyed);
     if (owed) guarded(c, "onDestroy", [&c] { c.onDestroy(); });
 }
 
@@ -131,15 +131,16 @@ std::uint32_t Runtime::hookOfList(int list) {
 }
 
 void Runtime::updateTicking(Component& c) {
-    bool tick = c.stage_ == Component::Stage::Running;
+    bool tick = c.stage() == Component::Stage::Running;
     for (int k = 0; k < kTickLists; ++k) {
-        if (!(c.hooks_ & hookOfList(k))) continue;
-        if (tick && c.slots_[k] < 0) {
-            c.slots_[k] = static_cast<int>(ticking_[k].size());
+        if (!(TreeAccess::hooks(c) & hookOfList(k))) continue;
+        int& slot = TreeAccess::tickSlot(c, k);
+        if (tick && slot < 0) {
+            slot = static_cast<int>(ticking_[k].size());
             ticking_[k].push_back(&c);
-        } else if (!tick && c.slots_[k] >= 0) {
-            ticking_[k][static_cast<std::size_t>(c.slots_[k])] = nullptr;
-            c.slots_[k] = -1;
+        } else if (!tick && slot >= 0) {
+            ticking_[k][static_cast<std::size_t>(slot)] = nullptr;
+            slot = -1;
             holes_[k] = true;
         }
     }
@@ -155,8 +156,8 @@ void Runtime::runStarts() {
         auto list = std::move(pendingStart_);
         pendingStart_.clear();
         for (Component* c : list) {
-            if (!c || c->stage_ != Component::Stage::Enabled) continue;
-            c->stage_ = Component::Stage::Running;
+            if (!c || c->stage() != Component::Stage::Enabled) continue;
+            TreeAccess::setStage(*c, Component::Stage::Running);
             guarded(*c, "onStart", [c] { c->onStart(); });
             updateTicking(*c);
         }
@@ -182,7 +183,7 @@ void Runtime::compact(int slot) {
     std::size_t out = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (!list[i]) continue;
-        list[i]->slots_[slot] = static_cast<int>(out);
+        TreeAccess::tickSlot(*list[i], slot) = static_cast<int>(out);
         list[out++] = list[i];
     }
     list.resize(out);

@@ -1,12 +1,15 @@
 #include "engine/core/scene.h"
 
+#include "engine/core/internal/tree_access.h"
 #include "engine/core/runtime.h"
 
 namespace engine {
 
 namespace {
-std::unique_ptr<SceneObject> makeHiddenRoot() {
-    return std::make_unique<SceneObject>("", false);
+std::unique_ptr<SceneObject> makeHiddenRoot(Runtime& runtime, Scene* scene) {
+    auto root = std::make_unique<SceneObject>("", false);
+    TreeAccess::makeHiddenRoot(*root, runtime, scene);
+    return root;
 }
 
 bool visible(const SceneObject& o, bool includeInactive) {
@@ -38,26 +41,17 @@ void collectTag(const SceneObject& o, std::string_view tag, std::vector<SceneObj
 } // namespace
 
 Scene::Scene(Runtime& runtime, std::string name) : runtime_(runtime), name_(std::move(name)) {
-    root_ = makeHiddenRoot();
-    root_->hiddenRoot_ = true;
-    root_->scene_ = this;
-    root_->runtime_ = &runtime;
-    templates_ = makeHiddenRoot();
-    templates_->hiddenRoot_ = true;
-    templates_->runtime_ = &runtime;
+    root_ = makeHiddenRoot(runtime, this);
+    templates_ = makeHiddenRoot(runtime, nullptr);
 }
 
 Scene::~Scene() = default;
 
 SceneObject& Scene::createObject(std::string name, SceneObject* parent, bool rect) {
     auto o = std::make_unique<SceneObject>(std::move(name), rect);
-    SceneObject* target = parent ? parent : root_.get();
-    SceneObject* raw = o.get();
-    raw->runtime_ = &runtime_;
-    target->attachChild(std::move(o));
-    raw->setSceneRecursive(target->scene_);
-    raw->refreshActive();
-    return *raw;
+    SceneObject& placed = TreeAccess::place(parent ? *parent : *root_, std::move(o), &runtime_);
+    TreeAccess::refreshActive(placed);
+    return placed;
 }
 
 std::vector<SceneObject*> Scene::rootObjects() const {
@@ -96,12 +90,12 @@ SceneObject* Scene::findTemplate(std::string_view name) const {
 }
 
 void Scene::goLive() {
-    root_->live_ = true;
-    root_->refreshActive();
+    TreeAccess::setLive(*root_);
+    TreeAccess::refreshActive(*root_);
 }
 
 bool Scene::isLive() const {
-    return root_->live_;
+    return TreeAccess::isLive(*root_);
 }
 
 } // namespace engine

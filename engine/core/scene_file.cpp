@@ -1,5 +1,6 @@
 #include "engine/core/scene_file.h"
 #include "engine/core/field_traits.h"
+#include "engine/core/internal/tree_access.h"
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -91,12 +92,7 @@ struct SceneFileBuilder {
     }
 
     SceneObject& makeChild(SceneObject& parent, const std::string& name, bool rect) {
-        auto owned = std::make_unique<SceneObject>(name, rect);
-        SceneObject& o = *owned;
-        o.runtime_ = &rt;
-        parent.attachChild(std::move(owned));
-        o.scene_ = parent.scene_;
-        return o;
+        return TreeAccess::place(parent, std::make_unique<SceneObject>(name, rect), &rt);
     }
 
     void buildModel(SceneObject& o, const Json& description) {
@@ -113,9 +109,10 @@ struct SceneFileBuilder {
 
     // The first object of that name below `o` (depth first), or null.
     static SceneObject* named(SceneObject& o, const std::string& name) {
-        for (auto& c : o.children_) {
-            if (c->name() == name) return c.get();
-            if (SceneObject* found = named(*c, name)) return found;
+        for (int i = 0; i < o.childCount(); ++i) {
+            SceneObject& c = *o.child(i);
+            if (c.name() == name) return &c;
+            if (SceneObject* found = named(c, name)) return found;
         }
         return nullptr;
     }
@@ -142,7 +139,7 @@ struct SceneFileBuilder {
     void fillPose(SceneObject& o, const Json& j) {
         if (j.contains("tag")) o.setTag(readAs<std::string>(j["tag"], ctx, "tag"));
         if (j.contains("layer")) o.setLayer(readAs<int>(j["layer"], ctx, "layer"));
-        if (j.contains("active")) o.activeSelf_ = readAs<bool>(j["active"], ctx, "active");
+        if (j.contains("active")) TreeAccess::setActiveSelf(o, readAs<bool>(j["active"], ctx, "active"));
         if (j.contains("rect")) readRect(o, j["rect"], ctx);
         if (j.contains("position"))
             o.transform().setLocalPosition(readAs<glm::vec3>(j["position"], ctx, "position"));
@@ -325,8 +322,7 @@ void SceneFile::buildObjects(Runtime& rt, SceneObject& parent, const Json& objec
     if (!objects.is_array()) ctx.fail("objects must be an array");
     // Build in a holder outside any live scene, so nothing runs before every reference is set.
     SceneObject holder("", false);
-    holder.hiddenRoot_ = true;
-    holder.runtime_ = &rt;
+    TreeAccess::makeHiddenRoot(holder, rt, nullptr);
     std::vector<std::function<void()>> deferred;
     ctx.deferred = &deferred;
     ctx.resolvePath = SceneFileBuilder::resolverFor(holder, parent, fallback, ctx.resolvePath);
@@ -347,10 +343,7 @@ SceneFileBuilder::resolverFor(SceneObject& holder, SceneObject& parent, SceneObj
         while (!v.empty() && v.front() == '/')
             v.remove_prefix(1);
         if (auto* o = holder.findChild(v)) return o;
-        SceneObject* top = &parent;
-        while (top->parent_ && !top->hiddenRoot_)
-            top = top->parent_;
-        if (auto* o = top->findChild(v)) return o;
+        if (auto* o = TreeAccess::treeTop(parent).findChild(v)) return o;
         if (fallback)
             if (auto* o = fallback->findChild(v)) return o;
         return earlier ? earlier(p) : nullptr;
@@ -359,12 +352,9 @@ SceneFileBuilder::resolverFor(SceneObject& holder, SceneObject& parent, SceneObj
 
 void SceneFileBuilder::moveChildren(SceneObject& holder, SceneObject& parent) {
     while (holder.childCount() > 0) {
-        auto child = holder.children_.front().get()->detach();
-        SceneObject* raw = child.get();
-        parent.attachChild(std::move(child));
-        raw->setSceneRecursive(parent.scene_);
-        if (auto* r = raw->rectTransform()) r->relayout();
-        raw->refreshActive();
+        SceneObject& o = TreeAccess::place(parent, TreeAccess::detach(*holder.child(0)), holder.runtime());
+        if (auto* r = o.rectTransform()) r->relayout();
+        TreeAccess::refreshActive(o);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/core/scene_object.h"
 
+#include "engine/core/internal/tree_access.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
@@ -167,15 +168,19 @@ std::unique_ptr<SceneObject> SceneObject::makeTemplateHolder(Runtime& rt) {
 }
 
 Component& SceneObject::addComponent(std::unique_ptr<Component> c, const TypeInfo* type) {
+    const std::uint32_t hooks = TreeAccess::hooks(*c);
+    return adoptComponent(std::move(c), type, hooks);
+}
+
+Component& SceneObject::adoptComponent(std::unique_ptr<Component> c, const TypeInfo* type,
+                                       std::uint32_t hooks) {
     Component& ref = *c;
-    c->owner_ = this;
     if (!type && runtime_) type = runtime_->types().typeOf(ref);
-    c->type_ = type;
-    if (type) c->hooks_ = type->hooks;
+    TreeAccess::own(ref, *this, type, type ? type->hooks : hooks);
     components_.push_back(std::move(c));
     if (activeInScene_ && runtime_) {
         runtime_->deliverCreate(ref);
-        if (ref.enabled_) runtime_->deliverEnable(ref);
+        if (ref.enabled()) runtime_->deliverEnable(ref);
     }
     return ref;
 }
@@ -210,7 +215,7 @@ void SceneObject::refreshActive() {
             if (c->isBeingDestroyed() || activeInScene_ != now) continue;
             if (now) {
                 runtime_->deliverCreate(*c);
-                if (c->enabled_ && activeInScene_) runtime_->deliverEnable(*c);
+                if (c->enabled() && activeInScene_) runtime_->deliverEnable(*c);
             } else {
                 runtime_->deliverDisable(*c);
                 c->stopAllTasks();
@@ -222,6 +227,11 @@ void SceneObject::refreshActive() {
         kids.push_back(c.get());
     for (SceneObject* k : kids)
         if (k->parent_ == this) k->refreshActive();
+}
+
+void TreeAccess::remove(Component& c) {
+    auto& list = c.owner_->components_;
+    std::erase_if(list, [&c](auto& p) { return p.get() == &c; });
 }
 
 } // namespace engine

@@ -92,12 +92,10 @@ class SceneObject : public Object {
     template <class F> void visit(F&& f);
 
   private:
-    friend class Scene;
-    friend class Runtime;
-    friend class Component;
-    friend struct SceneFile;
-    friend struct SceneFileBuilder;
+    friend class TreeAccess; // the core's builders and lifecycle (engine/core/internal/tree_access.h)
 
+    /// Adds a component that ticks in `hooks` unless its registered type says otherwise.
+    Component& adoptComponent(std::unique_ptr<Component> c, const TypeInfo* type, std::uint32_t hooks);
     void attachChild(std::unique_ptr<SceneObject> c, int index = -1);
     std::unique_ptr<SceneObject> detach();
     void setSceneRecursive(Scene* s);
@@ -126,8 +124,7 @@ class SceneObject : public Object {
 template <class T, class... A> T& SceneObject::addComponent(A&&... args) {
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T& ref = *c;
-    c->hooks_ = Component::hooksOf<T>();
-    addComponent(std::move(c), nullptr);
+    adoptComponent(std::move(c), nullptr, Component::hooksOf<T>());
     return ref;
 }
 

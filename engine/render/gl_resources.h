@@ -32,14 +32,14 @@ struct GlResources {
     GlProgram skinnedProgram;
     MeshUniforms meshUniforms{meshProgram};
     MeshUniforms skinnedUniforms{skinnedProgram};
-    GLuint jointBuffer = 0; ///< uniform buffer of the skinned meshes' joint matrices
+    GLuint jointBuffer = 0;       ///< uniform buffer of the skinned meshes' joint matrices
     GLint uniformAlignment = 256; ///< of a bound range of a uniform buffer, in bytes
     // Kept from frame to frame so that their room is reused.
     std::vector<glm::mat4> jointStaging;
     std::vector<GLintptr> jointOffsets; ///< by DrawList::meshes: its joints' place in jointBuffer, or -1
     std::vector<MeshCommand> meshCommands;
     std::vector<std::pair<float, std::size_t>> seeThrough; ///< distance, mesh index
-    std::chrono::steady_clock::duration meshSubmitTime{}; ///< this frame's mesh GL calls
+    std::chrono::steady_clock::duration meshSubmitTime{};  ///< this frame's mesh GL calls
     GlQuadBatch batch;
     GlTextureCache textures;
     GlMeshCache meshes;

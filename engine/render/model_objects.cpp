@@ -29,8 +29,9 @@ std::string modelPath(const Json& description, std::string& error) {
     return {};
 }
 
-// A model file read once per runtime; throws when it can't be read.
-ModelScenePtr cachedModel(Runtime& rt, const std::string& file) {
+} // namespace
+
+ModelScenePtr modelAsset(Runtime& rt, const std::string& file) {
     AssetCache& cache = assetCache(rt);
     if (auto hit = cache.find(typeid(ModelScene), file))
         return std::static_pointer_cast<const ModelScene>(hit);
@@ -38,8 +39,6 @@ ModelScenePtr cachedModel(Runtime& rt, const std::string& file) {
     cache.put(typeid(ModelScene), file, model);
     return model;
 }
-
-} // namespace
 
 AssetPreparation::Adopt decodeModelsIn(const std::string& folder) {
     std::vector<std::pair<std::string, std::shared_ptr<ModelScene>>> decoded;
@@ -120,7 +119,7 @@ void installModelObjects(Runtime& rt) {
         if (path.empty()) return std::shared_ptr<void>();
         try {
             return std::const_pointer_cast<void>(
-                std::static_pointer_cast<const void>(cachedModel(*r, Runtime::assetPath(base, path))));
+                std::static_pointer_cast<const void>(modelAsset(*r, Runtime::assetPath(base, path))));
         } catch (const std::exception& e) {
             err = e.what();
             return std::shared_ptr<void>();
@@ -131,7 +130,7 @@ void installModelObjects(Runtime& rt) {
     rt.service<AssetPreparation>()->steps.push_back(decodeModelsIn);
     // Controllers and clip assets name a model's clips through this.
     rt.setService(std::make_shared<ModelClipSource>(
-        ModelClipSource{[r](const std::string& file) { return cachedModel(*r, file)->clips; }}));
+        ModelClipSource{[r](const std::string& file) { return modelAsset(*r, file)->clips; }}));
     rt.setService(std::make_shared<SceneModelBuilder>(
         SceneModelBuilder{[r](SceneObject& o, const Json& description, LoadContext& ctx,
                               const SceneModelBuilder::MakeChild& make) {

@@ -33,6 +33,10 @@ SceneObject& instantiateModel(Runtime& rt, const ModelScene& model, const std::s
 /// The first object of that name at or below `root`, depth first (a model's node), or null.
 SceneObject* findNode(SceneObject& root, std::string_view name);
 
+/// The model in that file (a normal path), read once per runtime: from the asset cache, where a
+/// bundle's worker may have put it decoded. Throws std::runtime_error naming the file and the fault.
+ModelScenePtr modelAsset(Runtime& rt, const std::string& file);
+
 /// Decodes every model (.glb, .gltf) in `folder` and below, on any thread; the result, called on the
 /// main thread, puts them in the runtime's asset cache, so that building the objects that name them
 /// reads nothing. Models that can't be read are left out (their load reports the fault). Null when

@@ -3,6 +3,7 @@
 #include "engine/core/field_traits.h"
 #include "engine/core/runtime.h"
 #include "engine/render/gltf_loader.h"
+#include "engine/render/model_objects.h"
 #include "engine/ui/asset_cache.h"
 #include "engine/ui/ui_assets.h"
 
@@ -63,13 +64,16 @@ bool readBool(const Json& j, const char* key, bool& out, std::string& error) {
 } // namespace
 
 MeshPtr loadMeshFile(const std::string& path, const std::string& node, std::string& error) {
-    ModelScene model;
     try {
-        model = loadGltfFile(path);
+        return meshOfModel(loadGltfFile(path), path, node, error);
     } catch (const std::exception& e) {
         error = e.what();
         return nullptr;
     }
+}
+
+MeshPtr meshOfModel(const ModelScene& model, const std::string& path, const std::string& node,
+                    std::string& error) {
     auto mesh = std::make_shared<Mesh>();
     mesh->name = std::filesystem::path(path).stem().string();
     for (std::size_t n = 0; n < model.nodes.size(); ++n) {
@@ -146,7 +150,13 @@ void installRenderAssetLoaders(Runtime& rt) {
         const std::string key = file + "#" + node;
         AssetCache& cache = assetCache(*r);
         if (auto hit = cache.find(typeid(Mesh), key)) return hit;
-        MeshPtr mesh = loadMeshFile(file, node, err);
+        MeshPtr mesh;
+        try {
+            // The file is decoded once (or was, on a bundle's worker), whatever nodes are asked for.
+            mesh = meshOfModel(*modelAsset(*r, file), file, node, err);
+        } catch (const std::exception& e) {
+            err = e.what();
+        }
         if (mesh) cache.put(typeid(Mesh), key, mesh);
         return std::static_pointer_cast<void>(mesh);
     });

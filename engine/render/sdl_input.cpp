@@ -33,6 +33,8 @@ std::optional<Key> keyOf(SDL_Keycode k) {
         return Key::Up;
     case SDLK_DOWN:
         return Key::Down;
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
     default:
         return std::nullopt;
     }
@@ -100,6 +102,9 @@ void feedSdlEvent(const SDL_Event& e, Input& input, int screenHeight, int screen
         break;
     case SDL_FINGERUP:
         input.touchEnd(int(e.tfinger.fingerId));
+        break;
+    case SDL_TEXTINPUT:
+        input.typeText(e.text.text);
         break;
     case SDL_KEYDOWN:
         if (!e.key.repeat)

@@ -1,7 +1,7 @@
 #pragma once
 // Window-system events into the runtime's input: the left mouse button is the primary pointer,
 // finger events are touches (SDL gives them in 0..1 of the window, top-left origin), and Escape, R,
-// S, Space, Return and the arrows are keys. Screen pixels have their origin bottom-left.
+// S, Space, Return, Backspace and the arrows are keys, and typed text arrives as text. Screen pixels have their origin bottom-left.
 // Desktop aid: Ctrl held while the left button goes down makes two touches instead of a press, one
 // under the mouse and one mirrored about the press point, until the button is released.
 

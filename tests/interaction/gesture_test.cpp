@@ -53,8 +53,9 @@ struct GestureWorld {
         }
         lift(2);
     }
-    /// Two fingers 300 px apart about (540, 960), the line turned by `degrees` in `frames` steps.
-    void twist(float degrees, int frames) {
+    /// Two fingers 300 px apart about (540, 960), the line turned by `degrees` in `frames` steps;
+    /// `beforeStep(i)` runs before step i.
+    void twist(float degrees, int frames, const std::function<void(int)>& beforeStep = {}) {
         auto at = [](float deg, int finger) {
             const float r = deg / 57.29578f;
             const glm::vec2 d{150 * std::cos(r), 150 * std::sin(r)};
@@ -64,6 +65,7 @@ struct GestureWorld {
         rt.input().touchBegin(1, at(0, 1));
         rt.frame();
         for (int i = 1; i <= frames; ++i) {
+            if (beforeStep) beforeStep(i);
             const float deg = degrees * static_cast<float>(i) / static_cast<float>(frames);
             rt.input().touchMove(0, at(deg, 0));
             rt.input().touchMove(1, at(deg, 1));
@@ -314,9 +316,16 @@ TEST(Gestures, DemoOneRegistersOneRecognizerAndTurnsNothingWhileDisabled) {
     // degrees at mov 0.01.
     const float turned = w.item().localEulerAngles().z;
     EXPECT_NEAR(std::remainder(turned + 0.54f, 360.0f), 0, 2e-2f);
-    w.rt.find("Model")->getComponent<DemoOne>()->setEnabled(false);
+    auto* demo = w.rt.find("Model")->getComponent<DemoOne>();
+    demo->setEnabled(false);
     w.twist(30, 5);
     EXPECT_NEAR(w.item().localEulerAngles().z, turned, 1e-3f);
+    // Switched on while the fingers are down and turning (as the composer does once a held design
+    // moves): the rest of that twist turns, 4 steps of 6 degrees.
+    w.twist(30, 5, [&](int step) {
+        if (step == 2) demo->setEnabled(true);
+    });
+    EXPECT_NEAR(std::remainder(w.item().localEulerAngles().z - turned + 0.24f, 360.0f), 0, 2e-2f);
 }
 
 TEST(Gestures, RaycastMovesTheCharacterToTheTouchedGroundOnlyOnceStarted) {

@@ -2,6 +2,7 @@
 
 #include "server/catalogue.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -110,6 +111,34 @@ TEST(Catalogue, FaultyFilesNameTheEntryAtFault) {
                 EXPECT_NE(message.find(text), std::string::npos) << what << ": " << message;
         }
     }
+}
+
+TEST(Catalogue, EveryEntryAtFaultIsNamedOnALineOfItsOwn) {
+    auto messageFor = [](const json& j) {
+        try {
+            Catalogue::fromJson(j, "cat.json");
+        } catch (const CatalogueError& error) {
+            return std::string(error.what());
+        }
+        return std::string("accepted");
+    };
+    json j = sample();
+    j["products"][0].erase("link");
+    j["products"][1]["title"] = "a$#$b";
+    j["categories"][2]["id"] = "a b";
+    j["brands"].push_back({{"id", "1"}, {"name", "again"}});
+    std::string message = messageFor(j);
+    EXPECT_EQ(message, "cat.json: brand 2: duplicate id \"1\"\n"
+                       "cat.json: category 2: \"id\" must be a non-empty id usable in a query (got \"a b\")\n"
+                       "cat.json: product 5: \"link\" must be a text\n"
+                       "cat.json: product 3: \"title\" contains the record separator $#$");
+
+    // A file gone wrong throughout names the first twenty and counts the rest.
+    for (int i = 0; i < 30; ++i)
+        j["brands"].push_back({{"id", "1"}, {"name", "again"}});
+    message = messageFor(j);
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 20) << message;
+    EXPECT_NE(message.find("\n(and 14 more entries at fault)"), std::string::npos) << message;
 }
 
 } // namespace

@@ -109,15 +109,18 @@ TEST_P(Database, AnswersByteForByteAsTheCatalogueFile) {
 TEST_P(Database, ImportTakesAWholeFileOrNothing) {
     { BackendProcess first(args()); } // the fixture's four products go in on first start
 
-    // One good and one broken product: the import names the entry and its fault and changes nothing.
+    // One good and two broken products: the import names each entry and its fault and changes nothing.
     data_.write("catalogue.json", R"({"brands": [{"id": "1", "name": "B"}], "categories": [{"id": "1", "name": "C"}],
       "products": [{"id": 5, "brand": "1", "category": "1", "title": "Fine", "subtitle": "", "description": "",
                     "link": "", "image": "a.jpg", "images": []},
                    {"id": 6, "brand": "1", "category": "7", "title": "Broken", "subtitle": "", "description": "",
-                    "link": "", "image": "a.jpg", "images": []}]})");
+                    "link": "", "image": "a.jpg", "images": []},
+                   {"id": 8, "brand": "1", "category": "1", "title": "Also", "subtitle": "", "description": "",
+                    "link": "", "image": "../a.jpg", "images": []}]})");
     RunResult broken = runBackend(args({"import"}));
     EXPECT_EQ(broken.exitCode, 2) << broken.output;
-    EXPECT_NE(broken.output.find("product 6: unknown category \"7\""), std::string::npos) << broken.output;
+    for (const char* fault : {"product 6: unknown category \"7\"", "product 8: picture name \"../a.jpg\""})
+        EXPECT_NE(broken.output.find(fault), std::string::npos) << broken.output;
 
     // Without a catalogue file the service answers from what the database holds.
     std::filesystem::remove(data_ / "catalogue.json");

@@ -25,8 +25,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <fstream>
+#include <new>
 #include <thread>
 
 // C++ allocations made so far (the driver's own go through malloc and are not counted). The
@@ -240,7 +240,8 @@ void BM_ModelBundleRequest(benchmark::State& state) {
     }
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     state.counters["model_MiB"] = double(big.modelBytes) / (1024.0 * 1024.0);
-    state.counters["main_thread_ms"] = ms(mainThread) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["main_thread_ms"] =
+        ms(mainThread) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["longest_poll_ms"] = ms(longest);
 }
 BENCHMARK(BM_ModelBundleRequest)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Synthesises the mini-games' sounds (short tones, sweeps and noise bursts), no recordings needed.
+"""Synthesises the demo content's sounds (short tones, sweeps and noise bursts), no recordings needed.
 
     demo/content/sounds/make_sounds.py [NAME ...]      (default: every sound)
     demo/content/sounds/make_sounds.py --for BUNDLE    (names the sounds that bundle folder uses)
@@ -23,8 +23,9 @@ def envelope(t, length, attack=0.01, release=0.08):
     return min(1.0, t / attack if attack else 1.0, (length - t) / release if release else 1.0)
 
 
-def tone(freq_from, freq_to, length, shape="sine", volume=0.5):
-    """A tone gliding from freq_from to freq_to Hz (sine, square or triangle)."""
+def tone(freq_from, freq_to, length, shape="sine", volume=0.5, decay=0.0):
+    """A tone gliding from freq_from to freq_to Hz (sine, square or triangle), fading by
+    exp(-decay × seconds)."""
     out, phase = [], 0.0
     n = int(length * RATE)
     for i in range(n):
@@ -36,7 +37,7 @@ def tone(freq_from, freq_to, length, shape="sine", volume=0.5):
             s = 1.0 if s >= 0 else -1.0
         elif shape == "triangle":
             s = 2 / math.pi * math.asin(s)
-        out.append(volume * s * max(0.0, envelope(t, length)))
+        out.append(volume * s * max(0.0, envelope(t, length)) * math.exp(-decay * t))
     return out
 
 
@@ -61,6 +62,14 @@ def notes(pitches, step, shape="triangle", volume=0.45):
 def mix(*parts):
     length = max(len(p) for p in parts)
     return [sum(p[i] for p in parts if i < len(p)) for i in range(length)]
+
+
+def hello():
+    """The eggling's greeting when it appears on its print: a rising "hel-lo" of two chirps."""
+    def chirp(freq_from, freq_to, length):
+        return mix(tone(freq_from, freq_to, length, "sine", 0.45, decay=5),
+                   tone(2 * freq_from, 2 * freq_to, length, "sine", 0.1, decay=5))
+    return chirp(520, 700, 0.14) + [0.0] * int(0.05 * RATE) + chirp(660, 1180, 0.26)
 
 
 C5, E5, G5, C6, A4, F4, D4 = 523.3, 659.3, 784.0, 1046.5, 440.0, 349.2, 293.7
@@ -88,6 +97,8 @@ SOUNDS = {
               "snowman_duel/sounds/lose.wav"]),
     "draw": (lambda: notes([A4, A4], 0.15), ["snowman_duel/sounds/draw.wav"]),
     "hit": (lambda: noise(0.15, 0.5, 0.3, seed=7), ["runner_race/sounds/hit.wav"]),
+    # The characters.
+    "eggling_hello": (hello, ["the_merry_eggling/sounds/hello.wav"]),
 }
 
 

@@ -75,6 +75,50 @@ TEST(InputTest, MousePressIsThePrimaryPointer) {
     EXPECT_FALSE(in.pointerHeld());
 }
 
+TEST(InputTest, TypedTextLastsOneFrameAndATextBoxTakesTheTypingKeys) {
+    Input in;
+    in.typeText("Hi ");
+    in.typeText("r\xc3\xa9");
+    in.beginFrame();
+    EXPECT_EQ(in.typedText(), "Hi r\xc3\xa9");
+    in.beginFrame();
+    EXPECT_EQ(in.typedText(), "");
+
+    // Without a text box, R is a key (the desktop turning aid); with one, it is only text, while
+    // Return and Backspace stay keys.
+    in.keyPress(Key::R);
+    in.beginFrame();
+    EXPECT_TRUE(in.keyHeld(Key::R));
+    in.keyRelease(Key::R);
+    in.beginFrame();
+    in.startTextInput();
+    for (Key k : {Key::R, Key::S, Key::Space, Key::Return, Key::Backspace})
+        in.keyPress(k);
+    in.typeText("rs ");
+    in.beginFrame();
+    EXPECT_EQ(in.typedText(), "rs ");
+    EXPECT_FALSE(in.keyWentDown(Key::R));
+    EXPECT_FALSE(in.keyHeld(Key::S));
+    EXPECT_FALSE(in.keyWentDown(Key::Space));
+    EXPECT_TRUE(in.keyWentDown(Key::Return));
+    EXPECT_TRUE(in.keyWentDown(Key::Backspace));
+    for (Key k : {Key::R, Key::S, Key::Space})
+        in.keyRelease(k);
+    in.beginFrame();
+    EXPECT_FALSE(in.keyWentUp(Key::R)); // no up for a press that never went down
+
+    // Escape closes the typing, as a phone's back key closes its keyboard, and reaches nobody.
+    in.keyPress(Key::Escape);
+    in.beginFrame();
+    EXPECT_FALSE(in.textInputActive());
+    EXPECT_FALSE(in.keyWentDown(Key::Escape));
+    in.keyRelease(Key::Escape);
+    in.beginFrame();
+    in.keyPress(Key::Escape);
+    in.beginFrame();
+    EXPECT_TRUE(in.keyWentDown(Key::Escape));
+}
+
 TEST(RandomTest, RangesAndDeterminism) {
     Random a(42), b(42);
     bool sawMin = false, sawMaxMinusOne = false;

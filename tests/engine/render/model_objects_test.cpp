@@ -22,8 +22,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -115,13 +115,15 @@ TEST_F(ModelObjectsTest, NodesAreObjectsFoundByNameAfterInstantiateWithTheConten
 }
 
 // A bundle request decodes the bundle's models on its worker: the main thread builds the objects
-// without reading a model file (a step after the decoding removes the file) and only uploads the
-// mesh at its first draw.
+// without reading a model file (a step after the decoding removes the file), whether they place
+// the model or draw one of its nodes as a plain mesh, and only uploads the mesh at its first draw.
 TEST_F(ModelObjectsTest, ABundleRequestDecodesItsModelsOnItsWorker) {
     std::filesystem::create_directories(dir_ / "src" / "models");
     std::filesystem::copy_file(dir_ / "tube.glb", dir_ / "src" / "models" / "tube.glb");
     std::ofstream(dir_ / "src" / "manifest.json") << R"({"format": "vestro-bundle", "version": 1,
-        "templates": [{"name": "Hero", "model": "models/tube.glb", "position": [0, 0, 0]}]})";
+        "templates": [{"name": "Hero", "model": "models/tube.glb"},
+                      {"name": "Statue", "components": [{"type": "MeshRenderer",
+                                                         "mesh": {"path": "models/tube.glb", "node": "Tube"}}]}]})";
     const std::string file = (dir_ / "hero.bundle").string();
     std::string error;
     ASSERT_TRUE(bundle::pack((dir_ / "src").string(), file, error)) << error;
@@ -131,6 +133,7 @@ TEST_F(ModelObjectsTest, ABundleRequestDecodesItsModelsOnItsWorker) {
         std::filesystem::remove(std::filesystem::path(folder) / "models" / "tube.glb");
         return AssetPreparation::Adopt();
     });
+    rt.types().setBundleTypes({"MeshRenderer"});
     load("");
     auto request = BundleRequest::load(file);
     for (int i = 0; i < 500 && !request.isDone(); ++i)
@@ -142,8 +145,13 @@ TEST_F(ModelObjectsTest, ABundleRequestDecodesItsModelsOnItsWorker) {
 
     SceneObject& hero = rt.instantiate(*request.bundle()->templateNamed("Hero"));
     ASSERT_TRUE(findNode(hero, "Bone2"));
+    SceneObject& statue = rt.instantiate(*request.bundle()->templateNamed("Statue"));
+    const MeshRenderer* plain = statue.getComponent<MeshRenderer>();
+    ASSERT_TRUE(plain && plain->mesh);
+    EXPECT_EQ(plain->mesh->triangleCount(),
+              findNode(hero, "Tube")->getComponent<SkinnedMeshRenderer>()->mesh->triangleCount());
     frame();
-    ASSERT_EQ(system_->drawList().meshes.size(), 1u);
+    ASSERT_EQ(system_->drawList().meshes.size(), 2u);
     EXPECT_GT(system_->renderer().stats().triangles, 0);
 }
 

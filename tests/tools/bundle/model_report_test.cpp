@@ -59,7 +59,9 @@ TEST(ModelReport, NamesMorphTargetsTextureTransformsAndSparseAccessors) {
         const char* expected;
     } cases[] = {
         {"morph.gltf",
-         [&](nlohmann::json& m) { m["meshes"][0]["primitives"][0]["targets"] = {{{"POSITION", positions}}}; },
+         [&](nlohmann::json& m) {
+             m["meshes"][0]["primitives"][0]["targets"] = {{{"POSITION", positions}}};
+         },
          "  warning: mesh Tube primitive 0 has morph targets; drawn without them"},
         {"needs_transform.gltf",
          [](nlohmann::json& m) { m["extensionsUsed"] = m["extensionsRequired"] = {"KHR_texture_transform"}; },
@@ -68,7 +70,8 @@ TEST(ModelReport, NamesMorphTargetsTextureTransformsAndSparseAccessors) {
          [&](nlohmann::json& m) {
              m["accessors"][positions]["sparse"] = {
                  {"count", 1},
-                 {"indices", {{"bufferView", m["accessors"][positions]["bufferView"]}, {"componentType", 5125}}},
+                 {"indices",
+                  {{"bufferView", m["accessors"][positions]["bufferView"]}, {"componentType", 5125}}},
                  {"values", {{"bufferView", m["accessors"][positions]["bufferView"]}}}};
          },
          "is sparse (not supported)"},

@@ -1,0 +1,85 @@
+#include "composer/typed_text.h"
+
+#include "platform/engine.h"
+
+namespace composer {
+namespace {
+bool continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+int codePoints(const std::string& text) {
+    int n = 0;
+    for (unsigned char c : text)
+        if (!continuation(c)) ++n;
+    return n;
+}
+} // namespace
+
+void appendTyped(std::string& text, std::string_view typed, int max) {
+    int count = codePoints(text);
+    for (std::size_t i = 0; i < typed.size();) {
+        std::size_t end = i + 1;
+        while (end < typed.size() && continuation(static_cast<unsigned char>(typed[end])))
+            ++end;
+        const unsigned char first = static_cast<unsigned char>(typed[i]);
+        // Control characters (line breaks, tabs, escapes) are not part of a one-line text.
+        if (count < max && first >= 0x20 && first != 0x7F && !continuation(first)) {
+            text.append(typed.substr(i, end - i));
+            ++count;
+        }
+        i = end;
+    }
+}
+
+void removeLast(std::string& text) {
+    while (!text.empty() && continuation(static_cast<unsigned char>(text.back())))
+        text.pop_back();
+    if (!text.empty()) text.pop_back();
+}
+
+} // namespace composer
+
+void typedText::focus() {
+    if (typing) return;
+    typing = true;
+    engine::input().startTextInput();
+    if (box) {
+        idleColour_ = box->color;
+        box->color = typingColour;
+    }
+    showPlaceholder();
+}
+
+void typedText::stop() {
+    typing = false;
+    engine::input().stopTextInput();
+    if (box) box->color = idleColour_;
+    showPlaceholder();
+}
+
+void typedText::showPlaceholder() {
+    if (placeholder) placeholder->setEnabled(!typing && (!label || label->text.empty()));
+}
+
+void typedText::onDisable() {
+    if (typing) stop();
+}
+
+void typedText::onFrame() {
+    showPlaceholder();
+    if (!typing) return;
+    const engine::Input& in = engine::input();
+    // The back key closes the typing inside the input (textInputActive turns false).
+    if (in.keyWentDown(engine::Key::Return) || !in.textInputActive()) return stop();
+    if (in.pointerWentDown()) {
+        auto* rect = object().rectTransform();
+        const glm::vec3 a = rect ? rect->worldCorners()[0] : glm::vec3(0),
+                        b = rect ? rect->worldCorners()[2] : a;
+        const glm::vec2 p = in.pointerPosition();
+        if (p.x < a.x || p.y < a.y || p.x > b.x || p.y > b.y) return stop();
+    }
+    if (!label) return;
+    if (in.keyWentDown(engine::Key::Backspace)) composer::removeLast(label->text);
+    composer::appendTyped(label->text, in.typedText(), maxLength);
+    showPlaceholder();
+}
