@@ -3,10 +3,23 @@
 #include "catalogue/catalogue_records.h"
 #include "catalogue/product_tiles.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_file.h"
 
 namespace catalogue {
 
 namespace {
+const std::vector<std::string> kFixedEntries{"All Categories", "Favorites"};
+
+// The two fixed entries are translated by the localisation's LocalizedOptions beside the drop-down,
+// when there is one; it belongs to another part of the app and is reached by name.
+void translateFixedEntries(engine::SceneObject& dropdown) {
+    for (auto& c : dropdown.components())
+        if (c->typeInfo() && c->typeInfo()->is("LocalizedOptions")) {
+            engine::callOperation(dropdown, "LocalizedOptions.apply", {});
+            return;
+        }
+}
+
 // The record's category, when it parses and its id may name cache files; else logged.
 std::optional<CategoryRecord> categoryOf(const std::string& record, const std::string& who) {
     ParseProblem problem;
@@ -35,7 +48,7 @@ void applyCategories(maindata& md, const std::string& listText, const std::strin
     // caption while the list is still filtered.
     const int chosen = md.DropDownObj->value();
     md.DropDownObj->clearOptions();
-    md.DropDownObj->addOptions(first);
+    md.DropDownObj->addOptions(first.empty() ? kFixedEntries : first);
     md.categoriesId.clear();
     for (const std::string& record : splitItems(listText, kRecordEnd)) {
         auto category = categoryOf(record, who);
@@ -45,6 +58,7 @@ void applyCategories(maindata& md, const std::string& listText, const std::strin
     }
     md.DropDownObj->setValueWithoutNotify(chosen);
     md.DropDownObj->refreshShownValue();
+    if (first.empty()) translateFixedEntries(md.DropDownObj->object());
 }
 
 void applyProductCount(maindata& md, const std::string& countText, const std::string& who) {

@@ -8,6 +8,7 @@
 #include "content/downloaderlistsize.h"
 #include "content/get_asset_data.h"
 #include "content/get_token_url.h"
+#include "content/scan_hint.h"
 #include "content/virtual_data_manager.h"
 
 // The content types in two groups; a friend of the types that keep fields a scene sets private.
@@ -55,6 +56,7 @@ struct ContentDescription {
             .field("timeCount", &downloadContentBundle::timeCount)
             .operation("checkOffline", &downloadContentBundle::checkOffline);
         r.type<downloaderlistsize>("downloaderlistsize").field("y", &downloaderlistsize::y);
+        r.type<ScanHint>("ScanHint").field("targets", &ScanHint::targets).field("hint", &ScanHint::hint);
     }
 };
 

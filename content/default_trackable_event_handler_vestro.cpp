@@ -145,7 +145,12 @@ engine::Task DefaultTrackableEventHandlerVestro::carsAction() {
             "and 2 (the wall's template)");
         co_return;
     }
-    if (parent->childCount() > 0) engine::destroy(*parent->child(0));
+    if (parent->childCount() > 0) {
+        // Out of the physics world at once: the old wall goes at the end of the frame, and its
+        // bricks would otherwise push the new wall's (built in the same place) apart.
+        parent->child(0)->setActive(false);
+        engine::destroy(*parent->child(0));
+    }
     engine::SceneObject& made = engine::instantiate(*wallTemplate, parent);
     made.transform().resetLocalPose();
     engine::Ref<engine::SceneObject> wall(made);

@@ -2,6 +2,7 @@
 
 #include "engine/web/web_request.h"
 #include "hub/maindata.h"
+#include "localization/localized_options.h"
 #include "localization/replace_ui.h"
 #include "platform/deployment.h"
 
@@ -21,6 +22,11 @@ std::string lowerCase(std::string s) {
 
 void hide(const engine::Ref<engine::SceneObject>& o) {
     if (o) o->setActive(false);
+}
+
+// The hub's screen 8 is the AR view.
+bool arViewOpen(const maindata* md) {
+    return md && md->menu.size() > 8 && md->menu[8] && md->menu[8]->activeInScene();
 }
 } // namespace
 
@@ -92,7 +98,10 @@ void LangGenerator::closed() {
 }
 
 void LangGenerator::callLanguage(std::string Negara) {
-    if (starts == 0) {
+    maindata* md = maindata::find({});
+    // The welcome speaks to the main menu: over the camera it would hide the print, so when the
+    // answer comes while the AR view is open it waits for a later start.
+    if (starts == 0 && !arViewOpen(md)) {
         if (inst) inst->setActive(true);
         starts = 1;
         engine::Settings::setInt("starts", 1);
@@ -105,9 +114,11 @@ void LangGenerator::callLanguage(std::string Negara) {
             o.setActive(false);
             o.setActive(true);
         }
+        for (LocalizedOptions* options : cnvs->object().getComponentsInChildren<LocalizedOptions>(true))
+            options->apply();
     }
     hide(load);
-    if (maindata* md = maindata::find({})) hide(md->offlineStatus2);
+    if (md) hide(md->offlineStatus2);
     hide(popup);
 }
 

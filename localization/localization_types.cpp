@@ -1,6 +1,7 @@
 #include "localization/localization_types.h"
 
 #include "localization/lang_generator.h"
+#include "localization/localized_options.h"
 #include "localization/pilih_btn.h"
 #include "localization/replace_ui.h"
 
@@ -40,6 +41,9 @@ void registerLocalizationTypes(engine::TypeRegistry& r) {
         .field("QData", &ReplaceUI::QData)
         .operation("ReplaceTextComponent", &ReplaceUI::ReplaceTextComponent)
         .operation("SetRTL", &ReplaceUI::SetRTL);
+    r.type<LocalizedOptions>("LocalizedOptions")
+        .field("keys", &LocalizedOptions::keys)
+        .operation("apply", &LocalizedOptions::apply);
     r.type<pilihBtn>("pilihBtn")
         .field("Lg", &pilihBtn::Lg)
         .operation("roundedFunction", &pilihBtn::roundedFunction);

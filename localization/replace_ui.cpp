@@ -22,28 +22,65 @@ engine::RtlConverter& rtlConverter() {
 }
 } // namespace
 
-void ReplaceUI::ReplaceTextComponent() {
+std::string storedLanguage() {
     std::string language = engine::Settings::getString("language");
-    if (language.empty()) language = "english";
-    CurentLanguage = language;
+    return language.empty() ? "english" : language;
+}
 
-    auto fail = [&](const std::string& why) {
-        engine::Log::write("Label '" + object().path() + "' keeps its text: language '" + language +
-                           "', key '" + key + "': " + why);
-    };
+namespace {
+std::optional<std::string> storedText(const std::string& language, const std::string& key, std::string& why) {
     const std::string resourceName = "InfoData/vestro_" + language + "_ui";
     TextResource resource = TextResources::load(resourceName);
-    if (!resource) return fail(resource.error);
+    if (!resource) {
+        why = resource.error;
+        return std::nullopt;
+    }
     auto file = engine::readJson<PentlangDataJSON>(resource.text);
-    if (!file) return fail(resourceName + ": " + file.error);
+    if (!file) {
+        why = resourceName + ": " + file.error;
+        return std::nullopt;
+    }
     const PentlangItemList* ui = file.value.GetItem("ui");
-    if (!ui) return fail(resourceName + " has no \"ui\" list");
+    if (!ui) {
+        why = resourceName + " has no \"ui\" list";
+        return std::nullopt;
+    }
     std::optional<std::string> value = ui->GetValue(key);
-    if (!value) return fail("no such key in " + resourceName);
+    if (!value) why = "no such key in " + resourceName;
+    return value;
+}
 
+std::string rightToLeft(const std::string& value) {
+    engine::RtlOptions options;
+    options.digits = engine::DigitStyle::FollowScript;
+    options.ltrContext = false;
+    return rtlConverter().convert(value, options);
+}
+} // namespace
+
+std::optional<std::string> uiText(const std::string& language, const std::string& key, std::string& why) {
+    std::optional<std::string> value = storedText(language, key, why);
+    if (value && isRightToLeftLanguage(language)) value = rightToLeft(*value);
+    return value;
+}
+
+void ReplaceUI::ReplaceTextComponent() {
+    const std::string language = storedLanguage();
+    CurentLanguage = language;
+    std::string why;
+    std::optional<std::string> value = storedText(language, key, why);
+    if (!value) {
+        engine::Log::write("Label '" + object().path() + "' keeps its text: language '" + language +
+                           "', key '" + key + "': " + why);
+        return;
+    }
     textTmpUi = *value;
-    if (isRightToLeftLanguage(language)) SetRTL(textTmpUi);
-    if (auto* label = object().getComponent<engine::Text>()) label->text = textTmpUi;
+    const bool rightToLeft = isRightToLeftLanguage(language);
+    if (rightToLeft) SetRTL(textTmpUi);
+    if (auto* label = object().getComponent<engine::Text>()) {
+        label->text = textTmpUi;
+        label->rightToLeft = rightToLeft;
+    }
 }
 
 void ReplaceUI::SetRTL(const std::string& value) {
@@ -51,8 +88,5 @@ void ReplaceUI::SetRTL(const std::string& value) {
         arabicStyle->fontSize = static_cast<int>(std::floor(engine::screenHeight() * 0.005));
     else
         engine::Log::write("Label '" + object().path() + "': no arabicStyle to size for right-to-left text");
-    engine::RtlOptions options;
-    options.digits = engine::DigitStyle::FollowScript;
-    options.ltrContext = false;
-    textTmpUi = rtlConverter().convert(value, options);
+    textTmpUi = rightToLeft(value);
 }

@@ -9,6 +9,7 @@
 #include "engine/ui/text_style.h"
 #include "platform/engine.h"
 
+#include <optional>
 #include <string>
 
 class ReplaceUI : public engine::Component {
@@ -31,3 +32,10 @@ class ReplaceUI : public engine::Component {
 
 /// True for the languages whose texts are written right to left.
 bool isRightToLeftLanguage(const std::string& language);
+
+/// The stored language ("english" when none is stored).
+std::string storedLanguage();
+
+/// The text for `key` in that language's file, ready to show (right-to-left languages converted
+/// for display); nothing when the file, its "ui" list or the key is missing, with `why` saying which.
+std::optional<std::string> uiText(const std::string& language, const std::string& key, std::string& why);

@@ -39,7 +39,7 @@ fi
 # keys per run, living only in the two processes' environments.
 export VESTRO_ACCESS_KEY="_$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
 export VESTRO_LOCATION_KEY="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
-"$BIN/server/vestro-backend" --data demo/backend --port 0 --rate-limit 20000 >"$out/backend.log" 2>&1 &
+"$BIN/server/vestro-backend" --data demo/backend --port 0 --rate-limit 10000 >"$out/backend.log" 2>&1 &
 backend_pid=$!
 url=""
 for _ in $(seq 200); do
@@ -53,19 +53,19 @@ echo "demo: vestro-backend on $url serves demo/backend"
 export VESTRO_CATALOGUE_URL=$url VESTRO_SIGNED_URL_SERVICE="${url}api/v2/getFileSignedUrl" VESTRO_PROBE_URL=$url \
     VESTRO_PROBE_MARKER="http://schema.org/WebPage" VESTRO_LOCATION_URL=$url DEMO_OUT=$out
 cp -r app/data "$work/data"
-player() { # SCRIPT LOG [ARGS...]
-    local script=$1 log=$2
-    shift 2
-    "$BIN/app/player/vestro" --size 540x960 --data "$work/data" --persistent "$work/home" \
+player() { # SCRIPT LOG SIZE [ARGS...]
+    local script=$1 log=$2 size=$3
+    shift 3
+    "$BIN/app/player/vestro" --size "$size" --data "$work/data" --persistent "$work/home" \
         --camera "video:$ROOT/$feed" --camera-intrinsics 640x480@60 --script "$ROOT/$script" "$@" \
         >"$out/$log" 2>&1 || { tail -n 30 "$out/$log"; echo "demo: the player's run failed (log: $out/$log)" >&2; exit 1; }
     grep -E '^(ok |FAIL |Tracking |Downloading .*\((0|100)%\)|Saved Data to: |vestro: )' "$out/$log" || true
 }
-echo "demo: first start (start-up, language, catalogue, a product, the AR view)"
-player demo/demo_tour.scenario player.log --record "$out/demo.mp4"
+echo "demo: first start at 1080x1920 (start-up, language, catalogue, a product, the AR view)"
+player demo/demo_tour.scenario player.log 1080x1920 --record "$out/demo.mp4"
 first=$(grep -c ' GET /bundles/' "$out/backend.log" || true)
-echo "demo: second start (the print again: the content comes from the cache)"
-player demo/demo_again.scenario player_again.log --record "$out/demo_again.mp4"
+echo "demo: second start at 720x1280 (Hebrew, the catalogue, the print again: the content comes from the cache)"
+player demo/demo_again.scenario player_again.log 720x1280 --record "$out/demo_again.mp4"
 all=$(grep -c ' GET /bundles/' "$out/backend.log" || true)
 if [ "$first" -eq 1 ] && [ "$all" -eq 1 ]; then
     echo "demo: the bundle was downloaded once, in the first start; the second took it from the cache"

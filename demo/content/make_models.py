@@ -2,7 +2,8 @@
 """Writes the demo contents' static models as glTF files (one node per coloured part, geometry in
 metres, y up, standing on y = 0). Run it again after changing a shape:
     demo/content/make_models.py
-Each file lands in its content folder as models/<name>.gltf."""
+Each file lands in its content folder as models/<name>.gltf; the main scene's wall brick (the wall
+the app builds on the Siren Wagon print) in app/data/scenes/models/brick.gltf."""
 import base64
 import json
 import math
@@ -177,7 +178,14 @@ def eggling():
           [("Egg", egg), ("Eyes", eyes), ("Beak", beak), ("Feet", feet)])
 
 
+def brick():
+    # One brick of the wall, centred on its origin: 3 cm thick and high, 5 cm long along z.
+    write(os.path.join(HERE, "..", "..", "app", "data", "scenes", "models", "brick.gltf"),
+          [("Brick", Part().box((0, 0, 0), (0.03, 0.03, 0.05)))])
+
+
 if __name__ == "__main__":
     rocket()
     wagon()
     eggling()
+    brick()

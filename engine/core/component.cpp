@@ -1,5 +1,6 @@
 #include "engine/core/component.h"
 
+#include "engine/core/internal/tree_access.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
@@ -42,9 +43,9 @@ void Component::setEnabled(bool on) {
     Runtime* rt = owner_ ? owner_->runtime() : nullptr;
     if (!rt || !owner_->activeInScene() || stage_ == Stage::New || isBeingDestroyed()) return;
     if (on)
-        rt->deliverEnable(*this);
+        TreeAccess::deliverEnable(*rt, *this);
     else
-        rt->deliverDisable(*this);
+        TreeAccess::deliverDisable(*rt, *this);
 }
 
 TaskHandle Component::startTask(Task task) {

@@ -194,4 +194,16 @@ void Runtime::guiPass() {
     runList(kGui, &Component::onGui, "onGui");
 }
 
+void TreeAccess::deliverCreate(Runtime& rt, Component& c) {
+    rt.deliverCreate(c);
+}
+
+void TreeAccess::deliverEnable(Runtime& rt, Component& c) {
+    rt.deliverEnable(c);
+}
+
+void TreeAccess::deliverDisable(Runtime& rt, Component& c) {
+    rt.deliverDisable(c);
+}
+
 } // namespace engine

@@ -137,9 +137,8 @@ class Runtime {
     template <class F> void guarded(Component& c, const char* hook, F&& f);
 
   private:
-    friend class SceneObject;
-    friend class Component;
-    friend class Scene;
+    friend class TreeAccess; // objects and components ask for their hooks
+                             // (engine/core/internal/tree_access.h)
 
     // The frame's phases (runtime.cpp), in order.
     void beginFrame();
@@ -150,7 +149,7 @@ class Runtime {
     void afterFrame();
     static constexpr int kMaxFixedSteps = 8;
 
-    // Lifecycle delivery (lifecycle.cpp), used by SceneObject and Component.
+    // Lifecycle delivery (lifecycle.cpp), asked for by objects and components through TreeAccess.
     enum TickList : int { kFixed, kFrame, kLate, kGui, kTickLists };
     static std::uint32_t hookOfList(int list);
     void deliverCreate(Component& c);

@@ -179,8 +179,8 @@ Component& SceneObject::adoptComponent(std::unique_ptr<Component> c, const TypeI
     TreeAccess::own(ref, *this, type, type ? type->hooks : hooks);
     components_.push_back(std::move(c));
     if (activeInScene_ && runtime_) {
-        runtime_->deliverCreate(ref);
-        if (ref.enabled()) runtime_->deliverEnable(ref);
+        TreeAccess::deliverCreate(*runtime_, ref);
+        if (ref.enabled()) TreeAccess::deliverEnable(*runtime_, ref);
     }
     return ref;
 }
@@ -214,10 +214,10 @@ void SceneObject::refreshActive() {
         for (Component* c : comps) {
             if (c->isBeingDestroyed() || activeInScene_ != now) continue;
             if (now) {
-                runtime_->deliverCreate(*c);
-                if (c->enabled() && activeInScene_) runtime_->deliverEnable(*c);
+                TreeAccess::deliverCreate(*runtime_, *c);
+                if (c->enabled() && activeInScene_) TreeAccess::deliverEnable(*runtime_, *c);
             } else {
-                runtime_->deliverDisable(*c);
+                TreeAccess::deliverDisable(*runtime_, *c);
                 c->stopAllTasks();
             }
         }

@@ -25,7 +25,7 @@ constexpr float kMaxOutwardMargin = 0.005f;
 constexpr float kMeshMargin = 0.005f;
 
 [[noreturn]] void fail(const std::string& owner, const std::string& what) {
-    throw std::invalid_argument(colliderLabel(owner) + ": " + what);
+    throw std::invalid_argument(colliderLabel(owner).text() + ": " + what);
 }
 
 float marginFor(glm::vec3 halfExtents) {

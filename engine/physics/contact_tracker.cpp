@@ -1,5 +1,7 @@
 #include "engine/physics/contact_tracker.h"
 
+#include <utility>
+
 namespace engine::physics_detail {
 namespace {
 
@@ -37,7 +39,7 @@ void emit(ContactPhase phase, const PairKey& key, const PairContact& contact, co
 
 } // namespace
 
-void ContactTracker::update(const PairMap& touching, const InfoLookup& info, std::vector<ContactEvent>& out) {
+void ContactTracker::update(PairMap&& touching, const InfoLookup& info, std::vector<ContactEvent>& out) {
     // A pair that turned from a collision into a trigger overlap (or back) ends and starts again.
     for (const auto& [key, contact] : previous_) {
         auto now = touching.find(key);
@@ -50,7 +52,7 @@ void ContactTracker::update(const PairMap& touching, const InfoLookup& info, std
         bool continues = before != previous_.end() && before->second.trigger == contact.trigger;
         emit(continues ? ContactPhase::Stay : ContactPhase::Enter, key, contact, info, out);
     }
-    previous_ = touching;
+    previous_ = std::move(touching);
 }
 
 void ContactTracker::endPairsOf(ColliderId collider, const InfoLookup& info, std::vector<ContactEvent>& out) {

@@ -27,6 +27,7 @@ struct PairContact {
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f};           ///< towards the lower collider
     glm::vec3 relativeVelocity{0.0f}; ///< the higher one's minus the lower one's
+    int points = 0;                   ///< contact points the point and normal were summed from
 };
 
 using PairMap = std::map<PairKey, PairContact>;
@@ -35,8 +36,8 @@ using InfoLookup = std::function<ColliderInfo(ColliderId)>;
 class ContactTracker {
   public:
     /// Compares this step's touching pairs with the last step's: exits first, then enters and stays,
-    /// each in pair order, two events (one per side) for each pair.
-    void update(const PairMap& touching, const InfoLookup& info, std::vector<ContactEvent>& out);
+    /// each in pair order, two events (one per side) for each pair. Keeps `touching` for the next step.
+    void update(PairMap&& touching, const InfoLookup& info, std::vector<ContactEvent>& out);
     /// Ends every pair the collider is in, for a collider that was disabled or removed.
     void endPairsOf(ColliderId collider, const InfoLookup& info, std::vector<ContactEvent>& out);
 

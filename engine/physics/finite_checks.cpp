@@ -9,4 +9,8 @@ bool acceptFinite(bool ok, const char* what, const std::string& owner) {
     return ok;
 }
 
+bool acceptFinite(bool ok, const char* what, const OwnerLabel& owner) {
+    return ok || acceptFinite(ok, what, owner.text());
+}
+
 } // namespace engine::physics_detail

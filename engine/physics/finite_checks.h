@@ -20,15 +20,22 @@ inline bool finite(const Pose& p) {
            std::isfinite(p.rotation.z) && std::isfinite(p.rotation.w);
 }
 
+/// Who a value was for, in messages: `body "name"`, `collider "name"`. The text is only put together
+/// when a message needs it (the checks run for every body on every step).
+struct OwnerLabel {
+    const char* kind;
+    const std::string& name;
+    std::string text() const { return std::string(kind) + " \"" + name + "\""; }
+};
+inline OwnerLabel bodyLabel(const std::string& name) {
+    return {"body", name};
+}
+inline OwnerLabel colliderLabel(const std::string& name) {
+    return {"collider", name};
+}
+
 /// Logs "ignored a non-finite <what> for <owner>" when `ok` is false; returns `ok`.
 bool acceptFinite(bool ok, const char* what, const std::string& owner);
-
-/// `body "name"` / `collider "name"`, for messages.
-inline std::string bodyLabel(const std::string& name) {
-    return "body \"" + name + "\"";
-}
-inline std::string colliderLabel(const std::string& name) {
-    return "collider \"" + name + "\"";
-}
+bool acceptFinite(bool ok, const char* what, const OwnerLabel& owner);
 
 } // namespace engine::physics_detail

@@ -118,7 +118,7 @@ void PhysicsWorld::Impl::followBody(BodyRecord& body) {
 }
 
 BodyId PhysicsWorld::createBody(const BodyDesc& desc) {
-    if (!finite(desc.pose)) throw std::invalid_argument(bodyLabel(desc.name) + ": pose is not finite");
+    if (!finite(desc.pose)) throw std::invalid_argument(bodyLabel(desc.name).text() + ": pose is not finite");
     auto record = std::make_unique<BodyRecord>();
     auto& body = *record;
     body.id = BodyId{impl_->nextHandle++};

@@ -8,6 +8,7 @@
 #include "engine/physics/screen_ray.h"
 
 #include <algorithm>
+#include <array>
 
 namespace engine {
 
@@ -19,17 +20,24 @@ bool listening(const SceneObject& o) {
 }
 
 /// Calls `hook` on every component of the object, and of the collider's body's object when that is
-/// another one. Handles are taken first: a hook may add or destroy components.
+/// another one. Handles are taken first: a hook may add or destroy components. Contacts come every
+/// step for every touching pair, so the handles of a usual object's components stay on the stack.
 template <class F> void tellObjects(Runtime& rt, Collider& self, const char* name, F&& hook) {
-    std::vector<SceneObject*> objects{&self.object()};
+    SceneObject* objects[2] = {&self.object(), nullptr};
     if (Rigidbody* body = self.attachedRigidbody(); body && &body->object() != &self.object())
-        objects.push_back(&body->object());
+        objects[1] = &body->object();
     for (SceneObject* o : objects) {
-        std::vector<Ref<Component>> components;
-        for (const auto& c : o->components())
-            components.emplace_back(c.get());
-        for (const auto& ref : components) {
-            Component* c = ref.get();
+        if (!o) continue;
+        constexpr std::size_t kOnStack = 16;
+        std::array<Ref<Component>, kOnStack> onStack;
+        std::vector<Ref<Component>> many;
+        const std::size_t count = o->components().size();
+        if (count > kOnStack) many.resize(count);
+        Ref<Component>* refs = count > kOnStack ? many.data() : onStack.data();
+        for (std::size_t i = 0; i < count; ++i)
+            refs[i] = o->components()[i].get();
+        for (std::size_t i = 0; i < count; ++i) {
+            Component* c = refs[i].get();
             if (!c || c->isBeingDestroyed()) continue;
             rt.guarded(*c, name, [&] { hook(*c); });
         }

@@ -20,7 +20,7 @@ constexpr float kTouchDistance = 0.005f;
 
 void checkLayer(int layer, const std::string& owner) {
     if (layer < 0 || layer > 31) {
-        throw std::invalid_argument(colliderLabel(owner) + ": layer " + std::to_string(layer) +
+        throw std::invalid_argument(colliderLabel(owner).text() + ": layer " + std::to_string(layer) +
                                     " is not in 0..31");
     }
 }
@@ -177,7 +177,7 @@ void PhysicsWorld::Impl::reinsert(ColliderRecord& c, const std::function<void()>
 }
 
 ColliderId PhysicsWorld::createCollider(const ColliderDesc& desc) {
-    std::string label = colliderLabel(desc.info.name);
+    std::string label = colliderLabel(desc.info.name).text();
     if (!finite(desc.pose) || !finite(desc.center))
         throw std::invalid_argument(label + ": pose is not finite");
     checkLayer(desc.layer, desc.info.name);
@@ -280,7 +280,7 @@ void PhysicsWorld::setShape(ColliderId id, const Shape& shape, glm::vec3 center)
     auto* c = impl_->findCollider(id);
     if (!c) return;
     if (!finite(center))
-        throw std::invalid_argument(colliderLabel(c->desc.info.name) + ": centre is not finite");
+        throw std::invalid_argument(colliderLabel(c->desc.info.name).text() + ": centre is not finite");
     BuiltShape built = buildShape(shape, c->body != nullptr, c->desc.info.name);
     // The pairs go on if the new shape still touches.
     impl_->reinsert(*c, [&] {
@@ -319,7 +319,7 @@ BodyId PhysicsWorld::bodyOf(ColliderId id) const {
 // --- flat colliders ---
 
 ColliderId PhysicsWorld::createFlatCollider(const FlatColliderDesc& desc) {
-    std::string label = colliderLabel(desc.info.name);
+    std::string label = colliderLabel(desc.info.name).text();
     bool ok = finite(desc.size) && finite(desc.center) && finite(desc.position) &&
               std::isfinite(desc.radius) && std::isfinite(desc.angleDegrees);
     if (!ok) throw std::invalid_argument(label + ": flat shape or pose is not finite");
@@ -378,7 +378,6 @@ glm::vec3 PhysicsWorld::Impl::velocityAt(ColliderId id, glm::vec3 point) const {
 
 PairMap PhysicsWorld::Impl::gatherTouching() const {
     PairMap pairs;
-    std::map<PairKey, int> pointCounts;
     int manifolds = dispatcher->getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
@@ -400,13 +399,12 @@ PairMap PhysicsWorld::Impl::gatherTouching() const {
             btVector3 normal = a.value == key.low ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
             contact.point += toGlm((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
             contact.normal += toGlm(normal);
-            ++pointCounts[key];
+            ++contact.points;
         }
     }
     for (auto& [key, contact] : pairs) {
-        int count = pointCounts[key];
-        if (contact.trigger || count == 0) continue;
-        contact.point /= static_cast<float>(count);
+        if (contact.trigger || contact.points == 0) continue;
+        contact.point /= static_cast<float>(contact.points);
         if (glm::length(contact.normal) > 0.0f) contact.normal = glm::normalize(contact.normal);
         contact.relativeVelocity =
             velocityAt(ColliderId{key.high}, contact.point) - velocityAt(ColliderId{key.low}, contact.point);
@@ -429,7 +427,7 @@ void PhysicsWorld::step(float dt) {
 
     PairMap touching = m.gatherTouching();
     m.gatherFlatOverlaps(touching);
-    m.tracker.update(touching, m.infoLookup(), m.events);
+    m.tracker.update(std::move(touching), m.infoLookup(), m.events);
 }
 
 std::vector<ContactEvent> PhysicsWorld::takeEvents() {

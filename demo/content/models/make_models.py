@@ -237,6 +237,75 @@ def snowman():
     return g.glb()
 
 
+def runner(shirt):
+    """A runner of the race: a body of parts that move as a whole (hips, torso, head, arms, legs), in
+    a shirt of its own colour; clips Idle, Run (legs and arms swing, the body bobs), Hit (a stumble),
+    Win (jumps with the arms up) and Lose (hangs its head)."""
+    def make():
+        g = Gltf("vestro demo/content/models/make_models.py")
+        g.doc["materials"] = [{"name": "Shirt", "pbrMetallicRoughness": {"baseColorFactor": shirt}},
+                              {"name": "Skin", "pbrMetallicRoughness": {"baseColorFactor": [0.96, 0.8, 0.65, 1]}},
+                              {"name": "Trousers", "pbrMetallicRoughness": {"baseColorFactor": [0.15, 0.17, 0.25, 1]}},
+                              {"name": "Eyes", "pbrMetallicRoughness": {"baseColorFactor": [0.05, 0.05, 0.08, 1]}}]
+        none = lambda x, y, z: [(0, 1.0)]
+
+        def mesh(name, pieces):
+            primitives = []
+            for material, balls in pieces:
+                part = Part()
+                for centre, radii in balls:
+                    part.ellipsoid(centre, radii, 8, 12, none)
+                primitives.append(static_primitive(g, part, material))
+            g.doc["meshes"].append({"name": name, "primitives": primitives})
+            return len(g.doc["meshes"]) - 1
+
+        hips = g.node("Hips", None, (0, 0.85, 0), mesh=mesh("Hips", [(2, [((0, 0, 0), (0.2, 0.12, 0.13))])]))
+        torso = g.node("Torso", hips, (0, 0.08, 0), mesh=mesh("Torso", [(0, [((0, 0.28, 0), (0.22, 0.3, 0.14))])]))
+        head = g.node("Head", torso, (0, 0.62, 0), mesh=mesh("Head", [
+            (1, [((0, 0.12, 0), (0.15, 0.16, 0.15))]),
+            (3, [((0.05, 0.15, 0.13), (0.025, 0.03, 0.02)), ((-0.05, 0.15, 0.13), (0.025, 0.03, 0.02))])]))
+        limbs = {}
+        for side, sign in (("L", 1), ("R", -1)):
+            limbs["Arm_" + side] = g.node("Arm_" + side, torso, (sign * 0.25, 0.5, 0), mesh=mesh("Arm_" + side, [
+                (0, [((sign * 0.03, -0.12, 0), (0.07, 0.15, 0.07))]), (1, [((sign * 0.04, -0.36, 0), (0.06, 0.12, 0.06))])]))
+            limbs["Leg_" + side] = g.node("Leg_" + side, hips, (sign * 0.1, -0.05, 0), mesh=mesh("Leg_" + side, [
+                (2, [((0, -0.4, 0), (0.09, 0.4, 0.09))]), (1, [((0, -0.8, 0.06), (0.08, 0.05, 0.13))])]))
+
+        def swing(node, degrees, phase):
+            times = [0, 0.2, 0.4, 0.6]
+            keys = [quat_x(degrees * phase), quat_x(0), quat_x(-degrees * phase), quat_x(0)]
+            return (node, "rotation", "LINEAR", times + [0.8], keys + [keys[0]])
+
+        clip(g, "Idle", [
+            (torso, "rotation", "LINEAR", [0, 1, 2], [quat_z(2), quat_z(-2), quat_z(2)]),
+            (head, "rotation", "LINEAR", [0, 1, 2], [quat_x(0), quat_x(5), quat_x(0)]),
+        ])
+        clip(g, "Run", [
+            swing(limbs["Leg_L"], 35, 1), swing(limbs["Leg_R"], 35, -1),
+            swing(limbs["Arm_L"], 40, -1), swing(limbs["Arm_R"], 40, 1),
+            (hips, "translation", "LINEAR", [0, 0.2, 0.4, 0.6, 0.8],
+             [[0, 0.85, 0], [0, 0.92, 0], [0, 0.85, 0], [0, 0.92, 0], [0, 0.85, 0]]),
+            (torso, "rotation", "LINEAR", [0, 0.8], [quat_x(12), quat_x(12)]),
+        ])
+        clip(g, "Hit", [
+            (torso, "rotation", "LINEAR", [0, 0.15, 0.5], [quat_x(0), quat_x(-30), quat_x(0)]),
+            (head, "rotation", "LINEAR", [0, 0.15, 0.5], [quat_x(0), quat_x(-20), quat_x(0)]),
+        ])
+        clip(g, "Win", [
+            (hips, "translation", "LINEAR", [0, 0.25, 0.5], [[0, 0.85, 0], [0, 1.15, 0], [0, 0.85, 0]]),
+            (limbs["Arm_L"], "rotation", "LINEAR", [0, 0.25, 0.5], [quat_z(150), quat_z(170), quat_z(150)]),
+            (limbs["Arm_R"], "rotation", "LINEAR", [0, 0.25, 0.5], [quat_z(-150), quat_z(-170), quat_z(-150)]),
+        ])
+        clip(g, "Lose", [
+            (head, "rotation", "LINEAR", [0, 0.5], [quat_x(0), quat_x(35)]),
+            (torso, "rotation", "LINEAR", [0, 0.5], [quat_x(0), quat_x(15)]),
+            (limbs["Arm_L"], "rotation", "LINEAR", [0, 0.5], [quat_z(0), quat_z(-8)]),
+            (limbs["Arm_R"], "rotation", "LINEAR", [0, 0.5], [quat_z(0), quat_z(8)]),
+        ])
+        return g.glb()
+    return make
+
+
 def jersey(colour, stripe):
     """A thrower's shirt for the ball-throwing game's character list: a colour with a chest band."""
     return lambda: png_bytes(32, 32, lambda x, y: stripe if 12 <= y < 18 else colour)
@@ -248,7 +317,10 @@ CHARACTERS = {"Rex": ((40, 160, 70), (250, 250, 250)), "Mia": ((220, 60, 120), (
               "Leo": ((150, 60, 200), (120, 230, 255)), "Zoe": ((30, 170, 180), (250, 90, 60))}
 
 MODELS = {"eggling": (eggling, "the_merry_eggling/models/eggling.glb"),
-          "snowman": (snowman, "snowman_duel/models/snowman.glb")}
+          "snowman": (snowman, "snowman_duel/models/snowman.glb"),
+          "runner_blue": (runner([0.2, 0.5, 1, 1]), "runner_race/models/runner_blue.glb"),
+          "runner_green": (runner([0.3, 0.85, 0.3, 1]), "runner_race/models/runner_green.glb"),
+          "runner_orange": (runner([1, 0.4, 0.2, 1]), "runner_race/models/runner_orange.glb")}
 MODELS.update({"shirt_" + name.lower(): (jersey(*colours), "ball_throw/textures/%s.png" % name)
                for name, colours in CHARACTERS.items()})
 

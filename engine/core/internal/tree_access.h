@@ -1,7 +1,8 @@
 #pragma once
 // TreeAccess: the object tree's internals, for the parts of the core that build, move, copy and
-// retire objects and components (scene files, the scene, instantiate, the lifecycle). It is the one
-// friend of SceneObject and Component, and a private header of engine/core: it is not among the
+// retire objects and components (scene files, the scene, instantiate, the lifecycle), and the way
+// objects and components ask the Runtime for their hooks. It is the one friend of SceneObject,
+// Component and Runtime, and a private header of engine/core: it is not among the
 // public headers (scripts/layers/public-headers.txt), so components and app folders reach the tree
 // only through its public API, whose calls deliver the lifecycle.
 
@@ -76,6 +77,11 @@ class TreeAccess {
     static void remove(Component& c);
     static std::uint32_t hooks(const Component& c) { return c.hooks_; }
     static void setStage(Component& c, Component::Stage stage) { c.stage_ = stage; }
+
+    // --- lifecycle: what an object or a component that changes state asks its runtime for
+    static void deliverCreate(Runtime& rt, Component& c);
+    static void deliverEnable(Runtime& rt, Component& c);
+    static void deliverDisable(Runtime& rt, Component& c);
     /// The component's place in tick list `list`, -1 when it is not in it.
     static int& tickSlot(Component& c, int list) { return c.slots_[list]; }
 };

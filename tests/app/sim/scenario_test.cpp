@@ -85,6 +85,8 @@ TEST_F(Scenarios, FailureNamesTheLine) {
         {"expect-file-text missing.txt \"x\"\n", 1, "no such file"},
         {"track found Print at 0 0 -1 0 0 0\n", 1, "in front of the camera"},
         {"track found Print at 0 0\n", 1, "track found TARGET at X Y Z YAW PITCH ROLL"},
+        {"track found Print homography 1 0 0 0 1 0 0 0 1\n", 1, "a homography needs the print's sizes"},
+        {"track found Print homography 1 0 0\n", 1, "track found TARGET homography H11"},
         {"camera image:nowhere.png\n", 1, "can't watch"},
         {"touch begin 1\n", 1,
          "touch: too few arguments; usage: touch begin|move ID X Y, touch end|cancel ID"},

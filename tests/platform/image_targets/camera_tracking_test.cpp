@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <thread>
 
@@ -91,3 +92,42 @@ TEST(CameraTrackingTest, ShippedPrintSeenByTheCameraIsFoundAndPosed) {
 }
 
 } // namespace
+
+namespace {
+
+// A still picture as the camera: its top half red, its bottom half blue, written to a file.
+Texture2D filmedPicture(const fs::path& file, int width, int height) {
+    cv::Mat still(height, width, CV_8UC3, cv::Scalar(255, 0, 0));                // blue (BGR)
+    still(cv::Rect(0, 0, width, height / 2)).setTo(cv::Scalar(0, 0, 255)); // red on top
+    EXPECT_TRUE(cv::imwrite(file.string(), still));
+    Runtime rt;
+    std::string error;
+    auto backend = CameraTracking::open(
+        {(fs::path(VESTRO_SOURCE_DIR) / "app/data/StreamingAssets/Trackset").string(), "image:" + file.string(),
+         "640x480@60"},
+        error);
+    EXPECT_NE(backend, nullptr) << error;
+    Texture2D picture(1, 1, PixelFormat::RGB24);
+    if (!backend) return picture;
+    installTracking(rt, std::move(backend));
+    for (int i = 0; i < 2000 && !cameraBackgroundSource(rt)->latestPicture(picture); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return picture;
+}
+
+} // namespace
+
+TEST(CameraTrackingTest, StillPictureIsFilmedUpright) {
+    // Textures keep their rows bottom-up: row 0 is the bottom of what the camera sees.
+    const vestro::testing::TempFolder tmp("camstill");
+    for (auto [width, height] : {std::pair{640, 480}, std::pair{321, 401}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        Texture2D picture = filmedPicture(tmp.path() / "still.png", width, height);
+        ASSERT_EQ(picture.width(), width);
+        ASSERT_EQ(picture.height(), height);
+        const std::uint8_t* bottom = picture.at(width / 2, 2);
+        const std::uint8_t* top = picture.at(width / 2, height - 3);
+        EXPECT_EQ((std::array<int, 3>{bottom[0], bottom[1], bottom[2]}), (std::array<int, 3>{0, 0, 255}));
+        EXPECT_EQ((std::array<int, 3>{top[0], top[1], top[2]}), (std::array<int, 3>{255, 0, 0}));
+    }
+}
