@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/gallery.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -17,6 +18,7 @@ constexpr std::int64_t kBitRate = 5909760;
 constexpr int kFrameRate = 30;
 constexpr int kKeyFrameInterval = 3;
 constexpr float kTimeLimit = 60; // `time` units: a fifth of a second each
+constexpr int kShutterFrames = 3; // frames a screenshot's read-back may take before it is waited for
 
 // Results from other threads are polled once a frame in a plain loop: GCC 12 destroys the captures of
 // a lambda built inside a co_await expression (until([f] {...})) twice.
@@ -45,6 +47,7 @@ std::string RecordScreenVideo::localStamp() {
 }
 
 RecordScreenVideo::~RecordScreenVideo() {
+    shutter_.reset();
     audioInput.reset();
     cameraInput.reset();
     recorder.reset();
@@ -160,21 +163,50 @@ engine::Task RecordScreenVideo::TakePicture() {
         if (auto* shutter = _Camera->object().getComponent<engine::AudioSource>()) shutter->play();
     co_await engine::endOfFrame();
     int w = engine::screenWidth(), h = engine::screenHeight();
-    auto screenTexture = std::make_shared<engine::Texture2D>(w, h, engine::PixelFormat::RGB24);
-    if (!engine::ScreenCapture::readPixels({0, 0, w, h}, *screenTexture, {0, 0}))
+    std::shared_ptr<engine::Texture2D> screenTexture;
+    auto* render = engine::runtime().subsystem<engine::RenderSystem>();
+    if (render && w > 0 && h > 0) {
+        // The frame is read at the start of the next one, before anything is drawn over it: by then
+        // its drawing is done, so neither frame waits for it. The pixel buffer is taken out a frame
+        // later still, and the PNG is made on the gallery's thread.
+        co_await engine::nextFrame();
+        while (shutterBusy_) co_await engine::nextFrame(); // another screenshot is being read
+        if (!shutter_ || shutter_->outputSize() != glm::ivec2(w, h))
+            shutter_ = std::make_unique<engine::AsyncReadback>(
+                render->renderer(), glm::ivec2(w, h), engine::PixelFormat::RGB24,
+                [this](const engine::CapturedFrame& frame) {
+                    shutterShot_ = std::make_shared<engine::Texture2D>(frame.width, frame.height, frame.format);
+                    std::copy(frame.pixels.begin(), frame.pixels.end(), shutterShot_->pixels().begin());
+                },
+                1);
+        if (shutter_->capture({0, 0, w, h})) {
+            shutterBusy_ = true;
+            for (int waited = 0; !shutterShot_ && waited < kShutterFrames; ++waited) {
+                co_await engine::nextFrame();
+                shutter_->poll();
+            }
+            if (!shutterShot_) shutter_->finish();
+            screenTexture = std::move(shutterShot_);
+            shutterShot_.reset();
+            shutterBusy_ = false;
+        }
+    }
+    if (!screenTexture) {
         engine::Log::write("RecordScreenVideo: the screen could not be read");
+        screenTexture =
+            std::make_shared<engine::Texture2D>(std::max(w, 1), std::max(h, 1), engine::PixelFormat::RGB24);
+    }
     screenTexture->apply();
     co_await SavePicture(std::move(screenTexture));
 }
 
-engine::Task RecordScreenVideo::SavePicture(engine::TexturePtr screenTexture) {
+engine::Task RecordScreenVideo::SavePicture(std::shared_ptr<const engine::Texture2D> screenTexture) {
     std::string fileName = "_ScreenShoot_" + localStamp() + ".png";
     std::string folder = engine::application().persistentDataPath + "/Vestro/";
     if (!engine::FileSystem::folderExists(folder)) {
         if (auto made = engine::FileSystem::createFolder(folder); !made) engine::Log::write(made.error);
     }
-    auto saved = engine::gallery().saveImage(*screenTexture, kAlbum, fileName);
-    screenTexture.reset(); // the gallery keeps its own copy
+    auto saved = engine::gallery().saveImage(std::move(screenTexture), kAlbum, fileName);
     while (!ready(saved)) co_await engine::nextFrame();
     showNotice(saved.get() == engine::kGalleryGranted ? "Picture saved to your Phone Gallery"
                                                       : "image has fail to saved");

@@ -3,7 +3,8 @@
 // the gallery album "Vestro". The record button (recvideo) reaches it through `current`.
 //
 // taken() photographs the whole screen at the end of the frame (with the shutter sound of the
-// audio source on the camera's object) and saves it as "_ScreenShoot_<local time>.png".
+// audio source on the camera's object), read back without stalling that frame, and saves it as
+// "_ScreenShoot_<local time>.png" (encoded on the gallery's thread).
 // StartRecord() films `_Camera` at half the screen size with what `_Listener` hears; StopRecord()
 // finishes the file off the frame loop and puts its path in `videoFilePath`. GetVideoPath() (the
 // pop-up's save control) waits for that path and saves the video as "REC_<local time>.mp4".
@@ -12,6 +13,7 @@
 
 #include "engine/audio/audio_listener.h"
 #include "engine/render/camera_component.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/text.h"
 #include "platform/engine.h"
 #include "platform/screen_recorder.h"
@@ -66,7 +68,7 @@ class RecordScreenVideo : public engine::Component {
     engine::Task SaveVideoPrompt();
     engine::Task SaveVideo();
     engine::Task TakePicture();
-    engine::Task SavePicture(engine::TexturePtr screenTexture);
+    engine::Task SavePicture(std::shared_ptr<const engine::Texture2D> screenTexture);
     engine::Task NotifOff(int shown);
     void showNotice(const std::string& text);
     /// Puts every record button back to idle (after the time limit).
@@ -74,4 +76,8 @@ class RecordScreenVideo : public engine::Component {
 
     std::unique_ptr<engine::RealtimeClock> clock_;
     int noticesShown_ = 0;
+    // The screenshots' read-back, kept from one to the next (one at a time).
+    std::unique_ptr<engine::AsyncReadback> shutter_;
+    std::shared_ptr<engine::Texture2D> shutterShot_;
+    bool shutterBusy_ = false;
 };

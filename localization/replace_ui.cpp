@@ -75,8 +75,12 @@ void ReplaceUI::ReplaceTextComponent() {
         return;
     }
     textTmpUi = *value;
-    if (isRightToLeftLanguage(language)) SetRTL(textTmpUi);
-    if (auto* label = object().getComponent<engine::Text>()) label->text = textTmpUi;
+    const bool rightToLeft = isRightToLeftLanguage(language);
+    if (rightToLeft) SetRTL(textTmpUi);
+    if (auto* label = object().getComponent<engine::Text>()) {
+        label->text = textTmpUi;
+        label->rightToLeft = rightToLeft;
+    }
 }
 
 void ReplaceUI::SetRTL(const std::string& value) {

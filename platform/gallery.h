@@ -1,7 +1,7 @@
 #pragma once
 // The gallery saver: puts pictures and videos into a named album of the device's gallery.
 //
-//   auto done = engine::gallery().saveImage(*shot, "Vestro", "_ScreenShoot_2021-03-04-153012.png");
+//   auto done = engine::gallery().saveImage(shot, "Vestro", "_ScreenShoot_2021-03-04-153012.png");
 //   ... once done is ready: done.get() == engine::kGalleryGranted means the file is in the album
 //
 // Each save answers with the write-permission outcome: 0 denied, 1 granted (the file is saved),
@@ -38,9 +38,16 @@ inline constexpr int kGalleryShouldAsk = 2;
 class Gallery {
   public:
     virtual ~Gallery() = default;
-    /// Stores a copy of the picture as PNG (RGB or RGBA as the texture is) under album/fileName.
-    virtual std::shared_future<int> saveImage(const Texture2D& image, const std::string& album,
-                                              const std::string& fileName) = 0;
+    /// Stores the picture as PNG (RGB or RGBA as the texture is) under album/fileName. The gallery
+    /// shares the picture until it is saved: nobody may change it meanwhile (no copy is made, which
+    /// keeps a full-screen picture's cost off the frame that hands it over).
+    virtual std::shared_future<int> saveImage(std::shared_ptr<const Texture2D> image,
+                                              const std::string& album, const std::string& fileName) = 0;
+    /// The same with a copy of the picture.
+    std::shared_future<int> saveImage(const Texture2D& image, const std::string& album,
+                                      const std::string& fileName) {
+        return saveImage(std::make_shared<const Texture2D>(image), album, fileName);
+    }
     /// Copies an existing video file into album/fileName.
     virtual std::shared_future<int> saveVideo(const std::string& existingPath, const std::string& album,
                                               const std::string& fileName) = 0;
@@ -53,7 +60,8 @@ class FolderGallery : public Gallery {
     FolderGallery(std::string picturesFolder = {}, std::string videosFolder = {});
     ~FolderGallery() override;
 
-    std::shared_future<int> saveImage(const Texture2D& image, const std::string& album,
+    using Gallery::saveImage;
+    std::shared_future<int> saveImage(std::shared_ptr<const Texture2D> image, const std::string& album,
                                       const std::string& fileName) override;
     std::shared_future<int> saveVideo(const std::string& existingPath, const std::string& album,
                                       const std::string& fileName) override;

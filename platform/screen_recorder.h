@@ -54,6 +54,7 @@ struct RecorderSettings {
     int queuedFrames = 15;      ///< pictures waiting for the encoder (half a second) before one is dropped
     bool frameClock = false;    ///< recordings keep the runtime's unscaled frame time, not the wall clock
     bool waitWhenFull = false;  ///< a full queue waits for the encoder instead of dropping (runs not in real time)
+    std::string file;           ///< one recorder's own file instead of a new name in `folder`
 };
 
 /// The current runtime's recorder settings (defaults if none were set).
@@ -154,6 +155,8 @@ class CameraInput : public RecorderInput {
 class AudioInput : public RecorderInput {
   public:
     AudioInput(MP4Recorder& recorder, const RealtimeClock& clock, AudioListener& listener);
+    /// What the whole mix of `engine` plays (the desktop player's recording of its run).
+    AudioInput(MP4Recorder& recorder, const RealtimeClock& clock, std::shared_ptr<AudioEngine> engine);
     ~AudioInput() override;
     void dispose() override;
 

@@ -49,6 +49,7 @@ class WrappedRoutes : public RouteTable {
         return [&faults = faults_, &metrics = metrics_, rate = rate_, &proxies = proxies_, route = std::move(route),
                 handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
             auto start = std::chrono::steady_clock::now();
+            std::string peer = req.remote_addr;
             // From here on the request's address is its real client's, for the log, the loopback-only
             // endpoints and everything else. The server owns the request; only its handlers see it const.
             if (!proxies.empty())
@@ -61,7 +62,7 @@ class WrappedRoutes : public RouteTable {
             if (fault && fault->latencyMs)
                 std::this_thread::sleep_for(std::chrono::milliseconds(fault->latencyMs));
             if (fault && fault->drop) {
-                bool dropped = dropConnection(req);
+                bool dropped = dropConnection(req, peer);
                 logLine(line + (dropped ? " dropped" : " drop failed") + " [fault " + fault->describe() +
                         "]");
                 res.status = 500;

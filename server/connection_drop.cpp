@@ -36,7 +36,7 @@ bool sameEndpoint(const sockaddr_storage& address, const std::string& host, int 
 // provider runs, so a connection dropped "without an answer" has to be found by its addresses.
 // Both ends of a live TCP connection identify exactly one socket, so this never touches
 // another client's connection; shutdown (not close) leaves the descriptor to the server.
-bool dropConnection(const httplib::Request& req) {
+bool dropConnection(const httplib::Request& req, const std::string& peerAddress) {
     DIR* fds = opendir("/proc/self/fd");
     if (!fds) return false;
     bool dropped = false;
@@ -52,7 +52,7 @@ bool dropConnection(const httplib::Request& req) {
             continue;
         if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) continue;
         if (sameEndpoint(local, req.local_addr, req.local_port) &&
-            sameEndpoint(peer, req.remote_addr, req.remote_port)) {
+            sameEndpoint(peer, peerAddress, req.remote_port)) {
             ::shutdown(static_cast<int>(fd), SHUT_RDWR);
             dropped = true;
             break;

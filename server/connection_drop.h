@@ -5,8 +5,9 @@
 
 namespace backend {
 
-/// Shuts down the socket the request came in on; the client sees the connection closed with no answer.
+/// Shuts down the socket the request came in on, the one from `peer` (its address as the socket
+/// sees it, not a forwarded one); the client sees the connection closed with no answer.
 /// Returns false when the socket wasn't found.
-bool dropConnection(const httplib::Request& req);
+bool dropConnection(const httplib::Request& req, const std::string& peer);
 
 } // namespace backend

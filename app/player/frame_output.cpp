@@ -1,5 +1,6 @@
 #include "app/player/frame_output.h"
 
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/image/image_codec.h"
@@ -16,20 +17,19 @@ namespace vestro {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The app's own recordings' settings (see RecordScreenVideo), at the screen's full size.
+constexpr int kFrameRate = 30;
+constexpr std::int64_t kBitRate = 5909760;
+constexpr int kKeyFrameInterval = 3;
+
+} // namespace
+
 FrameOutput::FrameOutput(engine::Runtime& rt, engine::RenderSystem& render, const FrameOutputOptions& options)
     : rt_(rt), options_(options), due_(options.screenshotAt) {
     const glm::ivec2 size = render.renderer().frameSize();
-    if (!options_.recordFile.empty()) {
-        engine::Mp4WriterOptions o;
-        o.width = size.x;
-        o.height = size.y;
-        o.audioChannels = 0; // the player records the picture; sound stays with the app's own recorder
-        try {
-            writer_ = std::make_unique<engine::Mp4Writer>(options_.recordFile, o);
-        } catch (const std::exception& e) {
-            throw std::runtime_error(std::string("--record: ") + e.what());
-        }
-    }
+    if (!options_.recordFile.empty()) startRecording(rt, size);
     if (options_.screenshotEvery > 0 || !due_.empty()) {
         std::error_code ec;
         fs::create_directories(options_.screenshotFolder, ec);
@@ -38,9 +38,26 @@ FrameOutput::FrameOutput(engine::Runtime& rt, engine::RenderSystem& render, cons
                                      "'" + (ec ? ": " + ec.message() : std::string()));
     }
     std::sort(due_.begin(), due_.end(), std::greater<>());
-    if (writer_ || options_.screenshotEvery > 0 || !due_.empty())
+    if (recorder_ || options_.screenshotEvery > 0 || !due_.empty())
         stream_ = std::make_unique<engine::CaptureStream>(
             render, size, engine::PixelFormat::RGB24, [this](const engine::CapturedFrame& f) { take(f); });
+}
+
+void FrameOutput::startRecording(engine::Runtime& rt, glm::ivec2 size) {
+    // The recorder opens the file on its own thread: a file that cannot be made is said now.
+    if (!std::ofstream(options_.recordFile, std::ios::binary))
+        throw std::runtime_error("--record: cannot create '" + options_.recordFile + "'");
+    engine::RecorderSettings settings;
+    settings.file = options_.recordFile;
+    settings.waitWhenFull = true; // a headless run may go faster than the encoder: keep every frame
+    auto* audio = rt.subsystem<engine::AudioSystem>();
+    int rate = audio ? audio->sampleRate() : 44100,
+        channels = audio ? static_cast<int>(audio->speakerMode()) : 0;
+    recordStart_ = rt.clock().unscaledTime();
+    clock_ = std::make_unique<engine::RealtimeClock>([&rt] { return rt.clock().unscaledTime(); });
+    recorder_ = std::make_unique<engine::MP4Recorder>(size.x, size.y, kFrameRate, rate, channels, kBitRate,
+                                                      kKeyFrameInterval, &settings);
+    if (audio) sound_ = std::make_unique<engine::AudioInput>(*recorder_, *clock_, audio->sharedEngine());
 }
 
 FrameOutput::~FrameOutput() {
@@ -55,12 +72,15 @@ FrameOutput::~FrameOutput() {
 
 void FrameOutput::take(const engine::CapturedFrame& frame) {
     // Frames arrive a frame or two after they were drawn, several at once when the stream is
-    // finished: each gets at least the next video slot after the one before, so none is lost.
-    const double frameStep = 1.0 / (writer_ ? writer_->options().frameRate : 30);
-    double time = rt_.clock().unscaledTime();
+    // finished: each is stamped a frame back per frame rendered since, and gets at least the next
+    // video slot after the one before, so none is lost and the picture stays with its sound.
+    const double frameStep = 1.0 / kFrameRate;
+    const auto drawnAgo = static_cast<double>(stream_ ? stream_->pending() : 0);
+    double time = std::max(0.0, rt_.clock().unscaledTime() - drawnAgo * rt_.clock().unscaledDeltaTime());
     if (time <= lastTime_) time = lastTime_ + frameStep;
     lastTime_ = time;
-    if (writer_) writer_->writeVideo(frame.pixels, frame.width, frame.height, frame.format, time);
+    if (recorder_)
+        recorder_->commitFrame(frame.pixels, frame.width, frame.height, frame.format, time - recordStart_);
     bool shoot = false;
     while (!due_.empty() && due_.back() <= time) {
         due_.pop_back();
@@ -93,10 +113,18 @@ std::string FrameOutput::finish() {
     finished_ = true;
     if (stream_) stream_->finish();
     stream_.reset();
+    sound_.reset();
     std::string said;
-    if (writer_) {
-        writer_->finish();
-        said = "recorded " + std::to_string(writer_->framesWritten()) + " frames into " + writer_->path();
+    if (recorder_) {
+        try {
+            said = "recorded " + std::to_string(recorder_->framesCommitted()) + " frames into " +
+                   recorder_->finishWriting().get();
+        } catch (const engine::RecordingError& e) {
+            said = std::string("recording failed: ") + e.what();
+            std::error_code ec;
+            fs::remove(options_.recordFile, ec); // the empty file made to check the name
+        }
+        recorder_.reset();
     }
     if (shots_ > 0)
         said += std::string(said.empty() ? "" : "; ") + std::to_string(shots_) + " screenshots in " +

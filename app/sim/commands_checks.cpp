@@ -2,6 +2,11 @@
 
 #include "app/sim/scenario_command.h"
 
+#include "engine/animation/animator.h"
+#include "engine/animation/animator_controller.h"
+#include "engine/audio/audio_source.h"
+#include "engine/render/renderer_components.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +88,33 @@ void expectTransform(ScenarioLine& l) {
     }
 }
 
+void expectState(ScenarioLine& l) {
+    auto* animator = l.object(scriptText(l.arg(0))).getComponent<engine::Animator>();
+    if (!animator) throw ScriptError("'" + scriptText(l.arg(0)) + "' has no Animator");
+    const std::string want = scriptText(l.arg(1));
+    if (animator->isName(want)) return;
+    std::string now = "no state";
+    if (animator->controller && !animator->controller->layers.empty())
+        for (const engine::StateDef& s : animator->controller->layers.front().states)
+            if (s.fullPathHash == animator->fullPathHash()) now = "\"" + s.fullPath + "\"";
+    throw ScriptError("layer 0 is in " + now + ", not in \"" + want + "\"");
+}
+
+void expectTexture(ScenarioLine& l) {
+    auto* renderer = l.object(scriptText(l.arg(0))).getComponent<engine::RendererComponent>();
+    if (!renderer) throw ScriptError("'" + scriptText(l.arg(0)) + "' has no renderer");
+    const engine::MaterialPtr drawn = renderer->drawnMaterial();
+    const std::string got = drawn && drawn->mainTexture ? "\"" + drawn->mainTexture->name + "\"" : "no texture";
+    if (got != "\"" + scriptText(l.arg(1)) + "\"") throw ScriptError("the main texture is " + got);
+}
+
+void expectPlaying(ScenarioLine& l) {
+    auto* source = l.object(scriptText(l.arg(0))).getComponent<engine::AudioSource>();
+    if (!source) throw ScriptError("'" + scriptText(l.arg(0)) + "' has no AudioSource");
+    if (source->isPlaying() != scriptBoolean(l.arg(1)))
+        throw ScriptError(source->isPlaying() ? "it plays" : "it does not play");
+}
+
 bool logHasLine(ScenarioLine& l) {
     std::string want = scriptText(l.argsFrom(0));
     for (auto& line : l.state.log)
@@ -156,6 +188,13 @@ const ScenarioCommand commands[] = {
      "the object's world or local position, local scale or world or local angles are (X, Y, Z) within TOL "
      "(default 0.01; angles on the circle)",
      5, 6, expectTransform},
+    {"expect-state", "OBJECT \"LAYER.STATE\"",
+     "layer 0 of the object's Animator is in the state of that full path (\"Base Layer.idle\")", 2, 2,
+     expectState},
+    {"expect-texture", "OBJECT NAME",
+     "the main texture its renderer draws with is named NAME (a picture file's name without its extension)", 2,
+     2, expectTexture},
+    {"expect-playing", "OBJECT true|false", "its AudioSource is playing (or not)", 2, 2, expectPlaying},
     {"expect-log", "\"LINE\"", "some log line since the start (or `clear-log`) equals LINE", 1, -1,
      expectLog},
     {"expect-log-match", "REGEX", "some log line matches", 1, -1, expectLogMatch},

@@ -2,6 +2,8 @@
 
 #include "app/sim/scenario_command.h"
 
+#include "engine/physics/shape_colliders.h"
+#include "engine/render/camera_component.h"
 #include "platform/virtual_input.h"
 
 #include <chrono>
@@ -90,6 +92,31 @@ void touch(ScenarioLine& l) {
 void tap(ScenarioLine& l) {
     l.runtime().input().touchBegin(0, point(l, 0));
     l.step(1);
+    l.runtime().input().touchEnd(0);
+    l.step(1);
+}
+
+/// Where the main camera sees the object, in screen pixels (origin bottom left): the centre of its
+/// collider, or its origin when it has none.
+glm::vec2 onScreen(ScenarioLine& l, const std::string& word) {
+    engine::SceneObject& o = l.object(scriptText(word));
+    engine::Camera* camera = engine::Camera::main(l.runtime());
+    if (!camera) throw ScriptError("no main camera to see '" + scriptText(word) + "' through");
+    const auto* collider = o.getComponent<engine::ShapeCollider>();
+    const glm::vec3 centre = o.transform().transformPoint(collider ? collider->center() : glm::vec3(0));
+    const glm::vec3 p = camera->worldToScreenPoint(centre);
+    const glm::vec2 size = camera->screenSize();
+    if (!(p.z > 0) || p.x < 0 || p.y < 0 || p.x >= size.x || p.y >= size.y)
+        throw ScriptError("'" + scriptText(word) + "' is not on the screen");
+    return {p.x, p.y};
+}
+
+/// A tap where the object is seen, the touch's ray onto whatever is in front of that point; held for
+/// S seconds when given.
+void tapObject(ScenarioLine& l) {
+    l.runtime().input().touchBegin(0, onScreen(l, l.arg(0)));
+    l.step(1);
+    if (l.argCount() > 1) l.step(static_cast<int>(std::ceil(scriptNumber(l.arg(1)) / l.state.dt - 1e-6)));
     l.runtime().input().touchEnd(0);
     l.step(1);
 }
@@ -189,6 +216,10 @@ const ScenarioCommand commands[] = {
     {"touch", "begin|move ID X Y ; end|cancel ID",
      "touches (pixels, origin bottom left); they take effect in the next frame", 2, 4, touch},
     {"tap", "X Y", "touch 0 goes down, one frame, goes up, one frame", 2, 2, tap},
+    {"tap-object", "OBJECT [S]",
+     "touch 0 goes down where the main camera sees the centre of the object's collider (or its origin), one "
+     "frame (and S seconds more), goes up, one frame; fails when that point is off the screen",
+     1, 2, tapObject},
     {"pinch", "X Y FROM TO N",
      "fingers 0 and 1 about (X, Y), FROM pixels apart side by side, move to TO apart over N frames, then go "
      "up",

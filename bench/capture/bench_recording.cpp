@@ -5,13 +5,21 @@
 //   every 1/30 s, as the player's read-back would; the counters are the median and the 99th
 //   percentile of the hand-over in milliseconds and the pictures dropped because the encoder fell
 //   behind (the goal: at most 1 ms, at most 4 ms, none).
+// - RecordedFrame: the whole frame of a 1080 × 1920 headless screen through the real renderer,
+//   without (0) and with (1) the AR view's recorder filming it at half size (the scaled read-back,
+//   the hand-over, the mix's tap), frames paced at 30 fps. The counters are the frame's main-thread
+//   processor time and wall time, median and 99th percentile, and the pictures dropped.
 // - EncoderWallTime / FfmpegWallTime: the same frames encoded as fast as they go, by the recorder's
 //   writer and by the ffmpeg tool reading them raw from a pipe with the same settings (the goal:
 //   the writer within 1.2 times ffmpeg's time).
 //
 // Both pin the process (and ffmpeg) to the same two processors.
 
+#include "app/host/host.h"
+#include "capture/record_screen_video.h"
+#include "engine/core/scene_file.h"
 #include "engine/media/mp4_writer.h"
+#include "engine/render/render_system.h"
 #include "platform/screen_recorder.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -58,6 +67,13 @@ std::filesystem::path scratch() {
     return dir;
 }
 
+/// The calling thread's processor time: the hand-over's own work, without the time it waited for a core.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 /// Two processors for the process from here on; the list for taskset.
 std::string pinToTwoCores() {
     cpu_set_t allowed;
@@ -82,7 +98,7 @@ void FrameLoopCost(benchmark::State& state) {
     engine::RecorderSettings settings;
     settings.folder = scratch().string();
     settings.threads = 2;
-    std::vector<double> costs;
+    std::vector<double> costs, cpuCosts;
     std::int64_t dropped = 0;
     for (auto _ : state) {
         engine::MP4Recorder recorder(kWidth, kHeight, kRate, 44100, 2, kBitRate, 3, &settings);
@@ -92,17 +108,72 @@ void FrameLoopCost(benchmark::State& state) {
             std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000 / kRate));
             double t = static_cast<double>(i) / kRate;
             auto before = std::chrono::steady_clock::now();
+            double cpu = threadCpuMs();
             recorder.commitFrame(pictures()[i % 30], kWidth, kHeight, engine::PixelFormat::RGBA32, t);
             recorder.commitSamples(sound, t);
             costs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+            cpuCosts.push_back(threadCpuMs() - cpu);
         }
         auto done = recorder.finishWriting();
         std::filesystem::remove(done.get());
         dropped += recorder.framesDropped();
     }
     std::sort(costs.begin(), costs.end());
+    std::sort(cpuCosts.begin(), cpuCosts.end());
+    auto p99 = [](const std::vector<double>& v) { return v[std::min(v.size() - 1, v.size() * 99 / 100)]; };
     state.counters["median_ms"] = costs[costs.size() / 2];
-    state.counters["p99_ms"] = costs[std::min(costs.size() - 1, costs.size() * 99 / 100)];
+    state.counters["p99_ms"] = p99(costs);
+    state.counters["cpu_median_ms"] = cpuCosts[cpuCosts.size() / 2];
+    state.counters["cpu_p99_ms"] = p99(cpuCosts);
+    state.counters["dropped"] = static_cast<double>(dropped);
+}
+
+double percentile(std::vector<double> v, int p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * static_cast<std::size_t>(p) / 100)];
+}
+
+void RecordedFrame(benchmark::State& state) {
+    pinToTwoCores();
+    const bool record = state.range(0) != 0;
+    const int frames = static_cast<int>(state.range(1)) * kRate;
+    vestro::Host host;
+    auto& rt = host.runtime();
+    rt.app().screenWidth = 1080;
+    rt.app().screenHeight = 1920;
+    engine::recorderSettings().folder = scratch().string();
+    engine::recorderSettings().threads = 2;
+    engine::installRender(rt, {engine::RenderSurface::Headless, {1080, 1920}});
+    rt.activateScene(engine::SceneFile::fromJson(rt, engine::Json::parse(R"({"name": "b", "objects": [
+        {"name": "Camera", "components": [{"type": "Camera", "clearFlags": "color"}, {"type": "AudioListener"}]},
+        {"name": "Recorder", "components": [{"type": "RecordScreenVideo", "_Camera": "Camera", "_Listener": "Camera"}]}]})"),
+                                                 "bench"));
+    rt.frames(3);
+    auto* recorder = rt.find("Recorder")->getComponent<RecordScreenVideo>();
+    std::vector<double> wall, cpu;
+    std::int64_t dropped = 0;
+    for (auto _ : state) {
+        if (record) recorder->StartRecord();
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i) {
+            std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000 / kRate));
+            auto before = std::chrono::steady_clock::now();
+            double onCpu = threadCpuMs();
+            rt.frame();
+            cpu.push_back(threadCpuMs() - onCpu);
+            wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+        }
+        if (record) {
+            dropped += recorder->recorder->framesDropped();
+            recorder->StopRecord();
+            while (recorder->videoFilePath.empty()) rt.frame();
+            std::filesystem::remove(recorder->videoFilePath);
+        }
+    }
+    state.counters["cpu_median_ms"] = percentile(cpu, 50);
+    state.counters["cpu_p99_ms"] = percentile(cpu, 99);
+    state.counters["median_ms"] = percentile(wall, 50);
+    state.counters["p99_ms"] = percentile(wall, 99);
     state.counters["dropped"] = static_cast<double>(dropped);
 }
 
@@ -150,6 +221,7 @@ void FfmpegWallTime(benchmark::State& state) {
 
 // 60 s of frames is the measurement; the 2 s rows are what the test run tries once.
 BENCHMARK(FrameLoopCost)->Arg(60)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(RecordedFrame)->Args({0, 60})->Args({1, 60})->Args({0, 2})->Args({1, 2})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(EncoderWallTime)->Arg(60)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(FfmpegWallTime)->Arg(60)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -117,6 +117,7 @@ struct UiText {
     VerticalAlign verticalAlign = VerticalAlign::Top;
     glm::vec4 color{0, 0, 0, 1};
     bool wrap = true;         ///< break lines at spaces to fit the width
+    bool rightToLeft = false; ///< visual-order right-to-left text, wrapped from its right end
     float lineSpacing = 1.0f; ///< multiple of the font's line height
     glm::vec4 clip{0.0f};     ///< as UiImage::clip (ignored for GUI labels)
 };

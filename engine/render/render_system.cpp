@@ -69,6 +69,11 @@ RenderSystem::~RenderSystem() {
 
 void RenderSystem::beginFrame(Runtime& rt) {
     renderedThisFrame_ = false;
+    for (CaptureStream* s : streams_)
+        if (s->owed_) {
+            s->owed_ = false;
+            s->readback_->capture();
+        }
     // A window's size is the screen size; a headless surface follows the screen size it is given.
     if (window_) {
         const glm::ivec2 s = context_->size();
@@ -119,8 +124,12 @@ void RenderSystem::renderNow(Runtime& rt) {
     renderer_->render(list_);
     ++rendered_;
     renderedThisFrame_ = true;
-    for (CaptureStream* s : streams_)
-        s->readback_->capture();
+    for (CaptureStream* s : streams_) {
+        if (s->atNextFrame_)
+            s->owed_ = true;
+        else
+            s->readback_->capture();
+    }
 }
 
 bool RenderSystem::gui(Runtime& rt) {
@@ -142,9 +151,10 @@ bool RenderSystem::pumpEvents(Runtime& rt) {
 }
 
 CaptureStream::CaptureStream(RenderSystem& system, glm::ivec2 outputSize, PixelFormat format,
-                             AsyncReadback::Handler handler)
+                             AsyncReadback::Handler handler, bool atNextFrame)
     : system_(&system),
-      readback_(std::make_unique<AsyncReadback>(system.renderer(), outputSize, format, std::move(handler))) {
+      readback_(std::make_unique<AsyncReadback>(system.renderer(), outputSize, format, std::move(handler))),
+      atNextFrame_(atNextFrame) {
     system.streams_.push_back(this);
 }
 
@@ -156,7 +166,12 @@ CaptureStream::~CaptureStream() {
 }
 
 int CaptureStream::finish() {
-    return readback_ ? readback_->finish() : 0;
+    if (!readback_) return 0;
+    if (owed_) {
+        owed_ = false;
+        readback_->capture();
+    }
+    return readback_->finish();
 }
 
 TexturePtr ScreenCapture::readPixels(PixelRect rect) {
@@ -170,9 +185,10 @@ bool ScreenCapture::readPixels(PixelRect rect, Texture2D& target, glm::ivec2 des
 }
 
 std::unique_ptr<CaptureStream> ScreenCapture::startStream(glm::ivec2 outputSize, PixelFormat format,
-                                                          AsyncReadback::Handler handler) {
+                                                          AsyncReadback::Handler handler, bool atNextFrame) {
     RenderSystem* s = currentSystem();
-    return s ? std::make_unique<CaptureStream>(*s, outputSize, format, std::move(handler)) : nullptr;
+    return s ? std::make_unique<CaptureStream>(*s, outputSize, format, std::move(handler), atNextFrame)
+             : nullptr;
 }
 
 RenderSystem& installRender(Runtime& rt, const RenderOptions& options) {

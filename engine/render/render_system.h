@@ -83,8 +83,10 @@ class RenderSystem : public Subsystem {
 /// later, at the end of a frame. Destroying the stream delivers what is still in flight.
 class CaptureStream {
   public:
+    /// `atNextFrame`: each frame is captured at the start of the next one instead of right after it
+    /// is drawn; by then its drawing is done, so no frame waits for it (as with software GL).
     CaptureStream(RenderSystem& system, glm::ivec2 outputSize, PixelFormat format,
-                  AsyncReadback::Handler handler);
+                  AsyncReadback::Handler handler, bool atNextFrame = false);
     ~CaptureStream();
     CaptureStream(const CaptureStream&) = delete;
     CaptureStream& operator=(const CaptureStream&) = delete;
@@ -98,6 +100,8 @@ class CaptureStream {
     friend class RenderSystem;
     RenderSystem* system_;
     std::unique_ptr<AsyncReadback> readback_;
+    bool atNextFrame_ = false;
+    bool owed_ = false; ///< a frame was drawn and is still to be captured
 };
 
 /// Read-back of the screen for end-of-frame tasks, through the current runtime's render subsystem.
@@ -109,7 +113,8 @@ struct ScreenCapture {
     static bool readPixels(PixelRect rect, Texture2D& target, glm::ivec2 destination = {0, 0});
     /// Starts an asynchronous per-frame capture scaled to `outputSize`; null when rendering is not installed.
     static std::unique_ptr<CaptureStream> startStream(glm::ivec2 outputSize, PixelFormat format,
-                                                      AsyncReadback::Handler handler);
+                                                      AsyncReadback::Handler handler,
+                                                      bool atNextFrame = false);
 };
 
 /// Installs the render subsystem (and the render components' services) on a surface; returns it.

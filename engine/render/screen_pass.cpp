@@ -63,6 +63,7 @@ struct ScreenPass {
         options.align = text.align;
         options.verticalAlign = text.verticalAlign;
         options.wrap = text.wrap;
+        options.rightToLeft = text.rightToLeft;
         options.lineSpacing = text.lineSpacing;
         const TextLayout layout = layoutText(*f, text.text, options);
         res.batch.setTexture(res.textures.get(f->atlas()), true);

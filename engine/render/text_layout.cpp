@@ -2,6 +2,7 @@
 
 #include "engine/core/utf8.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -26,41 +27,62 @@ float advanceOf(Font& font, std::u32string_view text, int size) {
     return w;
 }
 
-// Greedy wrap: a word goes to the next line when it would cross the width.
-std::vector<Line> breakLines(Font& font, const std::u32string& text, int size, float maxWidth, bool wrap) {
+std::vector<std::u32string> wordsOf(const std::u32string& paragraph) {
+    std::vector<std::u32string> words;
+    std::size_t pos = 0;
+    while (pos <= paragraph.size()) {
+        std::size_t end = paragraph.find(U' ', pos);
+        if (end == std::u32string::npos) end = paragraph.size();
+        words.push_back(paragraph.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return words;
+}
+
+// Width of `left` + space + `right`, with the kerning of the space with its neighbours.
+float joinedWidth(Font& font, const Line& left, const Line& right, int size) {
+    float w = left.width + font.glyph(U' ', size).advance + right.width;
+    if (!left.text.empty()) w += font.kerning(left.text.back(), U' ', size);
+    if (!right.text.empty()) w += font.kerning(U' ', right.text.front(), size);
+    return w;
+}
+
+// Greedy wrap: a word goes to the next line when it would cross the width. Right-to-left text in
+// visual order is read from its right end, so its lines are filled from the last word backwards.
+void wrapParagraph(Font& font, const std::u32string& paragraph, int size, float maxWidth, bool fromRight,
+                   std::vector<Line>& lines) {
+    std::vector<std::u32string> words = wordsOf(paragraph);
+    if (fromRight) std::reverse(words.begin(), words.end());
+    Line line;
+    bool empty = true;
+    for (const auto& text : words) {
+        const Line word{text, advanceOf(font, text, size)};
+        if (empty) {
+            line = word;
+            empty = false;
+            continue;
+        }
+        const float width = fromRight ? joinedWidth(font, word, line, size) : joinedWidth(font, line, word, size);
+        if (width > maxWidth) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line.text = fromRight ? word.text + U' ' + line.text : line.text + U' ' + word.text;
+            line.width = width;
+        }
+    }
+    lines.push_back(line);
+}
+
+std::vector<Line> breakLines(Font& font, const std::u32string& text, int size, float maxWidth, bool wrap,
+                             bool rightToLeft) {
     std::vector<Line> lines;
     std::u32string paragraph;
     auto flushParagraph = [&] {
-        if (!wrap || maxWidth <= 0.0f) {
+        if (!wrap || maxWidth <= 0.0f)
             lines.push_back({paragraph, advanceOf(font, paragraph, size)});
-            return;
-        }
-        Line line;
-        std::size_t pos = 0;
-        while (pos <= paragraph.size()) {
-            std::size_t end = paragraph.find(U' ', pos);
-            if (end == std::u32string::npos) end = paragraph.size();
-            const std::u32string word = paragraph.substr(pos, end - pos);
-            const float wordWidth = advanceOf(font, word, size);
-            if (line.text.empty()) {
-                line = {word, wordWidth};
-            } else {
-                // The space between them and its kerning with the neighbours on either side.
-                float joinedWidth = line.width + font.kerning(line.text.back(), U' ', size) +
-                                    font.glyph(U' ', size).advance + wordWidth;
-                if (!word.empty()) joinedWidth += font.kerning(U' ', word.front(), size);
-                if (joinedWidth > maxWidth) {
-                    lines.push_back(line);
-                    line = {word, wordWidth};
-                } else {
-                    line.text += U' ';
-                    line.text += word;
-                    line.width = joinedWidth;
-                }
-            }
-            pos = end + 1;
-        }
-        lines.push_back(line);
+        else
+            wrapParagraph(font, paragraph, size, maxWidth, rightToLeft, lines);
     };
     for (char32_t c : text) {
         if (c == '\n') {
@@ -84,7 +106,7 @@ TextLayout layoutText(Font& font, std::string_view utf8, const TextLayoutOptions
     const float lineHeight = m.lineHeight * options.lineSpacing * scale;
     const glm::vec4 r = options.rect;
 
-    const std::vector<Line> lines = breakLines(font, engine::utf8::decode(utf8), size, r.z / scale, options.wrap);
+    const std::vector<Line> lines = breakLines(font, engine::utf8::decode(utf8), size, r.z / scale, options.wrap, options.rightToLeft);
     layout.height = float(lines.size()) * lineHeight;
     float top = r.y + r.w;
     if (options.verticalAlign == VerticalAlign::Middle) top = r.y + (r.w + layout.height) * 0.5f;

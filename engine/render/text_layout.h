@@ -23,6 +23,8 @@ struct TextLayoutOptions {
     HorizontalAlign align = HorizontalAlign::Left;
     VerticalAlign verticalAlign = VerticalAlign::Top;
     bool wrap = false; ///< break at spaces so that lines fit rect width (a longer word overflows)
+    /// The text is right-to-left in visual order: wrapped from its right end, where it is read from.
+    bool rightToLeft = false;
     float lineSpacing = 1.0f;
 };
 

@@ -72,6 +72,7 @@ UiText textOf(const UiDrawItem& item) {
     t.verticalAlign = verticalOf(item.alignment);
     t.color = item.color;
     t.wrap = item.wrap;
+    t.rightToLeft = item.rightToLeft;
     t.lineSpacing = item.lineSpacing;
     t.clip = clipOf(item);
     return t;

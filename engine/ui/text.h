@@ -19,6 +19,9 @@ class Text : public Graphic {
     int fontSize = 14; ///< canvas units (screen pixels times the canvas scale)
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;         ///< break lines to fit the width
+    /// `text` is right-to-left in visual order: lines are filled from its right end, where a reader
+    /// starts, so the first line holds the start of the text.
+    bool rightToLeft = false;
     float lineSpacing = 1.0f; ///< multiple of the font's line height
     /// A shared style; its font size and face, when set, win over the label's own.
     TextStylePtr style;

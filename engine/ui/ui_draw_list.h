@@ -44,6 +44,7 @@ struct UiDrawItem {
     TextFontStyle fontStyle = TextFontStyle::Normal;
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;
+    bool rightToLeft = false; ///< visual-order right-to-left text (wrapped from its right end)
     float lineSpacing = 1.0f;
 
     int canvasSortOrder = 0;

@@ -260,6 +260,7 @@ void UiTree::buildDrawList(UiDrawList& out) const {
             item.fontStyle = txt->effectiveFontStyle();
             item.alignment = txt->alignment;
             item.wrap = txt->wrap;
+            item.rightToLeft = txt->rightToLeft;
             item.lineSpacing = txt->lineSpacing;
         } else {
             continue; // other graphics only take hits

@@ -188,7 +188,7 @@ void FolderGallery::run() {
     }
 }
 
-std::shared_future<int> FolderGallery::saveImage(const Texture2D& image, const std::string& album,
+std::shared_future<int> FolderGallery::saveImage(std::shared_ptr<const Texture2D> image, const std::string& album,
                                                  const std::string& fileName) {
     int permission = writePermission();
     if (permission != kGalleryGranted) return ready(permission);
@@ -196,10 +196,10 @@ std::shared_future<int> FolderGallery::saveImage(const Texture2D& image, const s
         Log::write("Cannot save a picture as '" + album + "/" + fileName + "': not a plain name");
         return ready(kGalleryDenied);
     }
-    auto copy = std::make_shared<Texture2D>(image);
+    if (!image) return ready(kGalleryDenied);
     fs::path folder = fs::path(pictures_) / album;
-    return start([copy, folder, fileName] {
-        auto png = encodePng(*copy);
+    return start([image = std::move(image), folder, fileName] {
+        auto png = encodePng(*image);
         if (png.empty()) return kGalleryDenied;
         return placeInAlbum(folder, fileName, [&](const fs::path& p) { return writeBytes(p, png); },
                             "the picture " + fileName);

@@ -82,7 +82,8 @@ struct MP4Recorder::Worker {
         std::unique_ptr<Mp4Writer> writer;
         std::string failure;
         try {
-            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            if (auto folder = std::filesystem::path(path).parent_path(); !folder.empty())
+                std::filesystem::create_directories(folder);
             writer = std::make_unique<Mp4Writer>(path, options);
         } catch (const std::exception& e) {
             failure = e.what();
@@ -138,7 +139,8 @@ MP4Recorder::MP4Recorder(int width, int height, int frameRate, int sampleRate, i
     Worker& w = *worker_;
     if (settings) w.settings = *settings;
     else if (Runtime::currentOrNull()) w.settings = recorderSettings();
-    path_ = (std::filesystem::path(recordingFolder(w.settings)) / recordingName()).string();
+    path_ = w.settings.file.empty() ? (std::filesystem::path(recordingFolder(w.settings)) / recordingName()).string()
+                                    : w.settings.file;
     w.path = path_;
     w.options.width = width;
     w.options.height = height;

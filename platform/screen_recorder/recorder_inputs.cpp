@@ -26,7 +26,7 @@ CameraInput::CameraInput(MP4Recorder& recorder, const RealtimeClock& clock, std:
     system_ = Runtime::current().subsystem<RenderSystem>();
     if (system_) firstRender_ = system_->framesRendered() + 1; // the next render is the first capture
     stream_ = ScreenCapture::startStream({recorder.frameWidth(), recorder.frameHeight()}, PixelFormat::RGBA32,
-                                         [this](const CapturedFrame& f) { take(f); });
+                                         [this](const CapturedFrame& f) { take(f); }, true);
     if (!stream_) Log::write("Camera input: nothing is rendered, so nothing is recorded");
 }
 
@@ -47,10 +47,14 @@ void CameraInput::dispose() {
 }
 
 AudioInput::AudioInput(MP4Recorder& recorder, const RealtimeClock& clock, AudioListener& listener)
-    : recorder_(&recorder), clock_(&clock) {
-    Runtime* rt = listener.object().runtime();
-    engine_ = AudioSystem::of(rt ? *rt : Runtime::current()).sharedEngine();
-    tap_ = engine_->addTap([this](const AudioBlock& block) { take(block); });
+    : AudioInput(recorder, clock, [&listener] {
+          Runtime* rt = listener.object().runtime();
+          return AudioSystem::of(rt ? *rt : Runtime::current()).sharedEngine();
+      }()) {}
+
+AudioInput::AudioInput(MP4Recorder& recorder, const RealtimeClock& clock, std::shared_ptr<AudioEngine> engine)
+    : recorder_(&recorder), clock_(&clock), engine_(std::move(engine)) {
+    if (engine_) tap_ = engine_->addTap([this](const AudioBlock& block) { take(block); });
 }
 
 AudioInput::~AudioInput() {

@@ -261,6 +261,26 @@ TEST(RecordScreenVideo, EdgeCases) {
              ASSERT_TRUE(w.frameUntil([&] { return w.loggedContaining("Recording failed: "); }));
              EXPECT_TRUE(w.recorder().videoFilePath.empty());
          }},
+        {"an unwritable gallery fails both saves, says so and keeps the recording", 216, 384,
+         [&](CaptureWorld& w) {
+             // Files where the albums' folders would go: nothing can be written under them.
+             std::ofstream(w.folder() / "Pictures") << "x";
+             std::ofstream(w.folder() / "Videos") << "x";
+             w.recorder().StartRecord();
+             w.frames(10);
+             stopAndSave(w);
+         },
+         [&](CaptureWorld& w) {
+             ASSERT_TRUE(waitForNotice(w));
+             EXPECT_EQ(w.object("UI/Notice").getComponent<engine::Text>()->text, "Video has fail to saved");
+             EXPECT_TRUE(fs::exists(w.recorder().videoFilePath)) << "the recording stays where it was";
+             w.frames(40);
+             w.recorder().taken();
+             ASSERT_TRUE(waitForNotice(w));
+             EXPECT_EQ(w.object("UI/Notice").getComponent<engine::Text>()->text, "image has fail to saved");
+             EXPECT_TRUE(fs::is_regular_file(w.folder() / "Pictures"));
+             EXPECT_TRUE(fs::is_regular_file(w.folder() / "Videos"));
+         }},
         {"a refused save says so and keeps the recording for a later try", 216, 384,
          [&](CaptureWorld& w) {
              w.permissions().set(engine::kWriteStoragePermission, engine::PermissionState::Denied);

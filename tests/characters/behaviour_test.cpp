@@ -7,6 +7,8 @@
 #include "characters/dino_family.h"
 #include "characters/fairy.h"
 #include "characters/tap_counters.h"
+#include "engine/render/renderer_components.h"
+#include "platform/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -148,12 +150,17 @@ namespace {
 std::string familyScene() {
     const std::string baby = R"({"name": "baby", "parameters": [
           {"name": "walk", "type": "bool"}, {"name": "tomale", "type": "bool"}, {"name": "tofemale", "type": "bool"},
-          {"name": "go", "type": "trigger"}, {"name": "hop", "type": "trigger"}, {"name": "rest", "type": "trigger"}],
+          {"name": "go", "type": "trigger"}, {"name": "hop", "type": "trigger"}, {"name": "rest", "type": "trigger"},
+          {"name": "toslide", "type": "trigger"}, {"name": "tocudle", "type": "trigger"}],
         "layers": [{"name": "Base Layer", "states": [
-          {"name": "idle"}, {"name": "waitjump", "behaviours": ["waitjump"]}, {"name": "jump", "behaviours": ["jump"]}],
+          {"name": "idle"}, {"name": "waitjump", "behaviours": ["waitjump"]}, {"name": "jump", "behaviours": ["jump"]},
+          {"name": "slide", "behaviours": ["startSlide"]}, {"name": "cuddle", "behaviours": ["cudle"]},
+          {"name": "calm", "behaviours": ["mengecil"]}],
           "transitions": [
             {"from": "*", "to": "waitjump", "conditions": [{"parameter": "go"}]},
             {"from": "*", "to": "jump", "conditions": [{"parameter": "hop"}]},
+            {"from": "*", "to": "slide", "conditions": [{"parameter": "toslide"}]},
+            {"from": "*", "to": "cuddle", "conditions": [{"parameter": "tocudle"}]},
             {"from": "*", "to": "idle", "conditions": [{"parameter": "rest"}]}]}]})";
     const std::string parent = controllerJson("Base Layer", {"idle"}, {"idlebaby"}, {"slide", "cudle"});
     return R"({"name": "The_Merry_Eggling_Unlocked", "components": [{"type": "babydinoController"}]},
@@ -238,6 +245,45 @@ TEST(BabyDino, JumpStateCarriesTheBabyAlongAndSlowsItWhileItLasts) {
     w.frames(1);
     EXPECT_FALSE(baby.jump);
     EXPECT_FLOAT_EQ(baby.speed, 2);
+}
+
+TEST(BabyDino, SlideAndCuddleStatesCallTheirParentAndKeepTheBabyFromWalkingHome) {
+    CharacterWorld w(familyScene());
+    auto& baby = w.get<dinocontroller>("animbaby");
+    auto& anim = w.get<engine::Animator>("Body");
+    anim.setTrigger("toslide");
+    w.frames(1);
+    EXPECT_TRUE(anim.isName("Base Layer.slide"));
+    EXPECT_TRUE(baby.slide);
+    EXPECT_TRUE(w.get<engine::Animator>("Mother").isTriggerSet("slide")) << "parent 1 slides";
+    EXPECT_FALSE(w.get<engine::Animator>("Father").isTriggerSet("slide"));
+    anim.setTrigger("tocudle");
+    w.frames(1);
+    EXPECT_TRUE(baby.cudle);
+    EXPECT_TRUE(w.get<engine::Animator>("Father").isTriggerSet("cudle")) << "parent 2 cuddles";
+    EXPECT_FALSE(w.get<engine::Animator>("Mother").isTriggerSet("cudle"));
+    // Made interactive with neither spot shown, it stays put while sliding or cuddling.
+    w.obj("Spot1").setActive(false);
+    baby.startInteractive = true;
+    const glm::vec3 before = w.obj("Body").transform().position();
+    w.frames(20);
+    EXPECT_NEAR(glm::distance(w.obj("Body").transform().position(), before), 0, 1e-5f);
+    EXPECT_FALSE(anim.getBool("tomale"));
+}
+
+TEST(BabyDino, TheMotherSeesWhetherTheBabyIsShown) {
+    CharacterWorld w(familyScene() + R"(, {"name": "Ma", "components": [{"type": "Animator", "controller": )" +
+                     controllerJson("Base Layer", {"idle"}, {"idlebaby"}) +
+                     R"(}, {"type": "femaleScript", "anim": "Ma", "baby": "Body"}]})");
+    auto& ma = w.get<engine::Animator>("Ma");
+    w.frames(1);
+    EXPECT_TRUE(ma.getBool("idlebaby"));
+    w.obj("Body").setActive(false);
+    w.frames(1);
+    EXPECT_FALSE(ma.getBool("idlebaby"));
+    w.obj("Body").setActive(true);
+    w.frames(1);
+    EXPECT_TRUE(ma.getBool("idlebaby"));
 }
 
 namespace {
@@ -359,4 +405,84 @@ TEST(Fairy, FliesAfterItsTargetAndSnapsOntoItWhenClose) {
     EXPECT_NEAR(glm::distance(w.obj("AI").transform().position(), glm::vec3(3, 0, 4)), 0, 1e-5f);
     EXPECT_EQ(w.get<engine::Animator>("Fairy").getInteger("status"), 0);
     EXPECT_LT(ai.distance, 0.01f);
+}
+
+TEST(Fairy, ItsAnimatorFollowsItsTurnAndAFreshFairyReplacesTheOldOneWhenShown) {
+    engine::LogCapture log;
+    CharacterWorld w(animObject("Fairy", R"({"name": "f", "parameters": [{"name": "status", "type": "int"},
+                                              {"name": "rotation", "type": "float"}],
+                                              "layers": [{"name": "Base Layer", "states": [{"name": "fly"}]}]})",
+                                R"(, "rotation": [0, 40, 0])") +
+                     R"(, {"name": "Feed", "rotation": [0, 40, 0], "components": [{"type": "animThinkerbel", "anim": "Fairy"}]},
+                        {"name": "Holder", "active": false, "components": [{"type": "resetThinkerbell", "Tinkerbell": "Template"}],
+                         "children": [{"name": "Old Fairy", "position": [1, 2, 3]}]},
+                        {"name": "Template", "position": [7, 7, 7], "scale": [3, 3, 3]})");
+    auto& anim = w.get<engine::Animator>("Fairy");
+    w.frames(1);
+    EXPECT_NEAR(anim.getFloat("rotation"), 40, 1e-3f);
+    engine::callOperation(w.obj("Feed"), "animThinkerbel.setStatus", {2});
+    EXPECT_EQ(anim.getInteger("status"), 2);
+
+    w.obj("Holder").setActive(true);
+    w.frames(1);
+    EXPECT_TRUE(log.hasLine("reset thinkerbell"));
+    ASSERT_EQ(w.obj("Holder").childCount(), 1);
+    engine::SceneObject& fresh = *w.obj("Holder").child(0);
+    EXPECT_NE(fresh.name(), "Old Fairy");
+    EXPECT_EQ(fresh.transform().localPosition(), glm::vec3(0));
+    EXPECT_EQ(fresh.transform().localScale(), glm::vec3(1));
+}
+
+TEST(AngerMeter, NextPoseSwitchesBetweenPosesOneAndThreeByType) {
+    struct Case {
+        int type, pose, next;
+    };
+    const std::vector<Case> cases = {{0, 3, 1}, {0, 1, 3}, {0, 0, 3}, {1, 1, 3}, {1, 3, 1}, {2, 0, 1}};
+    for (const auto& c : cases) {
+        engine::LogCapture log;
+        CharacterWorld w(animObject("Hulk", R"({"name": "h", "parameters": [{"name": "pose", "type": "int"},
+                                                  {"name": "hit", "type": "trigger"}],
+                                                  "layers": [{"name": "Base Layer", "states": [{"name": "idle"}]}]})") +
+                         R"(, {"name": "Pose", "components": [{"type": "controllerPose", "animHulk": "Hulk", "anim": "Hulk"}]})");
+        auto& hulk = w.get<engine::Animator>("Hulk");
+        hulk.setInteger("pose", c.pose);
+        engine::callOperation(w.obj("Pose"), "controllerPose.nextpose", {c.type});
+        EXPECT_EQ(hulk.getInteger("pose"), c.next) << "type " << c.type << " from pose " << c.pose;
+        EXPECT_TRUE(log.hasLine("klik " + std::to_string(c.pose)));
+        engine::callOperation(w.obj("Pose"), "controllerPose.clickEmotion", {});
+        EXPECT_TRUE(hulk.isTriggerSet("hit"));
+    }
+}
+
+TEST(AngerMeter, TheColourPulsesBetweenItsTwoInFortyFramesEachWay) {
+    CharacterWorld w(R"({"name": "Face", "components": [{"type": "MeshRenderer"},
+                         {"type": "emoLerp", "CL": [[1, 1, 1, 1], [1, 0, 0, 1]]}]})");
+    auto& face = w.get<engine::RendererComponent>("Face");
+    auto& lerp = w.get<emoLerp>("Face");
+    // One frame already ran: it painted CL[0] and stepped t to 0.025.
+    EXPECT_EQ(face.drawnMaterial()->color, glm::vec4(1, 1, 1, 1));
+    auto framesUntilTurn = [&](bool to) {
+        int n = 0;
+        for (; lerp.change != to && n < 100; ++n)
+            w.frames(1);
+        return n;
+    };
+    // Steps of 0.025 add up in floats and t overshoots the end a little: 40 to 42 frames a way.
+    const int up = 1 + framesUntilTurn(true);
+    EXPECT_NEAR(face.drawnMaterial()->color.g, 0, 0.06f) << "red at the top";
+    const int down = framesUntilTurn(false);
+    EXPECT_TRUE(up >= 40 && up <= 42) << "up to CL[1] in " << up;
+    EXPECT_TRUE(down >= 40 && down <= 42) << "and back in " << down;
+    EXPECT_NEAR(face.drawnMaterial()->color.g, 1, 0.06f) << "white again";
+}
+
+TEST(AngerMeter, TheDependentPanelShowsWhileTheComponentIsEnabled) {
+    CharacterWorld w(R"({"name": "Panel", "active": false},
+                        {"name": "Dep", "components": [{"type": "dependencyEffect", "panelUI": "Panel"}]})");
+    EXPECT_TRUE(w.obj("Panel").activeSelf());
+    w.get<dependencyEffect>("Dep").setEnabled(false);
+    EXPECT_FALSE(w.obj("Panel").activeSelf());
+    w.obj("Dep").setActive(true);
+    w.get<dependencyEffect>("Dep").setEnabled(true);
+    EXPECT_TRUE(w.obj("Panel").activeSelf());
 }

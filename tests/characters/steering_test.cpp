@@ -137,3 +137,45 @@ TEST(Steering, TheRoverBodyIsResetWithGravityOnWhenShownAndOffWhenHidden) {
     EXPECT_FALSE(body.useGravity());
     EXPECT_FALSE(w.obj("Stick").activeSelf());
 }
+
+TEST(Steering, TheRoverDrivesAlongItsForwardAndIsPutBackOnTheOriginWhenShownOrHidden) {
+    engine::VirtualInput::setAxis("Vertical1", 0);
+    engine::VirtualInput::setAxis("Horizontal1", 0);
+    CharacterWorld w(R"({"name": "MainData", "components": [{"type": "maindata", "joystick": "Stick"}]},
+                        {"name": "Stick", "active": false},
+                        {"name": "Rover", "position": [4, 0, 4], "rotation": [0, 30, 0],
+                         "components": [{"type": "curiousControl", "speed": 2, "rotateSpeed": 3}]})");
+    auto& t = w.obj("Rover").transform();
+    EXPECT_TRUE(w.obj("Stick").activeSelf());
+    EXPECT_EQ(t.localPosition(), glm::vec3(0)) << "shown: on the origin";
+    engine::VirtualInput::setAxis("Vertical1", 0.5f);
+    w.frames(10);
+    EXPECT_NEAR(t.localPosition().z, 2 * 0.5f * 0.02f * 10, 1e-4f);
+    engine::VirtualInput::setAxis("Vertical1", 0);
+    engine::VirtualInput::setAxis("Horizontal1", -1);
+    w.frames(10);
+    EXPECT_NEAR(std::remainder(t.localEulerAngles().y + 30, 360.0f), 0, 1e-2f) << "3 degrees a frame";
+    engine::VirtualInput::setAxis("Horizontal1", 0);
+    w.obj("Rover").setActive(false);
+    EXPECT_FALSE(w.obj("Stick").activeSelf());
+    EXPECT_EQ(t.localPosition(), glm::vec3(0));
+    EXPECT_NEAR(t.localEulerAngles().y, 0, 1e-3f);
+}
+
+TEST(Steering, TheCircuitPullsAlongItsForwardAndTheJoystickFloatsBeforeTheCamera) {
+    CharacterWorld w(R"({"name": "Loop", "rotation": [0, 90, 0], "components": [{"type": "circuit", "grav": 5}]},
+                        {"name": "Eye", "tag": "MainCamera", "position": [0, 2, 0], "components": [{"type": "Camera"}]},
+                        {"name": "Joy"},
+                        {"name": "Repos", "components": [{"type": "joystickRepos", "joy": "Joy", "x": 3}]})");
+    const glm::vec3 g = engine::Physics::gravity();
+    EXPECT_NEAR(g.x, 5, 1e-4f);
+    EXPECT_NEAR(g.y, 0, 1e-4f);
+    EXPECT_NEAR(g.z, 0, 1e-4f);
+    // 3 along the camera's centre ray, which starts on the near plane (0.3 ahead).
+    EXPECT_NEAR(glm::distance(w.obj("Joy").transform().position(), glm::vec3(0, 2, 3.3f)), 0, 1e-3f);
+    w.obj("Eye").transform().setLocalEulerAngles(glm::vec3(0, -90, 0));
+    w.frames(1);
+    const glm::vec3 p = w.obj("Joy").transform().position();
+    EXPECT_NEAR(glm::distance(p, glm::vec3(-3.3f, 2, 0)), 0, 1e-3f) << p.x << " " << p.y << " " << p.z;
+    engine::Physics::setGravity(glm::vec3(0, -9.81f, 0));
+}

@@ -44,7 +44,8 @@ TEST(Replicas, AStopLetsTheDownloadInFlightFinishAndRefusesNewConnections) {
 TEST(Replicas, ForwardedForIsBelievedOnlyFromATrustedProxy) {
     TempDir data;
     writeFixtureData(data);
-    auto trusted = data.write("trusted.toml", "trusted_proxies = [\"127.0.0.1\"]\nmax_connections_per_client = 2\n");
+    auto trusted = data.write("trusted.toml", "trusted_proxies = [\"127.0.0.1\"]\nmax_connections_per_client = 2\n"
+                                              "[[fault]]\npath = \"/api/productIds\"\ndrop = true\n");
     {
         BackendProcess server({"--data", data.path().string(), "--config", trusted.string()});
         auto client = server.client();
@@ -55,6 +56,9 @@ TEST(Replicas, ForwardedForIsBelievedOnlyFromATrustedProxy) {
         auto local = client.Get("/_metrics");
         ASSERT_TRUE(local);
         EXPECT_EQ(local->status, 200);
+        // A dropped connection is found by its real peer, whoever it was forwarded for.
+        EXPECT_FALSE(client.Get("/api/productIds?category=", {{"X-Forwarded-For", "203.0.113.9"}}));
+        EXPECT_TRUE(server.waitForOutput("203.0.113.9 GET /api/productIds?category= dropped")) << server.output();
 
         // The balancer holds many connections for many phones: it is not held to one address's share.
         std::vector<std::unique_ptr<httplib::Client>> held;

@@ -37,6 +37,11 @@ PRINTS = [
     ("Ball_Throw", 59, 320, 400),
     ("Snowman_Duel", 61, 320, 400),
     ("Astronaut_Climbing", 67, 320, 400),
+    ("Tap_Friends", 71, 320, 400),
+    ("Dino_Trail", 73, 320, 400),
+    ("Bird_Garden", 79, 320, 400),
+    ("Grumpy_Giant", 97, 320, 400),
+    ("Spin_Kitty", 101, 320, 400),
 ]
 
 

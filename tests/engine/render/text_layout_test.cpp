@@ -89,6 +89,32 @@ TEST_F(TextLayoutTest, WrapBreaksAtSpacesToFitTheWidth) {
     EXPECT_EQ(layoutText(regular(), "one two three four five", o).lineWidths.size(), 1u);
 }
 
+// Right-to-left text arrives in visual order and is read from its right end: the first line must
+// hold the words at the right end, and the last line the words at the left.
+TEST_F(TextLayoutTest, RightToLeftTextWrapsFromItsRightEnd) {
+    TextLayoutOptions o;
+    o.fontSize = 20;
+    o.wrap = true;
+    const auto widthOf = [&](const char* text) { return layoutText(regular(), text, o).lineWidths.at(0); };
+    const float longWord = widthOf("mmmmmmmm"), shortPair = widthOf("i j"), longAndShort = widthOf("mmmmmmmm i");
+    o.rect = {0, 0, std::max(longWord, shortPair) + 1, 300};
+    ASSERT_GT(longAndShort, o.rect.z) << "the long word and one short one must not share a line";
+
+    const TextLayout leftToRight = layoutText(regular(), "mmmmmmmm i j", o);
+    ASSERT_EQ(leftToRight.lineWidths.size(), 2u);
+    EXPECT_FLOAT_EQ(leftToRight.lineWidths[0], longWord);
+    EXPECT_FLOAT_EQ(leftToRight.lineWidths[1], shortPair);
+
+    o.rightToLeft = true;
+    const TextLayout rightToLeft = layoutText(regular(), "mmmmmmmm i j", o);
+    ASSERT_EQ(rightToLeft.lineWidths.size(), 2u);
+    EXPECT_FLOAT_EQ(rightToLeft.lineWidths[0], shortPair) << "the right end comes first";
+    EXPECT_FLOAT_EQ(rightToLeft.lineWidths[1], longWord);
+    // Without a need to wrap nothing changes.
+    o.rect.z = 1000;
+    EXPECT_EQ(layoutText(regular(), "mmmmmmmm i j", o).lineWidths.size(), 1u);
+}
+
 TEST_F(TextLayoutTest, KerningPullsPairsTogetherAndTheLineWidthCountsIt) {
     Font& f = regular();
     const float kern = f.kerning(U'A', U'V', 32);
