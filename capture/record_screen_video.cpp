@@ -171,14 +171,7 @@ engine::Task RecordScreenVideo::TakePicture() {
         // later still, and the PNG is made on the gallery's thread.
         co_await engine::nextFrame();
         while (shutterBusy_) co_await engine::nextFrame(); // another screenshot is being read
-        if (!shutter_ || shutter_->outputSize() != glm::ivec2(w, h))
-            shutter_ = std::make_unique<engine::AsyncReadback>(
-                render->renderer(), glm::ivec2(w, h), engine::PixelFormat::RGB24,
-                [this](const engine::CapturedFrame& frame) {
-                    shutterShot_ = std::make_shared<engine::Texture2D>(frame.width, frame.height, frame.format);
-                    std::copy(frame.pixels.begin(), frame.pixels.end(), shutterShot_->pixels().begin());
-                },
-                1);
+        prepareShutter(*render, w, h);
         if (shutter_->capture({0, 0, w, h})) {
             shutterBusy_ = true;
             for (int waited = 0; !shutterShot_ && waited < kShutterFrames; ++waited) {
@@ -191,13 +184,25 @@ engine::Task RecordScreenVideo::TakePicture() {
             shutterBusy_ = false;
         }
     }
-    if (!screenTexture) {
-        engine::Log::write("RecordScreenVideo: the screen could not be read");
-        screenTexture =
-            std::make_shared<engine::Texture2D>(std::max(w, 1), std::max(h, 1), engine::PixelFormat::RGB24);
-    }
+    if (!screenTexture) screenTexture = unreadScreen(w, h);
     screenTexture->apply();
     co_await SavePicture(std::move(screenTexture));
+}
+
+void RecordScreenVideo::prepareShutter(engine::RenderSystem& render, int w, int h) {
+    if (shutter_ && shutter_->outputSize() == glm::ivec2(w, h)) return;
+    shutter_ = std::make_unique<engine::AsyncReadback>(
+        render.renderer(), glm::ivec2(w, h), engine::PixelFormat::RGB24,
+        [this](const engine::CapturedFrame& frame) {
+            shutterShot_ = std::make_shared<engine::Texture2D>(frame.width, frame.height, frame.format);
+            std::copy(frame.pixels.begin(), frame.pixels.end(), shutterShot_->pixels().begin());
+        },
+        1);
+}
+
+std::shared_ptr<engine::Texture2D> RecordScreenVideo::unreadScreen(int w, int h) {
+    engine::Log::write("RecordScreenVideo: the screen could not be read");
+    return std::make_shared<engine::Texture2D>(std::max(w, 1), std::max(h, 1), engine::PixelFormat::RGB24);
 }
 
 engine::Task RecordScreenVideo::SavePicture(std::shared_ptr<const engine::Texture2D> screenTexture) {

@@ -69,6 +69,10 @@ class RecordScreenVideo : public engine::Component {
     engine::Task SaveVideo();
     engine::Task TakePicture();
     engine::Task SavePicture(std::shared_ptr<const engine::Texture2D> screenTexture);
+    /// The screenshots' read-back for a screen of w x h, made again when the size changed.
+    void prepareShutter(engine::RenderSystem& render, int w, int h);
+    /// A black picture of the screen's size, when the screen could not be read (logged).
+    static std::shared_ptr<engine::Texture2D> unreadScreen(int w, int h);
     engine::Task NotifOff(int shown);
     void showNotice(const std::string& text);
     /// Puts every record button back to idle (after the time limit).

@@ -48,7 +48,8 @@ void registerSkinTypes(engine::TypeRegistry& r) {
         .operation("mattinObj", &autoFill::mattinObj);
 }
 
-void registerUtilityTypes(engine::TypeRegistry& r) {
+// Objects and particles switched on and off by buttons and animation events.
+void registerSwitchTypes(engine::TypeRegistry& r) {
     r.type<activeObject>("activeObject")
         .field("laser", &activeObject::laser)
         .operation("activeObj", &activeObject::activeObj)
@@ -74,6 +75,10 @@ void registerUtilityTypes(engine::TypeRegistry& r) {
         .field("ParcL", &iron::ParcL)
         .operation("aktip", &iron::aktip)
         .operation("nonaktip", &iron::nonaktip);
+}
+
+// Outfits and sprites a character changes into.
+void registerOutfitTypes(engine::TypeRegistry& r) {
     r.type<annaChangeCloth>("annaChangeCloth")
         .field("mat", &annaChangeCloth::mat)
         .field("text", &annaChangeCloth::text)
@@ -82,6 +87,16 @@ void registerUtilityTypes(engine::TypeRegistry& r) {
         .operation("changeCloth2", &annaChangeCloth::changeCloth2)
         .operation("playParticle", &annaChangeCloth::playParticle)
         .operation("hiddenPar", &annaChangeCloth::hiddenPar);
+    r.type<gantiAnimasi>("gantiAnimasi")
+        .field("astronot", &gantiAnimasi::astronot)
+        .field("sprt", &gantiAnimasi::sprt)
+        .field("anims", &gantiAnimasi::anims)
+        .operation("push", &gantiAnimasi::push)
+        .operation("activeObj", &gantiAnimasi::activeObj);
+}
+
+// Balloons, candles and the effects of a character's moves.
+void registerEffectTypes(engine::TypeRegistry& r) {
     r.type<animatePlay>("animatePlay")
         .field("baloon", &animatePlay::baloon)
         .field("lilin", &animatePlay::lilin)
@@ -89,12 +104,6 @@ void registerUtilityTypes(engine::TypeRegistry& r) {
         .field("particleobj", &animatePlay::particleobj)
         .operation("onObject", &animatePlay::onObject)
         .operation("offObject", &animatePlay::offObject);
-    r.type<gantiAnimasi>("gantiAnimasi")
-        .field("astronot", &gantiAnimasi::astronot)
-        .field("sprt", &gantiAnimasi::sprt)
-        .field("anims", &gantiAnimasi::anims)
-        .operation("push", &gantiAnimasi::push)
-        .operation("activeObj", &gantiAnimasi::activeObj);
     r.type<effect>("effect")
         .field("particle", &effect::particle)
         .field("leftHand", &effect::leftHand)
@@ -103,6 +112,10 @@ void registerUtilityTypes(engine::TypeRegistry& r) {
         .operation("hitt", &effect::hitt)
         .operation("leftEfect", &effect::leftEfect)
         .operation("rightEfect", &effect::rightEfect);
+}
+
+// Sound, lights, slow motion and the walls a character breaks.
+void registerSceneryTypes(engine::TypeRegistry& r) {
     r.type<playaudioidle>("playaudioidle")
         .field("asc", &playaudioidle::asc)
         .field("ac", &playaudioidle::ac)
@@ -130,7 +143,15 @@ void registerUtilityTypes(engine::TypeRegistry& r) {
     r.type<autodestroy>("autodestroy");
 }
 
-void registerBehaviourTypes(engine::TypeRegistry& r) {
+void registerUtilityTypes(engine::TypeRegistry& r) {
+    registerSwitchTypes(r);
+    registerOutfitTypes(r);
+    registerEffectTypes(r);
+    registerSceneryTypes(r);
+}
+
+// The dinosaur that walks to the user, its baby and the baby's mother.
+void registerDinosaurTypes(engine::TypeRegistry& r) {
     r.type<babydinoController>("babydinoController")
         .field("anim", &babydinoController::anim)
         .field("target", &babydinoController::target)
@@ -152,15 +173,23 @@ void registerBehaviourTypes(engine::TypeRegistry& r) {
         .field("distance", &dinocontroller::distance)
         .field("interactiveType", &dinocontroller::interactiveType)
         .operation("reset", &dinocontroller::reset);
+    r.type<femaleScript>("femaleScript")
+        .field("anim", &femaleScript::anim)
+        .field("baby", &femaleScript::baby);
+}
+
+// The baby dinosaur's brother, who follows it.
+void registerFollowerTypes(engine::TypeRegistry& r) {
     r.type<brotherController>("brotherController")
         .field("anim", &brotherController::anim)
         .field("typedino", &brotherController::typedino)
         .field("bdc", &brotherController::bdc)
         .field("target", &brotherController::target)
         .field("targetRot", &brotherController::targetRot);
-    r.type<femaleScript>("femaleScript")
-        .field("anim", &femaleScript::anim)
-        .field("baby", &femaleScript::baby);
+}
+
+// The anger meter, its poses and colours.
+void registerMoodTypes(engine::TypeRegistry& r) {
     r.type<controller>("controller")
         .field("animHulk", &controller::animHulk)
         .field("Angrymeter", &controller::Angrymeter)
@@ -184,6 +213,10 @@ void registerBehaviourTypes(engine::TypeRegistry& r) {
         .field("i", &emoLerp::i)
         .field("change", &emoLerp::change);
     r.type<dependencyEffect>("dependencyEffect").field("panelUI", &dependencyEffect::panelUI);
+}
+
+// Characters that answer taps: counters and picked animations.
+void registerTapTypes(engine::TypeRegistry& r) {
     r.type<birdOnTop>("birdOnTop")
         .field("anims", &birdOnTop::anims)
         .field("TextRout", &birdOnTop::TextRout)
@@ -197,6 +230,14 @@ void registerBehaviourTypes(engine::TypeRegistry& r) {
         .field("TextRout", &tapAnim::TextRout)
         .field("particle", &tapAnim::particle)
         .field("live", &tapAnim::live);
+    r.type<pilihAnim>("pilihAnim")
+        .field("anims", &pilihAnim::anims)
+        .field("tm", &pilihAnim::tm)
+        .field("texturebtn", &pilihAnim::texturebtn);
+}
+
+// Characters whose buttons start their actions.
+void registerActionTypes(engine::TypeRegistry& r) {
     r.type<actionAnim>("actionAnim").field("anim", &actionAnim::anim).field("btn", &actionAnim::btn);
     r.type<actionAnim2>("actionAnim2")
         .field("anim", &actionAnim2::anim)
@@ -215,10 +256,10 @@ void registerBehaviourTypes(engine::TypeRegistry& r) {
         .operation("startJump", &batman2Action::startJump)
         .operation("idle", &batman2Action::idle)
         .operation("batarang", &batman2Action::batarang);
-    r.type<pilihAnim>("pilihAnim")
-        .field("anims", &pilihAnim::anims)
-        .field("tm", &pilihAnim::tm)
-        .field("texturebtn", &pilihAnim::texturebtn);
+}
+
+// The spinning kitty and the fairy that follows a target.
+void registerSpinAndFairyTypes(engine::TypeRegistry& r) {
     r.type<hellokittySpin>("hellokittySpin")
         .field("anim", &hellokittySpin::anim)
         .field("spin", &hellokittySpin::spin)
@@ -241,6 +282,15 @@ void registerBehaviourTypes(engine::TypeRegistry& r) {
         .field("anim", &animThinkerbel::anim)
         .operation("setStatus", &animThinkerbel::setStatus);
     r.type<resetThinkerbell>("resetThinkerbell").field("Tinkerbell", &resetThinkerbell::Tinkerbell);
+}
+
+void registerBehaviourTypes(engine::TypeRegistry& r) {
+    registerDinosaurTypes(r);
+    registerFollowerTypes(r);
+    registerMoodTypes(r);
+    registerTapTypes(r);
+    registerActionTypes(r);
+    registerSpinAndFairyTypes(r);
 }
 
 template <class T> engine::TypeBuilder<T> withWalkerFields(engine::TypeBuilder<T> b) {
