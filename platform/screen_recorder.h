@@ -146,8 +146,7 @@ class CameraInput : public RecorderInput {
     MP4Recorder* recorder_;
     const RealtimeClock* clock_;
     std::unique_ptr<CaptureStream> stream_;
-    RenderSystem* system_ = nullptr;
-    std::uint64_t firstRender_ = 0; // the render count of the first frame captured
+    std::int64_t firstFrame_ = 0; // the runtime's frame count when the first captured frame was drawn
     std::int64_t delivered_ = 0;
 };
 

@@ -23,17 +23,19 @@ CameraInput::CameraInput(MP4Recorder& recorder, const RealtimeClock& clock, std:
         Log::write("Camera input: the recorder has no picture size");
         return;
     }
-    system_ = Runtime::current().subsystem<RenderSystem>();
-    if (system_) firstRender_ = system_->framesRendered() + 1; // the next render is the first capture
+    firstFrame_ = Runtime::current().clock().frameCount(); // this frame's render is the first capture
     stream_ = ScreenCapture::startStream({recorder.frameWidth(), recorder.frameHeight()}, PixelFormat::RGBA32,
                                          [this](const CapturedFrame& f) { take(f); }, true);
     if (!stream_) Log::write("Camera input: nothing is rendered, so nothing is recorded");
 }
 
 void CameraInput::take(const CapturedFrame& frame) {
-    // A frame arrives a frame or more after it was drawn: every render since is one frame time back.
-    auto drawnAgo = static_cast<double>(system_->framesRendered() - (firstRender_ + frame.sequence));
-    double at = clock_->timestamp() - std::max(0.0, drawnAgo) * Runtime::current().clock().unscaledDeltaTime();
+    // A frame arrives a frame or more after it was drawn: every frame since is one frame time back.
+    // Frames are counted by the runtime's clock, which moves on with the time at each frame's start,
+    // so a frame delivered at the start of a frame and one delivered at its end are stamped alike.
+    const Clock& frames = Runtime::current().clock();
+    auto drawnAgo = static_cast<double>(frames.frameCount() - (firstFrame_ + std::int64_t(frame.sequence)));
+    double at = clock_->timestamp() - std::max(0.0, drawnAgo) * frames.unscaledDeltaTime();
     recorder_->commitFrame(frame.pixels, frame.width, frame.height, frame.format, std::max(0.0, at));
     ++delivered_;
 }
