@@ -104,6 +104,16 @@ struct Placement {
     PlacedPrint placed;
 };
 
+// The print seen at `view`, with its truth.
+Placement placementOf(const CameraIntrinsics& camera, cv::Size printSize, const PrintView& view) {
+    const cv::Size frame(camera.width, camera.height);
+    Placement p;
+    p.truth = viewOf(camera, printSize, kWidthMetres, view);
+    p.placed = {-1, p.truth.corners, view.tiltDeg, view.rollDeg, areaShare(p.truth.corners, frame),
+                visibleShare(p.truth.corners, frame)};
+    return p;
+}
+
 // The print seen at `view`, its distance refined so that the whole print covers `wanted` of the
 // frame; nothing when no distance does that with the print wholly in front of the camera.
 std::optional<Placement> sizedView(const CameraIntrinsics& camera, cv::Size printSize, PrintView view,
@@ -117,10 +127,7 @@ std::optional<Placement> sizedView(const CameraIntrinsics& camera, cv::Size prin
         if (got <= 0 || !inFront(truth, printSize, kWidthMetres)) return std::nullopt;
         view.fill = std::min(4.0, view.fill * std::sqrt(wanted / got));
     }
-    Placement p;
-    p.truth = viewOf(camera, printSize, kWidthMetres, view);
-    p.placed = {-1, p.truth.corners, view.tiltDeg, view.rollDeg, areaShare(p.truth.corners, frame),
-                visibleShare(p.truth.corners, frame)};
+    Placement p = placementOf(camera, printSize, view);
     if (!inFront(p.truth, printSize, kWidthMetres) || std::abs(p.placed.areaShare - wanted) > 0.1 * wanted)
         return std::nullopt;
     return p;
@@ -175,11 +182,7 @@ Placement placePrint(const CameraIntrinsics& camera, cv::Size printSize, const c
     plain.shift = shiftOf(camera, middle);
     plain.fill = 0.3;
     if (const auto p = sizedView(camera, printSize, plain, minArea)) return *p;
-    Placement p;
-    p.truth = viewOf(camera, printSize, kWidthMetres, plain);
-    p.placed = {-1, p.truth.corners, 0, plain.rollDeg, areaShare(p.truth.corners, {camera.width, camera.height}),
-                visibleShare(p.truth.corners, {camera.width, camera.height})};
-    return p;
+    return placementOf(camera, printSize, plain);
 }
 
 FrameKind pickKind(const HardViewSettings& s, size_t targets, bool haveDistractors, cv::RNG& rng) {

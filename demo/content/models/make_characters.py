@@ -13,8 +13,8 @@ import struct
 import wave
 import zlib
 
-from gltf_writer import Gltf, UNSIGNED_INT
-from make_models import Part, clip, cubic, quat_z, smoothstep
+from gltf_writer import Gltf
+from make_models import Part, clip, cubic, quat_z, smoothstep, static_primitive
 
 GENERATOR = "vestro demo/content/models/make_characters.py"
 
@@ -240,10 +240,7 @@ def static_shapes(shapes):
         for centre, radii, taper in blobs:
             part.ellipsoid(centre, radii, 12, 16, lambda x, y, z: [(0, 1.0)], taper=taper)
         g.doc["materials"].append(dict(colour(rgb), name=name))
-        attributes = {"POSITION": g.accessor(part.pos, "VEC3", bounds=True), "NORMAL": g.accessor(part.nor, "VEC3")}
-        g.doc["meshes"].append({"name": name, "primitives": [
-            {"attributes": attributes, "indices": g.accessor(part.idx, "SCALAR", UNSIGNED_INT),
-             "material": len(g.doc["materials"]) - 1}]})
+        g.doc["meshes"].append({"name": name, "primitives": [static_primitive(g, part, len(g.doc["materials"]) - 1)]})
         g.node(name, mesh=len(g.doc["meshes"]) - 1)
     return g.glb()
 

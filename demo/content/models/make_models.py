@@ -66,6 +66,18 @@ def static_primitive(g, part, material):
     return {"attributes": attributes, "indices": g.accessor(part.idx, "SCALAR", UNSIGNED_INT), "material": material}
 
 
+def ellipsoid_mesh(g, name, pieces, rings, segments):
+    """An unjointed mesh of ellipsoids. pieces: (material, [(centre, radii), ...]); returns the mesh index."""
+    primitives = []
+    for material, balls in pieces:
+        part = Part()
+        for centre, radii in balls:
+            part.ellipsoid(centre, radii, rings, segments, lambda x, y, z: [(0, 1.0)])
+        primitives.append(static_primitive(g, part, material))
+    g.doc["meshes"].append({"name": name, "primitives": primitives})
+    return len(g.doc["meshes"]) - 1
+
+
 def smoothstep(a, b, x):
     t = min(max((x - a) / (b - a), 0.0), 1.0)
     return t * t * (3 - 2 * t)
@@ -180,18 +192,9 @@ def snowman():
                           {"name": "Carrot", "pbrMetallicRoughness": {"baseColorFactor": [1, 0.5, 0.1, 1]}},
                           {"name": "Wood", "pbrMetallicRoughness": {"baseColorFactor": [0.45, 0.28, 0.12, 1]}},
                           {"name": "Hat", "pbrMetallicRoughness": {"baseColorFactor": [0.75, 0.12, 0.15, 1]}}]
-    none = lambda x, y, z: [(0, 1.0)]
 
     def mesh(name, pieces):
-        """pieces: (material, [(centre, radii), ...]); returns the mesh index."""
-        primitives = []
-        for material, balls in pieces:
-            part = Part()
-            for centre, radii in balls:
-                part.ellipsoid(centre, radii, 10, 16, none)
-            primitives.append(static_primitive(g, part, material))
-        g.doc["meshes"].append({"name": name, "primitives": primitives})
-        return len(g.doc["meshes"]) - 1
+        return ellipsoid_mesh(g, name, pieces, 10, 16)
 
     root = g.node("Snowman")
     body = g.node("Body", root, (0, 0, 0), mesh=mesh("Body", [
@@ -247,17 +250,9 @@ def runner(shirt):
                               {"name": "Skin", "pbrMetallicRoughness": {"baseColorFactor": [0.96, 0.8, 0.65, 1]}},
                               {"name": "Trousers", "pbrMetallicRoughness": {"baseColorFactor": [0.15, 0.17, 0.25, 1]}},
                               {"name": "Eyes", "pbrMetallicRoughness": {"baseColorFactor": [0.05, 0.05, 0.08, 1]}}]
-        none = lambda x, y, z: [(0, 1.0)]
 
         def mesh(name, pieces):
-            primitives = []
-            for material, balls in pieces:
-                part = Part()
-                for centre, radii in balls:
-                    part.ellipsoid(centre, radii, 8, 12, none)
-                primitives.append(static_primitive(g, part, material))
-            g.doc["meshes"].append({"name": name, "primitives": primitives})
-            return len(g.doc["meshes"]) - 1
+            return ellipsoid_mesh(g, name, pieces, 8, 12)
 
         hips = g.node("Hips", None, (0, 0.85, 0), mesh=mesh("Hips", [(2, [((0, 0, 0), (0.2, 0.12, 0.13))])]))
         torso = g.node("Torso", hips, (0, 0.08, 0), mesh=mesh("Torso", [(0, [((0, 0.28, 0), (0.22, 0.3, 0.14))])]))

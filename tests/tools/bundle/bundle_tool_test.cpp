@@ -1,35 +1,22 @@
 // The vestro-bundle tool, run as content authors run it.
 
 #include "engine/image/image_codec.h"
+#include "tests/support/command_run.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int exitCode;
-    std::string output; // stdout and stderr together
-};
+using ToolRun = vestro::testing::CommandRun;
 
 ToolRun runTool(const std::string& arguments) {
-    const std::string command = std::string(VESTRO_BUNDLE_TOOL) + " " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return {-1, "popen failed"};
-    std::string out;
-    std::array<char, 4096> buffer{};
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return vestro::testing::runCommand(std::string(VESTRO_BUNDLE_TOOL) + " " + arguments);
 }
 
 std::string withTemplate(const std::string& components) {

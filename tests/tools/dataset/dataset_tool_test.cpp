@@ -5,36 +5,24 @@
 #include "platform/ar_tracking/target_dataset.h"
 #include "platform/ar_tracking/tracking_core.h"
 #include "tests/platform/ar_tracking/synthetic_scene.h"
+#include "tests/support/command_run.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace engine::tracking {
 namespace {
 
-struct ToolRun {
-    int exitCode;
-    std::string output; // stdout and stderr together
-};
+using ToolRun = vestro::testing::CommandRun;
 
 ToolRun runTool(const std::string& arguments) {
-    const std::string command = std::string(VESTRO_DATASET_TOOL) + " " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return {-1, "popen failed"};
-    std::string out;
-    std::array<char, 4096> buffer{};
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return vestro::testing::runCommand(std::string(VESTRO_DATASET_TOOL) + " " + arguments);
 }
 
 class DatasetToolTest : public ::testing::Test {
