@@ -6,7 +6,8 @@
 //   if (r.failed()) co_return;          // the reason is in r.error() and in the log
 //   use(r.text());
 //
-// http(s) requests run on the current WebClient, which the runtime polls once per frame.
+// http(s) requests run on the current WebClient's network thread; the runtime polls the client once
+// per frame, and a request becomes done in the first poll after its last byte came.
 // file:// and jar:file://<archive>!/<entry> URLs are read locally: a file of up to 1 MiB is read
 // completely while the request is created, so it is done at once and an awaiting task spends no
 // frame; a bigger one reads its first MiB at creation and the rest in 4 MiB steps, one per poll
