@@ -96,6 +96,11 @@ std::span<const std::uint8_t> WebRequest::bytes() const {
     return state_->body;
 }
 
+std::vector<std::uint8_t> WebRequest::takeBytes() {
+    if (!state_ || state_->result == WebResult::InProgress) return {};
+    return std::exchange(state_->body, {});
+}
+
 std::string WebRequest::text() const {
     const auto b = bytes();
     return std::string(reinterpret_cast<const char*>(b.data()), b.size());

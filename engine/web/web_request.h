@@ -68,6 +68,9 @@ class WebRequest {
 
     /// The body. Empty while running and after a network error; kept on an HTTP error.
     std::span<const std::uint8_t> bytes() const;
+    /// Moves the body out once done (every handle of the request then sees an empty one): hands a
+    /// big download on without copying it. Empty while running.
+    std::vector<std::uint8_t> takeBytes();
     /// The body as UTF-8 text, bytes unchanged (a copy: prefer bytes() for big bodies).
     std::string text() const;
     /// Download progress 0…1: received / announced size while running (0 when no size is announced), 1 when
