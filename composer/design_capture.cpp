@@ -141,7 +141,8 @@ bool getScreenspace::captureDesign() {
     }
     shot->apply();
     const std::string name = composer::captureFileName();
-    engine::gallery().saveImage(*shot, "vestrO", name);
+    // The gallery encodes the picture on its own thread and shares it rather than copying it.
+    engine::gallery().saveImage(std::move(shot), "vestrO", name);
     engine::Log::write("getScreenspace: saving " + name + " (" + std::to_string(w) + " x " +
                        std::to_string(h) + ")");
     return true;
