@@ -1,6 +1,7 @@
-"""The dinosaur family of the demo prints: a baby that hatches from its egg, its long-necked father
-and its mother, the egg, a swirling pond and their button pictures. make_models.py makes them with
-the others (MODELS: name -> (maker of the file's bytes, path inside demo/content)).
+"""The dinosaurs of two demo prints. The family: a baby that hatches from its egg, its long-necked
+father and its mother, the egg, a swirling pond and their button pictures. The park: three walkers
+in their own colours, the pick and throw buttons and the ranger's sounds. make_models.py makes them
+with the others (MODELS: name -> (maker of the file's bytes, path inside demo/content)).
 
 The baby and the mother share the rex's bones (Hips, Chest, Head, Tail, legs) under rounder
 bodies; the father is the brachiosaur's shape in his own colours. The clips the family's states
@@ -11,7 +12,7 @@ import math
 
 from gltf_writer import Gltf
 from make_characters import (GENERATOR, REX_BONES, Rig, brachio_model, colour, png, quat_x, quat_y,
-                             round_icon, scaled)
+                             round_icon, scaled, wav)
 from make_models import Part, clip, smoothstep, static_primitive
 
 
@@ -158,7 +159,40 @@ def snout_mark(u, v):  # a round head with a snout: the mother
     return math.hypot(u + 0.1, v) < 0.3 or (abs(v + 0.05) < 0.14 and -0.1 < u < 0.5)
 
 
+def pick_mark(u, v):  # three dinos' heads in a row: pick the next one
+    return any(math.hypot(u - cx, v) < 0.17 for cx in (-0.5, 0, 0.5)) or (abs(v - 0.35) < 0.06 and abs(u) < 0.55)
+
+
+def throw_mark(u, v):  # a star: the ranger throws
+    a, r = math.atan2(v, u), math.hypot(u, v)
+    return r < 0.25 + 0.3 * abs(math.cos(2.5 * a))
+
+
+def whoosh(t):  # noise-free: a falling sweep
+    f = 900 * math.exp(-5 * t) + 200
+    return math.sin(2 * math.pi * f * t) * math.sin(math.pi * min(t / 0.35, 1.0)) * 0.6
+
+
+def hop_sound(t):
+    return math.exp(-9 * t) * math.sin(2 * math.pi * (300 + 500 * t) * t)
+
+
+def hum(t):
+    return math.sin(math.pi * min(t / 0.6, 1.0)) * 0.4 * (math.sin(2 * math.pi * 220 * t) + 0.5 * math.sin(2 * math.pi * 330 * t))
+
+
 MODELS = {
+    "raptor_dino": (lambda: little_rex(scaled((240, 150, 60), (200, 100, 30)), "Raptor", 1.1, (255, 230, 180)),
+                    "dino_park/models/raptor.glb"),
+    "trike_dino": (lambda: little_rex(scaled((160, 110, 220), (120, 70, 180)), "Trike", 1.3, (230, 210, 255)),
+                   "dino_park/models/trike.glb"),
+    "ranger_dino": (lambda: little_rex(scaled((110, 130, 150), (70, 90, 110)), "Ranger", 1.0, (240, 200, 60)),
+                    "dino_park/models/ranger.glb"),
+    "pick_button": (lambda: round_icon((60, 170, 120), pick_mark), "dino_park/pictures/pick_button.png"),
+    "throw_button": (lambda: round_icon((240, 170, 40), throw_mark), "dino_park/pictures/throw_button.png"),
+    "ranger_hop": (lambda: wav(0.4, hop_sound), "dino_park/sounds/hop.wav"),
+    "ranger_hum": (lambda: wav(0.6, hum), "dino_park/sounds/hum.wav"),
+    "ranger_whoosh": (lambda: wav(0.4, whoosh), "dino_park/sounds/whoosh.wav"),
     "baby_dino": (baby_dino, "dino_family/models/baby.glb"),
     "mother_dino": (mother_dino, "dino_family/models/mother.glb"),
     "father_dino": (father_dino, "dino_family/models/father.glb"),
