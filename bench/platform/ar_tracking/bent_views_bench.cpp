@@ -1,0 +1,173 @@
+// Cold recognition (each frame alone) of prints on fabric: the frames of BM_HardViews (same seeds,
+// same poses, photographs, light and camera troubles) with every print bent over a cylinder of 1.5
+// to 6 print widths and/or wrinkled (see fabric_views.h), beside the same frames drawn flat.
+// Reports by radius and by tilt: the recognition rate (found with a median corner error of at most
+// 10 px, as in BM_HardViews), the corner error, and the anchor error — how far from where a point
+// of the print truly lands the tracker puts it — over a 9 x 7 grid of points on each found print.
+
+#include "platform/ar_tracking/dataset_builder.h"
+#include "platform/ar_tracking/hard_views.h"
+#include "platform/ar_tracking/quad_check.h"
+#include "platform/ar_tracking/tracking_core.h"
+#include "synthetic_scene.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core/utility.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace engine::tracking;
+namespace hard = engine::tracking::synthetic;
+
+// The errors of one bin of prints.
+struct Bin {
+    int seen = 0, found = 0;
+    std::vector<double> corner, anchor;
+
+    double rate() const { return seen ? double(found) / seen : 0; }
+};
+
+double percentile(std::vector<double> v, double share) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(share * double(v.size())))];
+}
+
+double shareWithin(const std::vector<double>& v, double px) {
+    if (v.empty()) return 0;
+    return double(std::count_if(v.begin(), v.end(), [&](double d) { return d <= px; })) / double(v.size());
+}
+
+const char* radiusBin(const hard::PlacedPrint& p) {
+    const auto& s = p.surface;
+    if (s.shape.flat()) return "flat";
+    if (s.shape.radiusMetres <= 0) return "wrinkles only";
+    const double widths = s.shape.radiusMetres / s.widthMetres;
+    return widths < 2 ? "radius 1.5-2 W" : widths < 3 ? "radius 2-3 W" : "radius 3-6 W";
+}
+
+const char* tiltBin(double tiltDeg) {
+    return tiltDeg < 35 ? "tilt 0-35" : tiltDeg < 45 ? "tilt 35-45" : tiltDeg < 55 ? "tilt 45-55" : "tilt 55+";
+}
+
+struct Report {
+    std::map<std::string, Bin> bins;
+    int falsePositives = 0;
+
+    // Scores the tracker's view of one frame: each placed target found or not, and where it puts
+    // the print's grid points against where they are.
+    void score(const hard::HardFrame& frame, const TrackingCore& core, const std::vector<TargetRecord>& targets) {
+        std::vector<bool> placed(targets.size(), false);
+        for (const auto& p : frame.prints) {
+            if (p.target < 0) continue;
+            placed[size_t(p.target)] = true;
+            const TargetRecord& target = targets[size_t(p.target)];
+            double corner = 1e9;
+            std::vector<double> anchors;
+            if (core.seen(p.target)) {
+                const cv::Matx33d& h = core.homography(p.target);
+                corner = hard::medianCornerError(projectPoints(h, target.corners()), p.corners);
+                const float toReference = float(target.referenceSize.width) / float(p.surface.printSize.width);
+                for (const cv::Point2f& at : p.surface.gridPoints(9, 7)) {
+                    if (!insideFrame(p.surface.project(at), p.surface.camera)) continue;
+                    anchors.push_back(cv::norm(projectPoints(h, {at * toReference}).front() - p.surface.project(at)));
+                }
+            }
+            const bool ok = corner <= 10;
+            falsePositives += core.seen(p.target) && !ok;
+            const std::string shape = radiusBin(p), tilt = tiltBin(p.tiltDeg);
+            for (const std::string& name : {std::string("all"), shape, tilt, shape + ", " + tilt}) {
+                Bin& bin = bins[name];
+                ++bin.seen;
+                bin.found += ok;
+                if (!ok) continue;
+                bin.corner.push_back(corner);
+                bin.anchor.insert(bin.anchor.end(), anchors.begin(), anchors.end());
+            }
+        }
+        for (size_t t = 0; t < targets.size(); ++t)
+            falsePositives += core.seen(int(t)) && !placed[t];
+    }
+
+    static bool insideFrame(cv::Point2f p, const CameraIntrinsics& c) {
+        return p.x >= 0 && p.y >= 0 && p.x < float(c.width) && p.y < float(c.height);
+    }
+};
+
+void printReport(const Report& bent, const Report& flat, int frames) {
+    std::printf("\nprints on fabric: %d frames, cold, one thread; beside: the same frames drawn flat\n", frames);
+    std::printf("%-32s %6s %7s %7s %8s %8s %8s %8s\n", "prints", "count", "found", "flat", "corner", "anchor",
+                "anchor", "anchor");
+    std::printf("%-32s %6s %7s %7s %8s %8s %8s %8s\n", "", "", "", "", "median", "median", "p95", "<=3px");
+    for (const auto& [name, bin] : bent.bins) {
+        if (name.find(", ") != std::string::npos) continue;
+        std::printf("%-32s %6d %6.1f%% %6.1f%% %6.2fpx %6.2fpx %6.2fpx %7.1f%%\n", name.c_str(), bin.seen,
+                    100 * bin.rate(), name.rfind("tilt", 0) == 0 || name == "all" ? 100 * flat.bins.at(name).rate() : -1.0,
+                    percentile(bin.corner, 0.5), percentile(bin.anchor, 0.5), percentile(bin.anchor, 0.95),
+                    100 * shareWithin(bin.anchor, 3));
+    }
+    std::printf("\nfound by radius and tilt (count)\n%-16s", "");
+    const char* tilts[] = {"tilt 0-35", "tilt 35-45", "tilt 45-55", "tilt 55+"};
+    for (const char* t : tilts)
+        std::printf(" %16s", t);
+    for (const char* shape : {"radius 1.5-2 W", "radius 2-3 W", "radius 3-6 W", "wrinkles only"}) {
+        std::printf("\n%-16s", shape);
+        for (const char* t : tilts) {
+            const auto it = bent.bins.find(std::string(shape) + ", " + t);
+            if (it == bent.bins.end())
+                std::printf(" %16s", "-");
+            else
+                std::printf("      %5.1f%% (%3d)", 100 * it->second.rate(), it->second.seen);
+        }
+    }
+    std::printf("\nfalse positives: %d on fabric, %d flat\n\n", bent.falsePositives, flat.falsePositives);
+}
+
+void BM_BentViews(benchmark::State& state) {
+    const size_t targetCount = size_t(state.range(0));
+    const int frames = int(state.range(1));
+    cv::setNumThreads(1);
+    std::vector<cv::Mat> prints, distractors;
+    std::vector<TargetRecord> targets;
+    for (size_t i = 0; i < targetCount; ++i) {
+        prints.push_back(testing::makePrint(500 + i));
+        targets.push_back(buildTarget(prints.back(), "print" + std::to_string(i), 20, "print"));
+    }
+    for (uint64_t i = 0; i < 8; ++i)
+        distractors.push_back(testing::makePrint(3000 + i));
+    TrackingCore core(targets, CameraIntrinsics::fromFieldOfView(640, 480, 60));
+    hard::HardViewSettings flatSettings, bentSettings;
+    bentSettings.fabric.share = 1;
+    Report bent, flat;
+    for (auto _ : state) {
+        for (int f = 0; f < frames; ++f)
+            for (auto* run : {&bent, &flat}) {
+                const auto& settings = run == &bent ? bentSettings : flatSettings;
+                const auto frame = hard::makeHardFrame(prints, distractors, testing::photographs(), settings, uint64_t(f));
+                core.reset();
+                core.process(testing::toGray(frame.bgr), 0);
+                run->score(frame, core, targets);
+            }
+    }
+    printReport(bent, flat, frames);
+    const Bin& all = bent.bins["all"];
+    state.counters["rate"] = all.rate();
+    state.counters["flat_rate"] = flat.bins["all"].rate();
+    state.counters["rate_tilt_0_35"] = bent.bins["tilt 0-35"].rate();
+    state.counters["false_positives"] = bent.falsePositives;
+    state.counters["anchor_median_px"] = percentile(all.anchor, 0.5);
+    cv::setNumThreads(-1);
+}
+
+} // namespace
+
+BENCHMARK(BM_BentViews)
+    ->ArgNames({"prints", "frames"})
+    ->Args({4, 400})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
