@@ -12,9 +12,13 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-cv::Point2d axisOf(double deg) { return {std::cos(deg * kPi / 180), std::sin(deg * kPi / 180)}; }
+cv::Point2d axisOf(double deg) {
+    return {std::cos(deg * kPi / 180), std::sin(deg * kPi / 180)};
+}
 
-double dot(cv::Point2d a, cv::Point2d b) { return a.x * b.x + a.y * b.y; }
+double dot(cv::Point2d a, cv::Point2d b) {
+    return a.x * b.x + a.y * b.y;
+}
 
 } // namespace
 
@@ -50,7 +54,8 @@ FabricShape drawFabricShape(double widthMetres, const FabricSettings& s, cv::RNG
     FabricShape shape;
     const bool bent = rng.uniform(0.0, 1.0) >= s.unbentShare;
     if (bent) {
-        const double low = std::log(s.minRadiusWidths), high = std::log(std::max(s.minRadiusWidths, s.maxRadiusWidths));
+        const double low = std::log(s.minRadiusWidths),
+                     high = std::log(std::max(s.minRadiusWidths, s.maxRadiusWidths));
         shape.radiusMetres = widthMetres * std::exp(rng.uniform(low, high + 1e-12));
         shape.axisDeg = 90 + rng.uniform(-20.0, 20.0);
     }
@@ -59,7 +64,8 @@ FabricShape drawFabricShape(double widthMetres, const FabricSettings& s, cv::RNG
         for (int i = 0; i < folds; ++i) {
             Wrinkle w;
             w.direction = axisOf(rng.uniform(0.0, 180.0));
-            w.centre = {rng.uniform(-widthMetres / 3, widthMetres / 3), rng.uniform(-widthMetres / 4, widthMetres / 4)};
+            w.centre = {rng.uniform(-widthMetres / 3, widthMetres / 3),
+                        rng.uniform(-widthMetres / 4, widthMetres / 4)};
             w.wavelength = widthMetres * rng.uniform(0.2, 0.5);
             // At most a slope of about 0.6, so a fold does not hide much of itself.
             w.depth = std::min(widthMetres * s.maxWrinkleDepth * rng.uniform(0.4, 1.0), w.wavelength / 10);
@@ -116,8 +122,8 @@ struct SurfaceRaster {
     cv::Mat mapX, mapY, depth, shade;
 
     explicit SurfaceRaster(cv::Size size)
-        : mapX(size, CV_32F, cv::Scalar(-1)), mapY(size, CV_32F, cv::Scalar(-1)), depth(size, CV_32F, cv::Scalar(FLT_MAX)),
-          shade(size, CV_32F, cv::Scalar(1)) {}
+        : mapX(size, CV_32F, cv::Scalar(-1)), mapY(size, CV_32F, cv::Scalar(-1)),
+          depth(size, CV_32F, cv::Scalar(FLT_MAX)), shade(size, CV_32F, cv::Scalar(1)) {}
 
     // Fills one triangle, front side only (the mesh's triangles keep the print's winding).
     void fill(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
@@ -133,7 +139,8 @@ struct SurfaceRaster {
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 const cv::Point2f p{float(x), float(y)};
-                const float wa = edge(b.at, c.at, p) / area, wb = edge(c.at, a.at, p) / area, wc = 1 - wa - wb;
+                const float wa = edge(b.at, c.at, p) / area, wb = edge(c.at, a.at, p) / area,
+                            wc = 1 - wa - wb;
                 if (wa < -1e-4f || wb < -1e-4f || wc < -1e-4f) continue;
                 const float z = wa * a.depth + wb * b.depth + wc * c.depth;
                 if (z >= depth.at<float>(y, x)) continue;
@@ -150,7 +157,8 @@ struct SurfaceRaster {
 float shadeAt(const SurfaceTruth& s, cv::Point2f printPx) {
     const cv::Vec3d toLight = cv::normalize(cv::Vec3d(0.2, -0.4, -1));
     const double scale = s.widthMetres / s.printSize.width;
-    const cv::Point2d flat(printPx.x * scale - s.widthMetres / 2, (s.printSize.height / 2.0 - printPx.y) * scale);
+    const cv::Point2d flat(printPx.x * scale - s.widthMetres / 2,
+                           (s.printSize.height / 2.0 - printPx.y) * scale);
     const double here = (s.rotation * s.shape.normal(flat)).dot(toLight);
     const double plain = (s.rotation * cv::Vec3d(0, 0, 1)).dot(toLight);
     return float(std::clamp(std::max(0.1, here) / std::max(0.1, plain), 0.4, 1.3));
@@ -165,7 +173,8 @@ void drawOnSurface(cv::Mat& frame, const cv::Mat& print, const SurfaceTruth& sur
     std::vector<bool> usable;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
-            const cv::Point2f p(float(std::min(c * kStep, print.cols)), float(std::min(r * kStep, print.rows)));
+            const cv::Point2f p(float(std::min(c * kStep, print.cols)),
+                                float(std::min(r * kStep, print.rows)));
             const cv::Vec3d inCamera = surface.inCamera(p);
             usable.push_back(inCamera[2] > 0.02);
             mesh.push_back({surface.project(p), p, float(inCamera[2]), shadeAt(surface, p)});

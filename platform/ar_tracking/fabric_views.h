@@ -37,11 +37,11 @@ struct FabricShape {
 };
 
 struct FabricSettings {
-    double share = 0; ///< of the prints drawn on fabric (0: every print flat)
+    double share = 0;             ///< of the prints drawn on fabric (0: every print flat)
     double minRadiusWidths = 1.5; ///< cylinder radius, in print widths
     double maxRadiusWidths = 6;
-    double unbentShare = 0.15;    ///< of the fabric prints with no bend (wrinkles only)
-    double wrinkledShare = 0.6;   ///< of the fabric prints with wrinkles
+    double unbentShare = 0.15;      ///< of the fabric prints with no bend (wrinkles only)
+    double wrinkledShare = 0.6;     ///< of the fabric prints with wrinkles
     double maxWrinkleDepth = 0.015; ///< of the print width
 };
 

@@ -1,9 +1,12 @@
 // Cold recognition (each frame alone) of prints on fabric: the frames of BM_HardViews (same seeds,
 // same poses, photographs, light and camera troubles) with every print bent over a cylinder of 1.5
 // to 6 print widths and/or wrinkled (see fabric_views.h), beside the same frames drawn flat.
-// Reports by radius and by tilt: the recognition rate (found with a median corner error of at most
-// 10 px, as in BM_HardViews), the corner error, and the anchor error — how far from where a point
-// of the print truly lands the tracker puts it — over a 9 x 7 grid of points on each found print.
+// Reports by radius and by tilt: the recognition rate, the corner error, and the anchor error — how
+// far from where a point of the print truly lands the tracker puts it — over a 9 x 7 grid of points
+// on each found print. A print counts as found when it is reported with a median anchor error of at
+// most 10 px (its corners, bent away from any plane, may be further off than that while the print
+// itself is where it is said to be); a report further off, or of a print not in the frame, is a
+// false positive.
 
 #include "platform/ar_tracking/dataset_builder.h"
 #include "platform/ar_tracking/hard_views.h"
@@ -15,6 +18,7 @@
 #include <opencv2/core/utility.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -27,7 +31,7 @@ namespace hard = engine::tracking::synthetic;
 // The errors of one bin of prints.
 struct Bin {
     int seen = 0, found = 0;
-    std::vector<double> corner, anchor;
+    std::vector<double> corner, anchor, warped; // anchor: through the rigid fit; warped: through the warp
 
     double rate() const { return seen ? double(found) / seen : 0; }
 };
@@ -52,7 +56,10 @@ const char* radiusBin(const hard::PlacedPrint& p) {
 }
 
 const char* tiltBin(double tiltDeg) {
-    return tiltDeg < 35 ? "tilt 0-35" : tiltDeg < 45 ? "tilt 35-45" : tiltDeg < 55 ? "tilt 45-55" : "tilt 55+";
+    return tiltDeg < 35   ? "tilt 0-35"
+           : tiltDeg < 45 ? "tilt 35-45"
+           : tiltDeg < 55 ? "tilt 45-55"
+                          : "tilt 55+";
 }
 
 struct Report {
@@ -61,24 +68,29 @@ struct Report {
 
     // Scores the tracker's view of one frame: each placed target found or not, and where it puts
     // the print's grid points against where they are.
-    void score(const hard::HardFrame& frame, const TrackingCore& core, const std::vector<TargetRecord>& targets) {
+    void score(const hard::HardFrame& frame, const TrackingCore& core,
+               const std::vector<TargetRecord>& targets) {
         std::vector<bool> placed(targets.size(), false);
         for (const auto& p : frame.prints) {
             if (p.target < 0) continue;
             placed[size_t(p.target)] = true;
             const TargetRecord& target = targets[size_t(p.target)];
             double corner = 1e9;
-            std::vector<double> anchors;
+            std::vector<double> anchors, warped;
             if (core.seen(p.target)) {
                 const cv::Matx33d& h = core.homography(p.target);
                 corner = hard::medianCornerError(projectPoints(h, target.corners()), p.corners);
-                const float toReference = float(target.referenceSize.width) / float(p.surface.printSize.width);
+                const float toReference =
+                    float(target.referenceSize.width) / float(p.surface.printSize.width);
                 for (const cv::Point2f& at : p.surface.gridPoints(9, 7)) {
                     if (!insideFrame(p.surface.project(at), p.surface.camera)) continue;
-                    anchors.push_back(cv::norm(projectPoints(h, {at * toReference}).front() - p.surface.project(at)));
+                    anchors.push_back(
+                        cv::norm(projectPoints(h, {at * toReference}).front() - p.surface.project(at)));
+                    warped.push_back(
+                        cv::norm(core.surface(p.target).toFrame(at * toReference) - p.surface.project(at)));
                 }
             }
-            const bool ok = corner <= 10;
+            const bool ok = !anchors.empty() && percentile(anchors, 0.5) <= 10;
             falsePositives += core.seen(p.target) && !ok;
             const std::string shape = radiusBin(p), tilt = tiltBin(p.tiltDeg);
             for (const std::string& name : {std::string("all"), shape, tilt, shape + ", " + tilt}) {
@@ -88,6 +100,7 @@ struct Report {
                 if (!ok) continue;
                 bin.corner.push_back(corner);
                 bin.anchor.insert(bin.anchor.end(), anchors.begin(), anchors.end());
+                bin.warped.insert(bin.warped.end(), warped.begin(), warped.end());
             }
         }
         for (size_t t = 0; t < targets.size(); ++t)
@@ -99,17 +112,24 @@ struct Report {
     }
 };
 
-void printReport(const Report& bent, const Report& flat, int frames) {
-    std::printf("\nprints on fabric: %d frames, cold, one thread; beside: the same frames drawn flat\n", frames);
-    std::printf("%-32s %6s %7s %7s %8s %8s %8s %8s\n", "prints", "count", "found", "flat", "corner", "anchor",
-                "anchor", "anchor");
-    std::printf("%-32s %6s %7s %7s %8s %8s %8s %8s\n", "", "", "", "", "median", "median", "p95", "<=3px");
+void printReport(const Report& bent, const Report& flat, int frames, double ms, double rigidMs) {
+    std::printf("\nprints on fabric: %d frames, cold, one thread; beside: the same frames drawn flat\n",
+                frames);
+    std::printf("%-16s %5s %6s %6s %7s | %-23s | %-23s\n", "", "", "", "", "corner", "anchor, rigid fit",
+                "anchor, surface warp");
+    std::printf("%-16s %5s %6s %6s %7s | %7s %7s %7s | %7s %7s %7s\n", "prints", "count", "found", "flat",
+                "median", "median", "p95", "<=3px", "median", "p95", "<=3px");
     for (const auto& [name, bin] : bent.bins) {
         if (name.find(", ") != std::string::npos) continue;
-        std::printf("%-32s %6d %6.1f%% %6.1f%% %6.2fpx %6.2fpx %6.2fpx %7.1f%%\n", name.c_str(), bin.seen,
-                    100 * bin.rate(), name.rfind("tilt", 0) == 0 || name == "all" ? 100 * flat.bins.at(name).rate() : -1.0,
-                    percentile(bin.corner, 0.5), percentile(bin.anchor, 0.5), percentile(bin.anchor, 0.95),
-                    100 * shareWithin(bin.anchor, 3));
+        const auto plain = flat.bins.find(name);
+        char flatRate[16] = "-";
+        if (plain != flat.bins.end())
+            std::snprintf(flatRate, sizeof flatRate, "%.1f%%", 100 * plain->second.rate());
+        std::printf("%-16s %5d %5.1f%% %6s %5.2fpx | %5.2fpx %5.2fpx %6.1f%% | %5.2fpx %5.2fpx %6.1f%%\n",
+                    name.c_str(), bin.seen, 100 * bin.rate(), flatRate, percentile(bin.corner, 0.5),
+                    percentile(bin.anchor, 0.5), percentile(bin.anchor, 0.95),
+                    100 * shareWithin(bin.anchor, 3), percentile(bin.warped, 0.5),
+                    percentile(bin.warped, 0.95), 100 * shareWithin(bin.warped, 3));
     }
     std::printf("\nfound by radius and tilt (count)\n%-16s", "");
     const char* tilts[] = {"tilt 0-35", "tilt 35-45", "tilt 45-55", "tilt 55+"};
@@ -125,7 +145,8 @@ void printReport(const Report& bent, const Report& flat, int frames) {
                 std::printf("      %5.1f%% (%3d)", 100 * it->second.rate(), it->second.seen);
         }
     }
-    std::printf("\nfalse positives: %d on fabric, %d flat\n\n", bent.falsePositives, flat.falsePositives);
+    std::printf("\nfalse positives: %d on fabric, %d flat\n", bent.falsePositives, flat.falsePositives);
+    std::printf("time per frame (median): %.1f ms with the surface warp, %.1f ms without\n\n", ms, rigidMs);
 }
 
 void BM_BentViews(benchmark::State& state) {
@@ -140,27 +161,45 @@ void BM_BentViews(benchmark::State& state) {
     }
     for (uint64_t i = 0; i < 8; ++i)
         distractors.push_back(testing::makePrint(3000 + i));
-    TrackingCore core(targets, CameraIntrinsics::fromFieldOfView(640, 480, 60));
+    const auto camera = CameraIntrinsics::fromFieldOfView(640, 480, 60);
+    TrackerSettings rigidOnly;
+    rigidOnly.followSurface = false;
+    TrackingCore core(targets, camera), rigid(targets, camera, rigidOnly);
     hard::HardViewSettings flatSettings, bentSettings;
     bentSettings.fabric.share = 1;
     Report bent, flat;
+    std::vector<double> ms, rigidMs;
+    const auto timed = [](TrackingCore& c, const cv::Mat& gray, std::vector<double>& into) {
+        const auto start = std::chrono::steady_clock::now();
+        c.reset();
+        c.process(gray, 0);
+        into.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    };
     for (auto _ : state) {
-        for (int f = 0; f < frames; ++f)
-            for (auto* run : {&bent, &flat}) {
-                const auto& settings = run == &bent ? bentSettings : flatSettings;
-                const auto frame = hard::makeHardFrame(prints, distractors, testing::photographs(), settings, uint64_t(f));
-                core.reset();
-                core.process(testing::toGray(frame.bgr), 0);
-                run->score(frame, core, targets);
-            }
+        for (int f = 0; f < frames; ++f) {
+            const auto onFabric =
+                hard::makeHardFrame(prints, distractors, testing::photographs(), bentSettings, uint64_t(f));
+            const cv::Mat gray = testing::toGray(onFabric.bgr);
+            timed(rigid, gray, rigidMs);
+            timed(core, gray, ms);
+            bent.score(onFabric, core, targets);
+            const auto plain =
+                hard::makeHardFrame(prints, distractors, testing::photographs(), flatSettings, uint64_t(f));
+            core.reset();
+            core.process(testing::toGray(plain.bgr), 0);
+            flat.score(plain, core, targets);
+        }
     }
-    printReport(bent, flat, frames);
+    printReport(bent, flat, frames, percentile(ms, 0.5), percentile(rigidMs, 0.5));
     const Bin& all = bent.bins["all"];
     state.counters["rate"] = all.rate();
     state.counters["flat_rate"] = flat.bins["all"].rate();
     state.counters["rate_tilt_0_35"] = bent.bins["tilt 0-35"].rate();
     state.counters["false_positives"] = bent.falsePositives;
-    state.counters["anchor_median_px"] = percentile(all.anchor, 0.5);
+    state.counters["anchor_p95_px"] = percentile(all.anchor, 0.95);
+    state.counters["warped_anchor_p95_px"] = percentile(all.warped, 0.95);
+    state.counters["warped_within_3px"] = shareWithin(all.warped, 3);
     cv::setNumThreads(-1);
 }
 

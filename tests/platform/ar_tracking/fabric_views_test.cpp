@@ -41,7 +41,8 @@ TEST(FabricViews, FlatFabricIsThePlanarViewAndBendingKeepsLengths) {
     EXPECT_GT(synth::maxCornerError(smooth.corners(), planar.corners), 3.0) << "the bend shows";
     EXPECT_LT(cv::norm(smooth.project({320, 240}) - flat.project({320, 240})), 1e-3) << "the centre stays";
     const auto wrinkled = surfaceAt(view, printSize, chest(1.5, true));
-    EXPECT_GT(cv::norm(wrinkled.project({320, 240}) - smooth.project({320, 240})), 1.0) << "the wrinkles show";
+    EXPECT_GT(cv::norm(wrinkled.project({320, 240}) - smooth.project({320, 240})), 1.0)
+        << "the wrinkles show";
     // The top edge, walked on the fabric, is still the print's width (wrinkles aside).
     double length = 0;
     for (int i = 0; i < 640; ++i)
@@ -57,14 +58,16 @@ TEST(FabricViews, EachPointIsDrawnWhereTheTruthSaysItLands) {
     cv::Mat print(printSize, CV_8UC3);
     for (int y = 0; y < printSize.height; ++y)
         for (int x = 0; x < printSize.width; ++x)
-            print.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(x * 0.7), uchar(y * 0.7 * 255 / (printSize.height - 1)), 150);
+            print.at<cv::Vec3b>(y, x) =
+                cv::Vec3b(uchar(x * 0.7), uchar(y * 0.7 * 255 / (printSize.height - 1)), 150);
     struct Case {
         synth::PrintView view;
         double radiusWidths;
         bool wrinkled;
     };
-    for (const Case c : {Case{{0, 0, 0, 0.6, {0, 0}}, 1.5, false}, Case{{35, 60, 10, 0.5, {0.05, 0}}, 1.5, true},
-                         Case{{50, -120, -10, 0.45, {0, 0.05}}, 3, true}}) {
+    for (const Case c :
+         {Case{{0, 0, 0, 0.6, {0, 0}}, 1.5, false}, Case{{35, 60, 10, 0.5, {0.05, 0}}, 1.5, true},
+          Case{{50, -120, -10, 0.45, {0, 0.05}}, 3, true}}) {
         const auto surface = surfaceAt(c.view, printSize, chest(c.radiusWidths, c.wrinkled));
         cv::Mat frame(480, 640, CV_8UC3, cv::Scalar(0, 0, 0));
         synth::drawOnSurface(frame, print, surface);
@@ -75,7 +78,8 @@ TEST(FabricViews, EachPointIsDrawnWhereTheTruthSaysItLands) {
             const cv::Vec3b px = frame.at<cv::Vec3b>(int(std::lround(seen.y)), int(std::lround(seen.x)));
             ASSERT_GT(px[2], 40) << "nothing drawn at " << seen;
             const double shade = px[2] / 150.0;
-            const cv::Point2d decoded(px[0] / shade / 0.7, px[1] / shade / 0.7 * (printSize.height - 1) / 255);
+            const cv::Point2d decoded(px[0] / shade / 0.7,
+                                      px[1] / shade / 0.7 * (printSize.height - 1) / 255);
             // A frame pixel spans up to ~2 print px here, and rounding to it moves by half of that.
             EXPECT_LT(cv::norm(decoded - cv::Point2d(at)), 4.0) << "tilt " << c.view.tiltDeg << " at " << at;
             ++checked;
