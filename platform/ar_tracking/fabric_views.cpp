@@ -1,5 +1,7 @@
 #include "platform/ar_tracking/fabric_views.h"
 
+#include "platform/ar_tracking/synthetic_views.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -105,6 +107,20 @@ std::vector<cv::Point2f> SurfaceTruth::gridPoints(int cols, int rows) const {
 bool SurfaceTruth::inFront() const {
     const auto grid = gridPoints(17, 13);
     return std::all_of(grid.begin(), grid.end(), [&](cv::Point2f p) { return inCamera(p)[2] > 0.02; });
+}
+
+SurfaceTruth shirtInMotion(const CameraIntrinsics& camera, cv::Size printSize, double phase) {
+    const PrintView view{10 + 25 * phase,
+                         -20 + 30 * phase,
+                         15 * std::sin(6 * phase),
+                         0.55,
+                         {0.06 * std::sin(4 * phase), 0.04 * std::cos(3 * phase)}};
+    const auto truth = viewOf(camera, printSize, 0.2, view);
+    FabricShape shape;
+    shape.radiusMetres = 0.2 * (3 - 1.5 * phase);
+    shape.axisDeg = 85;
+    shape.wrinkles.push_back({{0.8, 0.6}, {0.03, -0.02}, 0.06, 0.002 + 0.002 * phase, 0.05, 0.5 + phase});
+    return {camera, truth.rotation, truth.translation, printSize, 0.2, shape};
 }
 
 namespace {

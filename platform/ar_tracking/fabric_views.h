@@ -70,6 +70,11 @@ struct SurfaceTruth {
     bool inFront() const;
 };
 
+/// A print 0.2 m wide on a shirt through a sequence (`phase` from 0 to 1): turning and tilting from
+/// 10 to 35 degrees as it moves about, its bend tightening from 3 to 1.5 print widths and a wrinkle
+/// deepening.
+SurfaceTruth shirtInMotion(const CameraIntrinsics& camera, cv::Size printSize, double phase);
+
 /// Draws the print lying on its surface into the frame: nearer parts hide farther ones, the side
 /// facing away is not drawn, and the light falls off where the fabric turns from it.
 void drawOnSurface(cv::Mat& frame, const cv::Mat& print, const SurfaceTruth& surface);

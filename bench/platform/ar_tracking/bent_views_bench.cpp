@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -203,7 +204,69 @@ void BM_BentViews(benchmark::State& state) {
     cv::setNumThreads(-1);
 }
 
+// A print on a shirt followed through a sequence (shirtInMotion: turning, tilting up to 35 degrees,
+// its bend tightening from 3 to 1.5 print widths), lightly blurred and noisy: the anchor errors of
+// the rigid fit and of the surface warp frame by frame, and the time of a frame with and without
+// the warp (tracking frames: the print is followed, searches for others on schedule).
+void BM_BentSequence(benchmark::State& state) {
+    const int frames = int(state.range(0));
+    cv::setNumThreads(1);
+    const cv::Mat print = testing::makePrint(500);
+    const std::vector<TargetRecord> targets = {buildTarget(print, "shirt", 20, "print")};
+    const auto camera = CameraIntrinsics::fromFieldOfView(640, 480, 60);
+    std::vector<cv::Mat> grays;
+    std::vector<hard::SurfaceTruth> truths;
+    for (int f = 0; f < frames; ++f) {
+        truths.push_back(hard::shirtInMotion(camera, print.size(), f / double(frames - 1)));
+        cv::Mat frame = testing::makeBackground({640, 480}, 1);
+        hard::drawOnSurface(frame, print, truths.back());
+        cv::GaussianBlur(frame, frame, cv::Size(0, 0), 0.7);
+        hard::addSignalNoise(frame, 2, 0.1, uint64_t(f));
+        grays.push_back(testing::toGray(frame));
+    }
+    const float toReference = float(targets[0].referenceSize.width) / float(print.cols);
+    TrackerSettings rigidOnly;
+    rigidOnly.followSurface = false;
+    std::vector<double> rigid, warped, ms, rigidMs;
+    int seen = 0;
+    for (auto _ : state) {
+        TrackingCore core(targets, camera), plain(targets, camera, rigidOnly);
+        for (int f = 0; f < frames; ++f) {
+            for (auto* run : {&plain, &core}) {
+                const auto start = std::chrono::steady_clock::now();
+                run->process(grays[size_t(f)], f / 30.0);
+                const double took =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                        .count();
+                if (f >= 2) (run == &core ? ms : rigidMs).push_back(took);
+            }
+            if (!core.seen(0)) continue;
+            ++seen;
+            for (const cv::Point2f at : truths[size_t(f)].gridPoints(9, 7)) {
+                const cv::Point2f where = truths[size_t(f)].project(at);
+                rigid.push_back(
+                    cv::norm(projectPoints(core.homography(0), {at * toReference}).front() - where));
+                warped.push_back(cv::norm(core.surface(0).toFrame(at * toReference) - where));
+            }
+        }
+    }
+    std::printf("\nprint on a shirt, followed: %d frames, seen in %d; anchors over 9 x 7 points\n", frames,
+                seen);
+    std::printf("%-14s %8s %8s %8s %8s\n", "", "median", "p95", "<=3px", "ms/frame");
+    std::printf("%-14s %6.2fpx %6.2fpx %7.1f%% %8.2f\n", "rigid fit", percentile(rigid, 0.5),
+                percentile(rigid, 0.95), 100 * shareWithin(rigid, 3), percentile(rigidMs, 0.5));
+    std::printf("%-14s %6.2fpx %6.2fpx %7.1f%% %8.2f\n\n", "surface warp", percentile(warped, 0.5),
+                percentile(warped, 0.95), 100 * shareWithin(warped, 3), percentile(ms, 0.5));
+    state.counters["warped_p95_px"] = percentile(warped, 0.95);
+    state.counters["rigid_p95_px"] = percentile(rigid, 0.95);
+    state.counters["ms_with_warp"] = percentile(ms, 0.5);
+    state.counters["ms_without"] = percentile(rigidMs, 0.5);
+    cv::setNumThreads(-1);
+}
+
 } // namespace
+
+BENCHMARK(BM_BentSequence)->ArgNames({"frames"})->Arg(120)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_BentViews)
     ->ArgNames({"prints", "frames"})

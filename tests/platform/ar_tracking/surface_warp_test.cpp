@@ -91,19 +91,7 @@ TEST(SurfaceWarp, ContentStaysOnABentPrintAsItMoves) {
     std::vector<double> rigid, warped;
     int seenFrames = 0, posed = 0;
     for (int f = 0; f < 30; ++f) {
-        const double phase = f / 29.0;
-        const testing::PrintView view{10 + 25 * phase,
-                                      -20 + 30 * phase,
-                                      15 * std::sin(6 * phase),
-                                      0.55,
-                                      {0.06 * std::sin(4 * phase), 0.04 * std::cos(3 * phase)}};
-        const auto truth = testing::viewOf(camera, print.size(), 0.2, view);
-        synthetic::FabricShape shape;
-        shape.radiusMetres = 0.2 * (3 - 1.5 * phase);
-        shape.axisDeg = 85;
-        shape.wrinkles.push_back({{0.8, 0.6}, {0.03, -0.02}, 0.06, 0.002 + 0.002 * phase, 0.05, 0.5 + phase});
-        const synthetic::SurfaceTruth surface{camera, truth.rotation, truth.translation, print.size(),
-                                              0.2,    shape};
+        const auto surface = synthetic::shirtInMotion(camera, print.size(), f / 29.0);
         cv::Mat frame = testing::makeBackground({640, 480}, 1);
         synthetic::drawOnSurface(frame, print, surface);
         cv::GaussianBlur(frame, frame, cv::Size(0, 0), 0.7);
