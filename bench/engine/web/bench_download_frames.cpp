@@ -79,8 +79,8 @@ struct Server {
 };
 
 Server& server() {
-    static Server* s = new Server; // lives to the end of the process, like the benchmark registry
-    return *s;
+    static Server s; // stopped, and its 100 MiB data folder removed, when the process ends
+    return s;
 }
 
 int usableCores() {
