@@ -26,6 +26,9 @@ class SurfaceFollower {
     int follow(size_t index, const cv::Mat& gray, const cv::Matx33d& homography, bool fresh,
                SurfaceWarp& warp) const;
 
+    /// A warp of target `index` lying flat on `homography`.
+    SurfaceWarp flat(size_t index, const cv::Matx33d& homography) const;
+
   private:
     struct Reference {
         std::vector<cv::Mat> pyramid;    // of the track image, contrast normalised

@@ -58,14 +58,18 @@ SurfaceWarp::Cell SurfaceWarp::cellOf(cv::Point2f p) const {
             {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy}};
 }
 
-cv::Point2f SurfaceWarp::toFrame(cv::Point2f p) const {
-    cv::Point2d at = mapped(homography_, p);
+cv::Point2f SurfaceWarp::offsetAt(cv::Point2f p) const {
+    cv::Point2d offset(0, 0);
     if (valid()) {
         const Cell cell = cellOf(p);
         for (int k = 0; k < 4; ++k)
-            at += cell.weight[k] * offsets_[size_t(cell.index[k])];
+            offset += cell.weight[k] * offsets_[size_t(cell.index[k])];
     }
-    return at;
+    return offset;
+}
+
+cv::Point2f SurfaceWarp::toFrame(cv::Point2f p) const {
+    return cv::Point2d(offsetAt(p)) + mapped(homography_, p);
 }
 
 std::vector<cv::Point2f> SurfaceWarp::toFrame(const std::vector<cv::Point2f>& points) const {

@@ -40,6 +40,8 @@ class SurfaceWarp {
     bool valid() const { return !offsets_.empty(); }
     /// Where the print's point (reference px) lies in the frame.
     cv::Point2f toFrame(cv::Point2f referencePx) const;
+    /// How far the print's point lies from where the homography puts it, frame px.
+    cv::Point2f offsetAt(cv::Point2f referencePx) const;
     std::vector<cv::Point2f> toFrame(const std::vector<cv::Point2f>& referencePx) const;
     /// For every pixel (x, y) of a picture of `size` that is the reference shrunk by `scale`, where
     /// its centre ((x + 0.5) * scale - 0.5 reference px, the same for y) lies in the frame.
