@@ -96,7 +96,11 @@ int SurfaceFollower::follow(size_t index, const cv::Mat& gray, const cv::Matx33d
         warp.carry(homography);
     }
     if (reference.pyramid.empty()) return 0;
-    if (!fresh) return refineOnce(reference, gray, 1, warp);
+    if (!fresh) {
+        const int every =
+            warp.largestOffset() < settings_.flatPx ? settings_.flatMeasureEvery : settings_.measureEvery;
+        return warp.carriedFrames() < every ? 0 : refineOnce(reference, gray, 1, warp);
+    }
     // A fresh warp starts from the rigid fit, which can be tens of px off where the print bends
     // away from it: looks from coarse to fine, while they still move the mesh.
     int fitted = 0;

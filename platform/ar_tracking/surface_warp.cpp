@@ -30,6 +30,14 @@ SurfaceWarp::SurfaceWarp(cv::Size referenceSize, const SurfaceWarpSettings& sett
 void SurfaceWarp::reset(const cv::Matx33d& homography) {
     homography_ = homography;
     offsets_.assign(size_t(settings_.cols * settings_.rows), cv::Point2d(0, 0));
+    carried_ = 0;
+}
+
+double SurfaceWarp::largestOffset() const {
+    double largest = 0;
+    for (const auto& o : offsets_)
+        largest = std::max(largest, cv::norm(o));
+    return largest;
 }
 
 void SurfaceWarp::carry(const cv::Matx33d& homography) {
@@ -40,6 +48,7 @@ void SurfaceWarp::carry(const cv::Matx33d& homography) {
         offsets_[size_t(i)] = mapped(motion, was) - mapped(homography, at);
     }
     homography_ = homography;
+    ++carried_;
 }
 
 cv::Point2f SurfaceWarp::vertexAt(int index) const {
@@ -197,6 +206,7 @@ int SurfaceWarp::fit(const std::vector<cv::Point2f>& reference, const std::vecto
         offsets_ = before;
         solve(reference, frame, used, before);
     }
+    carried_ = 0;
     return kept;
 }
 
