@@ -190,6 +190,11 @@ void car48Controller::onEnable() {
     restorePose();
     followParent(); // before the first step, or the car slides off under the world's own
 }
+void car48Controller::onFixedStep() {
+    // Also before every step: a print that moved since the frame (found, or placed under its
+    // target after the car was made) must not pull the car along it for a step.
+    followParent();
+}
 void car48Controller::onDisable() {
     characters::showJoystick(MD, false);
     engine::Physics::setGravity(defaultGravity);

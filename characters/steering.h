@@ -143,6 +143,7 @@ class car48Controller : public engine::Component {
     void onCreate() override;
     void onEnable() override;
     void onDisable() override;
+    void onFixedStep() override;
     void onFrame() override;
 
   private:

@@ -177,7 +177,9 @@ TEST(Steering, TheCircuitPullsAlongItsForwardAndTheJoystickFloatsBeforeTheCamera
     w.frames(1);
     const glm::vec3 p = w.obj("Joy").transform().position();
     EXPECT_NEAR(glm::distance(p, glm::vec3(-3.3f, 2, 0)), 0, 1e-3f) << p.x << " " << p.y << " " << p.z;
-    engine::Physics::setGravity(glm::vec3(0, -9.81f, 0));
+    w.obj("Loop").setActive(false);
+    EXPECT_NEAR(glm::distance(engine::Physics::gravity(), glm::vec3(0, -9.81f, 0)), 0, 1e-4f)
+        << "the world's own gravity back once the circuit goes";
 }
 
 namespace {

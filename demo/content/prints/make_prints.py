@@ -42,6 +42,7 @@ PRINTS = [
     ("Bird_Garden", 79, 320, 400),
     ("Grumpy_Giant", 97, 320, 400),
     ("Spin_Kitty", 101, 320, 400),
+    ("Toy_Car", 103, 320, 400),
 ]
 
 
