@@ -230,6 +230,9 @@ void circuit::onDisable() {
     // As the toy car does: content shown after it is not pulled along this circuit's forward.
     engine::Physics::setGravity(worldGravity_);
 }
+void circuit::onFixedStep() {
+    pull(); // as the toy car does: the object may have turned since the frame
+}
 void circuit::onFrame() {
     pull();
 }

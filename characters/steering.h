@@ -158,6 +158,7 @@ class circuit : public engine::Component {
     float grav = 9.81f;
     void onEnable() override;
     void onDisable() override;
+    void onFixedStep() override;
     void onFrame() override;
 
   private:

@@ -2,11 +2,15 @@
 (no scale: the physics engine's wheels take their sizes as they are). make_models.py makes them with
 its own models (MODELS: name -> (maker of the file's bytes, path inside demo/content)).
 
+The importer takes glTF's right-handed axes into the engine's left-handed ones by mirroring x, so
+what is drawn at +x here stands at the engine's −x (the left of a model facing +z).
+
 The toy car faces +z with its origin on the ground under its middle: a body, a cabin, a roof
 beacon, the rear axle (both rear wheels, one node at the axle's centre) and the two front wheels,
 each node at its wheel's centre so that a wheel's model turns about itself. Its track is four
 curbs round the print and a crossing signal with two lamps. The rover is a body on six wheels
-with a mast, a dish and a laser beam; the rocks beside its path break into pieces.
+with a mast, a laser beam and two lamps; its field has ridges round the print, a crystal and a
+meteor in four pieces.
 """
 
 import math
@@ -102,8 +106,8 @@ def toy_car():
         ("Rear", (0, WHEEL_RADIUS, -AXLE_Z), tyre,
          [(wheel, ((-AXLE_X, 0, 0), WHEEL_RADIUS, WHEEL_WIDTH)), (wheel, ((AXLE_X, 0, 0), WHEEL_RADIUS, WHEEL_WIDTH)),
           (box, ((0, 0, 0), (2 * AXLE_X, 0.003, 0.003)))]),
-        ("Front L", (-AXLE_X, WHEEL_RADIUS, AXLE_Z), tyre, [(wheel, ((0, 0, 0), WHEEL_RADIUS, WHEEL_WIDTH))]),
-        ("Front R", (AXLE_X, WHEEL_RADIUS, AXLE_Z), tyre, [(wheel, ((0, 0, 0), WHEEL_RADIUS, WHEEL_WIDTH))]),
+        ("Front L", (AXLE_X, WHEEL_RADIUS, AXLE_Z), tyre, [(wheel, ((0, 0, 0), WHEEL_RADIUS, WHEEL_WIDTH))]),
+        ("Front R", (-AXLE_X, WHEEL_RADIUS, AXLE_Z), tyre, [(wheel, ((0, 0, 0), WHEEL_RADIUS, WHEEL_WIDTH))]),
     ])
 
 
@@ -140,8 +144,65 @@ def putt(t):
     return 0.35 * pulse * math.sin(2 * math.pi * 95 * t) * min(1.0, (0.6 - t) * 10)
 
 
+# --- the rover: 6 cm long on six wheels of 8 mm ---
+
+def z_up(nodes):
+    """The rover's body is turned (−90, 0, −180) on its rigid body, as a model made z-up facing +y
+    and x to its left would be: shapes drawn y-up facing +z are written in those axes."""
+    def turn(v):
+        return (-v[0], v[2], v[1])
+
+    def turned(make):
+        def draw(part, *args):
+            start = len(part.pos)
+            make(part, *args)
+            for key in ("pos", "nor"):
+                values = getattr(part, key)
+                for i in range(start, len(values), 3):
+                    values[i:i + 3] = turn(values[i:i + 3])
+        return draw
+    return [(name, turn(at) if at else None, rgb, [(turned(make), args) for make, args in shapes])
+            for name, at, rgb, shapes in nodes]
+
+
+def rover():
+    wheels = [(wheel, ((x, 0.008, z), 0.008, 0.007)) for x in (-0.03, 0.03) for z in (-0.022, 0, 0.022)]
+    return model(z_up([
+        ("Hull", None, (235, 235, 225), [(box, ((0, 0.02, 0), (0.046, 0.014, 0.058))),
+                                         (box, ((0, 0.03, 0.012), (0.03, 0.008, 0.022)))]),
+        ("Wheels", None, (45, 45, 50), wheels + [(box, ((x, 0.008, 0), (0.004, 0.004, 0.05))) for x in (-0.026, 0.026)]),
+        ("Panel", None, (40, 70, 170), [(box, ((0, 0.028, -0.014), (0.06, 0.002, 0.026)))]),
+        ("Mast", None, (150, 150, 160), [(box, ((0.012, 0.042, 0.016), (0.003, 0.024, 0.003))),
+                                         (box, ((0.012, 0.055, 0.018), (0.012, 0.008, 0.004)))]),
+        ("Laser", (0.012, 0.055, 0.02), (255, 40, 40), [(box, ((0, 0, 0.04), (0.0015, 0.0015, 0.08)))]),
+        ("Lamp L", (-0.015, 0.035, 0.024), (120, 255, 140), [(box, ((0, 0, 0), (0.006, 0.004, 0.002)))]),
+        ("Lamp R", (0.015, 0.035, 0.024), (120, 255, 140), [(box, ((0, 0, 0), (0.006, 0.004, 0.002)))]),
+    ]))
+
+
+def rover_field():
+    """Grey ridges round the print, a crystal the laser shrinks and a meteor cracked in four."""
+    grey = (120, 118, 115)
+    nodes = [(name, at, grey, [(box, ((0, 0, 0), size))]) for name, at, size in curbs()]
+    nodes.append(("Crystal", (-0.05, 0, 0.07), (140, 220, 255),
+                  [(box, ((0, 0.012, 0), (0.012, 0.024, 0.012))), (box, ((0.008, 0.008, 0.004), (0.008, 0.016, 0.008)))]))
+    for i, (x, z) in enumerate(((-0.006, -0.006), (0.006, -0.006), (-0.006, 0.006), (0.006, 0.006))):
+        nodes.append(("Piece %d" % i, (0.06 + x, 0.03, -0.06 + z), (110, 80, 60),
+                      [(box, ((0, 0, 0), (0.011, 0.011 + 0.002 * i, 0.011)))]))
+    return model(nodes)
+
+
+def beep(t):
+    """The rover's scanner: two short rising beeps."""
+    f = 1400 + 900 * ((t * 5) % 1.0)
+    return 0.4 * math.sin(2 * math.pi * f * t) * (1 if (t * 5) % 1.0 < 0.6 else 0) * min(1.0, (0.4 - t) * 20)
+
+
 MODELS = {
     "toy_car": (toy_car, "toy_car/models/toy_car.glb"),
     "car_track": (car_track, "toy_car/models/car_track.glb"),
     "putt": (lambda: wav(0.6, putt), "toy_car/sounds/putt.wav"),
+    "rover": (rover, "moon_rover/models/rover.glb"),
+    "rover_field": (rover_field, "moon_rover/models/rover_field.glb"),
+    "beep": (lambda: wav(0.4, beep), "moon_rover/sounds/beep.wav"),
 }

@@ -43,6 +43,7 @@ PRINTS = [
     ("Grumpy_Giant", 97, 320, 400),
     ("Spin_Kitty", 101, 320, 400),
     ("Toy_Car", 103, 320, 400),
+    ("Moon_Rover", 107, 320, 400),
 ]
 
 
