@@ -6,11 +6,11 @@ The importer takes glTF's right-handed axes into the engine's left-handed ones b
 what is drawn at +x here stands at the engine's −x (the left of a model facing +z).
 
 The toy car faces +z with its origin on the ground under its middle: a body, a cabin, a roof
-beacon, the rear axle (both rear wheels, one node at the axle's centre) and the two front wheels,
+beacon, the tail lights, the rear axle (both rear wheels, one node at the axle's centre) and the two front wheels,
 each node at its wheel's centre so that a wheel's model turns about itself. Its track is four
 curbs round the print and a crossing signal with two lamps. The rover is a body on six wheels
-with a mast, a laser beam and two lamps; its field has ridges round the print, a crystal and a
-meteor in four pieces.
+with a mast, a laser beam and two lamps; its field has ridges round the print, two boulders, a
+crystal and a meteor in four pieces.
 """
 
 import math
@@ -103,6 +103,7 @@ def toy_car():
                                        (box, ((0, 0.02, 0.036), (0.038, 0.008, 0.004)))]),
         ("Cabin", None, (245, 245, 250), [(box, ((0, 0.032, -0.006), (0.034, 0.013, 0.03)))]),
         ("Beacon", (0, 0.041, -0.006), (255, 190, 40), [(box, ((0, 0, 0), (0.012, 0.005, 0.008)))]),
+        ("Tail Lights", (0, 0.021, -0.0352), (255, 30, 30), [(box, ((x, 0, 0), (0.008, 0.004, 0.001))) for x in (-0.014, 0.014)]),
         ("Rear", (0, WHEEL_RADIUS, -AXLE_Z), tyre,
          [(wheel, ((-AXLE_X, 0, 0), WHEEL_RADIUS, WHEEL_WIDTH)), (wheel, ((AXLE_X, 0, 0), WHEEL_RADIUS, WHEEL_WIDTH)),
           (box, ((0, 0, 0), (2 * AXLE_X, 0.003, 0.003)))]),
@@ -184,6 +185,8 @@ def rover_field():
     """Grey ridges round the print, a crystal the laser shrinks and a meteor cracked in four."""
     grey = (120, 118, 115)
     nodes = [(name, at, grey, [(box, ((0, 0, 0), size))]) for name, at, size in curbs()]
+    for i, (x, z) in enumerate(((0, 0.0), (-0.045, 0.035))):
+        nodes.append(("Boulder %d" % i, (x, 0.006, z), (150, 140, 130), [(box, ((0, 0, 0), (0.014, 0.012, 0.014)))]))
     nodes.append(("Crystal", (-0.05, 0, 0.07), (140, 220, 255),
                   [(box, ((0, 0.012, 0), (0.012, 0.024, 0.012))), (box, ((0.008, 0.008, 0.004), (0.008, 0.016, 0.008)))]))
     for i, (x, z) in enumerate(((-0.006, -0.006), (0.006, -0.006), (-0.006, 0.006), (0.006, 0.006))):
