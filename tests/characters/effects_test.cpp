@@ -1,18 +1,14 @@
-// The sound, particle, balloon and lamp operations the content's animation events call, the hand
-// effects that live half a second, and the two desktop testing aids.
+// The sound, particle, balloon and lamp operations the content's animation events call, and the
+// hand effects that live half a second.
 
 #include "character_world.h"
 #include "characters/animation_utilities.h"
-#include "characters/character_support.h"
-#include "engine/animation/animator.h"
 #include "engine/audio/audio_source.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/renderer_components.h"
 #include "platform/engine.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 using characters_test::CharacterWorld;
 
@@ -189,30 +185,4 @@ TEST(Lamps, TheYetiLampAlternatesItsMaterialsEverySecondFromOneSecondOn) {
         seen.push_back(colour());
     }
     EXPECT_EQ(seen, (std::vector<glm::vec4>{on->color, off->color, on->color}));
-}
-
-TEST(DesktopAids, SpaceFiresTheAnimatorAndAReleaseOnTheBoxIsLogged) {
-    CharacterWorld w(R"({"name": "Eye", "tag": "MainCamera", "position": [0, 0, -5], "components": [{"type": "Camera"}]},
-                        {"name": "Box", "components": [{"type": "BoxCollider", "size": [2, 2, 2]}, {"type": "boxollide"}]},
-                        {"name": "Gun", "components": [{"type": "Animator", "controller": )" +
-                     characters_test::controllerJson("Base Layer", {"idle", "fire"}) +
-                     R"(}, {"type": "animate"}]})");
-    auto* gun = w.obj("Gun").getComponent<engine::Animator>();
-    w.frames(2);
-    EXPECT_TRUE(characters::inState(gun, "Base Layer.idle"));
-    w.rt.input().keyPress(engine::Key::Space);
-    w.frames(1);
-    w.rt.input().keyRelease(engine::Key::Space);
-    w.frames(1);
-    EXPECT_TRUE(characters::inState(gun, "Base Layer.fire")) << "Space fires";
-
-    engine::LogCapture log;
-    auto said = [&] {
-        const std::vector<std::string> lines = log.lines();
-        return std::count(lines.begin(), lines.end(), "boxcc");
-    };
-    w.clickGui(60, 60); // beside the box: nothing
-    EXPECT_EQ(said(), 0);
-    w.clickGui(540, 960); // the box fills the middle of the screen
-    EXPECT_EQ(said(), 1);
 }

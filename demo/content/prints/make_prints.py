@@ -42,8 +42,10 @@ PRINTS = [
     ("Bird_Garden", 79, 320, 400),
     ("Grumpy_Giant", 97, 320, 400),
     ("Spin_Kitty", 101, 320, 400),
-    ("Toy_Car", 103, 320, 400),
-    ("Moon_Rover", 107, 320, 400),
+    ("Dino_Family", 103, 320, 400),
+    ("Dino_Park", 107, 320, 400),
+    ("Toy_Car", 109, 320, 400),
+    ("Moon_Rover", 113, 320, 400),
 ]
 
 
