@@ -140,6 +140,27 @@ double percentile(std::vector<double> v, int p) {
     return v[std::min(v.size() - 1, v.size() * static_cast<std::size_t>(p) / 100)];
 }
 
+// Runs frames paced at kRate, noting each frame's processor and wall time in milliseconds.
+void pacedFrames(engine::Runtime& rt, int frames, std::vector<double>& cpu, std::vector<double>& wall) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000 / kRate));
+        auto before = std::chrono::steady_clock::now();
+        double onCpu = threadCpuMs();
+        rt.frame();
+        cpu.push_back(threadCpuMs() - onCpu);
+        wall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+    }
+}
+
+void frameCounters(benchmark::State& state, const std::vector<double>& cpu, const std::vector<double>& wall) {
+    state.counters["cpu_median_ms"] = percentile(cpu, 50);
+    state.counters["cpu_p99_ms"] = percentile(cpu, 99);
+    state.counters["median_ms"] = percentile(wall, 50);
+    state.counters["p99_ms"] = percentile(wall, 99);
+}
+
 void RecordedFrame(benchmark::State& state) {
     pinToTwoCores();
     const bool record = state.range(0) != 0;
@@ -161,16 +182,7 @@ void RecordedFrame(benchmark::State& state) {
     std::int64_t dropped = 0;
     for (auto _ : state) {
         if (record) recorder->StartRecord();
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames; ++i) {
-            std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000 / kRate));
-            auto before = std::chrono::steady_clock::now();
-            double onCpu = threadCpuMs();
-            rt.frame();
-            cpu.push_back(threadCpuMs() - onCpu);
-            wall.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
-        }
+        pacedFrames(rt, frames, cpu, wall);
         if (record) {
             dropped += recorder->recorder->framesDropped();
             recorder->StopRecord();
@@ -179,10 +191,7 @@ void RecordedFrame(benchmark::State& state) {
             std::filesystem::remove(recorder->videoFilePath);
         }
     }
-    state.counters["cpu_median_ms"] = percentile(cpu, 50);
-    state.counters["cpu_p99_ms"] = percentile(cpu, 99);
-    state.counters["median_ms"] = percentile(wall, 50);
-    state.counters["p99_ms"] = percentile(wall, 99);
+    frameCounters(state, cpu, wall);
     state.counters["dropped"] = static_cast<double>(dropped);
 }
 
@@ -202,23 +211,11 @@ void PlayerRecordFrame(benchmark::State& state) {
     for (auto _ : state) {
         const auto file = scratch() / "player.mp4";
         vestro::FrameOutput output(rt, render, {.recordFile = file.string()});
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames; ++i) {
-            std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000 / kRate));
-            auto before = std::chrono::steady_clock::now();
-            double onCpu = threadCpuMs();
-            rt.frame();
-            cpu.push_back(threadCpuMs() - onCpu);
-            wall.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
-        }
+        pacedFrames(rt, frames, cpu, wall);
         output.finish();
         std::filesystem::remove(file);
     }
-    state.counters["cpu_median_ms"] = percentile(cpu, 50);
-    state.counters["cpu_p99_ms"] = percentile(cpu, 99);
-    state.counters["median_ms"] = percentile(wall, 50);
-    state.counters["p99_ms"] = percentile(wall, 99);
+    frameCounters(state, cpu, wall);
 }
 
 void EncoderWallTime(benchmark::State& state) {
