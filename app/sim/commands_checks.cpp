@@ -108,6 +108,26 @@ void expectTexture(ScenarioLine& l) {
     if (got != "\"" + scriptText(l.arg(1)) + "\"") throw ScriptError("the main texture is " + got);
 }
 
+/// Renderers on the object and below it that draw now (active and enabled) and that exist at all.
+void countDrawn(const engine::SceneObject& o, int& drawing, int& all) {
+    for (const auto& c : o.components()) {
+        auto* renderer = dynamic_cast<const engine::RendererComponent*>(c.get());
+        if (!renderer) continue;
+        ++all;
+        if (renderer->isActiveAndEnabled()) ++drawing;
+    }
+    for (int i = 0; i < o.childCount(); ++i)
+        countDrawn(*o.child(i), drawing, all);
+}
+
+void expectDrawn(ScenarioLine& l) {
+    int drawing = 0, all = 0;
+    countDrawn(l.object(scriptText(l.arg(0))), drawing, all);
+    if (all == 0) throw ScriptError("'" + scriptText(l.arg(0)) + "' has no renderer, on it or below");
+    if ((drawing > 0) != scriptBoolean(l.arg(1)))
+        throw ScriptError(std::to_string(drawing) + " of its " + std::to_string(all) + " renderers draw");
+}
+
 void expectPlaying(ScenarioLine& l) {
     auto* source = l.object(scriptText(l.arg(0))).getComponent<engine::AudioSource>();
     if (!source) throw ScriptError("'" + scriptText(l.arg(0)) + "' has no AudioSource");
@@ -194,6 +214,8 @@ const ScenarioCommand commands[] = {
     {"expect-texture", "OBJECT NAME",
      "the main texture its renderer draws with is named NAME (a picture file's name without its extension)", 2,
      2, expectTexture},
+    {"expect-drawn", "OBJECT true|false",
+     "some renderer on the object or below it draws (active and enabled), or none does", 2, 2, expectDrawn},
     {"expect-playing", "OBJECT true|false", "its AudioSource is playing (or not)", 2, 2, expectPlaying},
     {"expect-log", "\"LINE\"", "some log line since the start (or `clear-log`) equals LINE", 1, -1,
      expectLog},

@@ -2,8 +2,10 @@
 // physics, animation and audio subsystems and the render components (nothing drawn): the rocket
 // shooter with 40 hazards kept coming while the ship fires, the race with its obstacles and three
 // runners, a ball in flight, and the snowman duel hammered on. The goal is at most 2 ms of CPU
-// (the "CPU" column) per frame at 60 fps on one core. The counters say how many heap allocations a
-// frame made on average (`allocs`) and, for the shooter, how many hazards and shots were in play.
+// (the "CPU" column) per frame at 60 fps on one core, with no heap allocation in steady play: the
+// counters say how many allocations a frame made on average (`allocs`, every allocation of the main
+// thread, see allocation_count.h) and in how many of the measured frames any was made (`alloc_frames`), and
+// for the shooter how many hazards and shots were in play.
 
 #include "app/host/host.h"
 #include "bench/games/allocation_count.h"
@@ -53,16 +55,21 @@ struct Game {
     std::unique_ptr<vestro::Host> host;
 };
 
-/// Runs the measured frames (`step` before each) and reports the allocations per frame.
+/// Runs the measured frames (`step` before each: the play the benchmark drives, counted with the
+/// frame) and reports the allocations per frame and how many frames allocated at all.
 template <class Step> void measure(benchmark::State& state, Game& game, Step step) {
     long allocations = 0;
+    long allocatingFrames = 0;
     for (auto _ : state) {
-        step();
         const long before = bench::allocations();
+        step();
         game.rt().frame();
-        allocations += bench::allocations() - before;
+        const long made = bench::allocations() - before;
+        allocations += made;
+        allocatingFrames += made > 0 ? 1 : 0;
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations) / kFrames);
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["alloc_frames"] = benchmark::Counter(static_cast<double>(allocatingFrames));
 }
 
 void BM_RocketFrame40Hazards(benchmark::State& state) {

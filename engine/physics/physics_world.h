@@ -34,6 +34,8 @@ class PhysicsWorld {
     void step(float dt);
     /// Returns the contact events gathered since the last call, in a stable order, and clears them.
     std::vector<ContactEvent> takeEvents();
+    /// The same without copying: `into` gets the events and the world keeps `into`'s old storage.
+    void takeEvents(ContactEventQueue& into);
 
     // --- rigid bodies ---
 
