@@ -44,9 +44,15 @@ void expectExists(ScenarioLine& l) {
 }
 
 void expectChildren(ScenarioLine& l) {
-    int got = l.object(l.arg(0)).childCount();
+    const engine::SceneObject& o = l.object(l.arg(0));
+    const bool onlyActive = l.argCount() > 2;
+    if (onlyActive && l.arg(2) != "active") throw ScriptError("expected 'active' after the count");
+    int got = 0;
+    for (int i = 0; i < o.childCount(); ++i)
+        got += !onlyActive || o.child(i)->activeInScene() ? 1 : 0;
     if (got != scriptInteger(l.arg(1)))
-        throw ScriptError("expected " + l.arg(1) + " children, got " + std::to_string(got));
+        throw ScriptError("expected " + l.arg(1) + (onlyActive ? " active" : "") + " children, got " +
+                          std::to_string(got));
 }
 
 void expectChildNames(ScenarioLine& l) {
@@ -201,7 +207,8 @@ const ScenarioCommand commands[] = {
      expectField},
     {"expect-active", "OBJECT true|false", "the object is (in)active in the scene", 2, 2, expectActive},
     {"expect-exists", "OBJECT true|false", "the object exists (or not)", 2, 2, expectExists},
-    {"expect-children", "OBJECT N", "it has N children", 2, 2, expectChildren},
+    {"expect-children", "OBJECT N [active]", "it has N children (`active`: N active in the scene)", 2, 3,
+     expectChildren},
     {"expect-child-names", "OBJECT NAMES...", "its children have these names, in order", 1, -1,
      expectChildNames},
     {"expect-transform", "OBJECT position|local-position|scale|angles|local-angles X Y Z [TOL]",

@@ -53,7 +53,7 @@ PhysicsWorld::Impl::~Impl() {
         if (body->rigid->isInWorld()) world->removeRigidBody(body->rigid.get());
     }
     for (auto& [id, collider] : colliders) {
-        if (collider->object) world->removeCollisionObject(collider->object.get());
+        if (collider->object && collider->live) world->removeCollisionObject(collider->object.get());
     }
 }
 
@@ -135,13 +135,14 @@ btTransform PhysicsWorld::Impl::colliderTransform(const ColliderRecord& c) const
 }
 
 void PhysicsWorld::Impl::attach(ColliderRecord& c) {
-    if (!c.desc.enabled || c.live) return;
+    if (!c.desc.enabled || c.live || (c.body && c.body->suspended)) return;
     c.live = true;
     if (c.body && !c.desc.trigger) {
         rebuildBody(*c.body);
         return;
     }
-    c.object = std::make_unique<btCollisionObject>();
+    // Kept while detached, so a collider switched off and on again makes nothing new.
+    if (!c.object) c.object = std::make_unique<btCollisionObject>();
     c.object->setCollisionShape(c.built.shape.get());
     c.object->setUserPointer(&c);
     int flags = c.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
@@ -159,7 +160,6 @@ void PhysicsWorld::Impl::detach(ColliderRecord& c) {
     c.live = false;
     if (c.object) {
         world->removeCollisionObject(c.object.get());
-        c.object.reset();
     } else if (c.body) {
         rebuildBody(*c.body);
     }
@@ -169,7 +169,7 @@ void PhysicsWorld::Impl::reinsert(ColliderRecord& c, const std::function<void()>
     bool wasLive = c.live;
     c.live = false;
     if (c.object) {
-        world->removeCollisionObject(c.object.get());
+        if (wasLive) world->removeCollisionObject(c.object.get());
         c.object.reset();
     }
     if (c.body) rebuildBody(*c.body);
@@ -297,7 +297,7 @@ void PhysicsWorld::setColliderPose(ColliderId id, const Pose& pose) {
     // Owners may hand their pose over every frame; an unchanged one costs nothing.
     if (c->desc.pose.position == pose.position && c->desc.pose.rotation == pose.rotation) return;
     c->desc.pose = pose;
-    if (c->object) {
+    if (c->object && c->live) {
         c->object->setWorldTransform(impl_->colliderTransform(*c));
         impl_->world->updateSingleAabb(c->object.get());
     } else if (c->live && c->body) {

@@ -74,6 +74,7 @@ struct BodyRecord {
     std::vector<ColliderId> colliders; ///< attached, in creation order
     std::vector<ColliderId> solids;    ///< compound child i is solids[i]
     std::vector<WheelId> wheels;
+    bool suspended = false; ///< out of the world until enabled again (setBodyEnabled)
     glm::vec3 velocityBeforeStep{0.0f};
     glm::vec3 angularBeforeStep{0.0f};
 };
