@@ -5,6 +5,6 @@
 
 void registerGamesCommonTypes(engine::TypeRegistry& r) {
     r.type<joystick>("joystick").field("axisName", &joystick::axisName).field("range", &joystick::range)
-        .field("knob", &joystick::knob);
+        .field("knob", &joystick::knob).field("verticalAxisName", &joystick::verticalAxisName);
     r.type<games::SpawnedCopy>("SpawnedCopy");
 }
