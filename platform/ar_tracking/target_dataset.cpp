@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace engine::tracking {
@@ -17,6 +16,7 @@ constexpr char kMagic[8] = {'V', 'S', 'T', 'R', 'T', 'R', 'K', '\n'};
 constexpr size_t kHeaderSize = 8 + 4 + 8 + 4;
 constexpr size_t kKeypointBytes = 6 * 4;
 constexpr int kDescriptorBytes = 32;
+constexpr uint64_t kMaxDatasetBytes = uint64_t(4) << 30; // ten thousand prints of today's size
 
 void writeRecord(ByteWriter& w, const TargetRecord& t) {
     w.text(t.name);
@@ -75,19 +75,21 @@ TargetRecord readRecord(ByteReader& r) {
     t.referenceSize.height = int(r.u32());
     t.pyramidLevels = int(r.u32());
     t.pyramidScale = r.f32();
+    // Keypoints, descriptors and the track image are stored as contiguous blocks: each is read in
+    // one piece, as a thousand prints hold millions of features.
     const uint32_t n = count(r, kKeypointBytes + kDescriptorBytes, "keypoint");
+    const uint8_t* kp = r.bytes(size_t(n) * kKeypointBytes).data();
     t.keypoints.resize(n);
-    for (auto& kp : t.keypoints) {
-        kp.pt.x = r.f32();
-        kp.pt.y = r.f32();
-        kp.size = r.f32();
-        kp.angle = r.f32();
-        kp.response = r.f32();
-        kp.octave = r.i32();
+    for (auto& k : t.keypoints) {
+        k.pt = {loadF32(kp), loadF32(kp + 4)};
+        k.size = loadF32(kp + 8);
+        k.angle = loadF32(kp + 12);
+        k.response = loadF32(kp + 16);
+        k.octave = int32_t(loadU32(kp + 20));
+        kp += kKeypointBytes;
     }
     t.descriptors.create(int(n), kDescriptorBytes, CV_8U);
-    for (uint32_t i = 0; i < n; ++i)
-        std::memcpy(t.descriptors.ptr(int(i)), r.bytes(kDescriptorBytes).data(), kDescriptorBytes);
+    if (n > 0) std::memcpy(t.descriptors.data, r.bytes(size_t(n) * kDescriptorBytes).data(), size_t(n) * kDescriptorBytes);
     t.trackPoints.resize(count(r, 8, "track point"));
     for (auto& p : t.trackPoints) {
         p.x = r.f32();
@@ -99,8 +101,7 @@ TargetRecord readRecord(ByteReader& r) {
     if ((w == 0) != (h == 0) || w > 16384 || h > 16384)
         throw ShortDataError("track image of " + std::to_string(w) + "x" + std::to_string(h) + " px");
     t.trackImage.create(int(h), int(w), CV_8U);
-    for (uint32_t y = 0; y < h; ++y)
-        std::memcpy(t.trackImage.ptr(int(y)), r.bytes(w).data(), w);
+    if (h > 0) std::memcpy(t.trackImage.data, r.bytes(size_t(w) * h).data(), size_t(w) * h);
     return t;
 }
 
@@ -213,9 +214,19 @@ std::string encodeTargetList(const std::vector<TargetRecord>& targets) {
 
 TargetDataset TargetDataset::load(const std::filesystem::path& folder) {
     const auto path = folder / kDatasetFeaturesFile;
-    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw DatasetError(path.string() + ": cannot be opened");
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw DatasetError(path.string() + ": cannot be opened");
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the whole file: a thousand prints take hundreds of megabytes.
+    const std::streamoff length = in.tellg();
+    if (length < 0) throw DatasetError(path.string() + ": cannot be read");
+    if (uint64_t(length) > kMaxDatasetBytes)
+        throw DatasetError(path.string() + ": " + std::to_string(length) + " bytes, more than a dataset holds");
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), length) || in.peek() != EOF)
+        throw DatasetError(path.string() + ": cannot be read (changed while reading)");
     return TargetDataset(decodeFeatures(bytes, path.string()));
 }
 

@@ -162,14 +162,42 @@ TEST_F(DatasetFilesTest, ValidChecksumOverInconsistentContentsIsRefused) {
     }
 }
 
-TEST_F(DatasetFilesTest, MissingFileIsNamed) {
-    try {
-        TargetDataset::load(folder_.path() / "nowhere");
-        ADD_FAILURE() << "loaded a missing dataset";
-    } catch (const DatasetError& e) {
-        EXPECT_NE(std::string(e.what()).find("nowhere/VestroPlus.dat: cannot be opened"), std::string::npos)
-            << e.what();
-    }
+TEST(DatasetChecksum, MatchesTheStandardCrc32AtEveryLengthAndOffset) {
+    const std::string check = "123456789";
+    EXPECT_EQ(crc32({reinterpret_cast<const uint8_t*>(check.data()), check.size()}), 0xCBF43926u);
+    // The eight-byte steps against the plain bytewise definition, over lengths and starts that
+    // leave every remainder.
+    std::vector<uint8_t> bytes(70);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 37 + 11);
+    const auto bytewise = [](std::span<const uint8_t> b) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (uint8_t v : b) {
+            c ^= v;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    for (size_t start = 0; start < 9; ++start)
+        for (size_t length = 0; start + length <= bytes.size(); length += 5) {
+            const std::span<const uint8_t> part(bytes.data() + start, length);
+            EXPECT_EQ(crc32(part), bytewise(part)) << start << "+" << length;
+        }
+}
+
+TEST_F(DatasetFilesTest, MissingFileOrAFolderInItsPlaceIsNamed) {
+    // A folder opens for reading on Linux and reports a huge size: it must not be read.
+    std::filesystem::create_directories(folder_.path() / "folder" / kDatasetFeaturesFile);
+    for (const char* where : {"nowhere", "folder"})
+        try {
+            TargetDataset::load(folder_.path() / where);
+            ADD_FAILURE() << where << ": loaded";
+        } catch (const DatasetError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string(where) + "/VestroPlus.dat: cannot be opened"),
+                      std::string::npos)
+                << e.what();
+        }
 }
 
 TEST_F(DatasetFilesTest, SavingOverAnOldDatasetReplacesIt) {
