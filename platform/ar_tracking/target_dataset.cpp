@@ -12,8 +12,11 @@ namespace engine::tracking {
 namespace {
 
 // File layout: magic (8) | version u32 | payload size u64 | payload CRC-32 u32 | payload.
+// The payload: target count u32, then per target its fields in the order writeRecord writes them;
+// version 2 added the feature hits at the end of each target.
 constexpr char kMagic[8] = {'V', 'S', 'T', 'R', 'T', 'R', 'K', '\n'};
 constexpr size_t kHeaderSize = 8 + 4 + 8 + 4;
+constexpr uint32_t kOldestDatasetVersion = 1; // without feature hits
 constexpr size_t kKeypointBytes = 6 * 4;
 constexpr int kDescriptorBytes = 32;
 constexpr uint64_t kMaxDatasetBytes = uint64_t(4) << 30; // ten thousand prints of today's size
@@ -52,6 +55,9 @@ void writeRecord(ByteWriter& w, const TargetRecord& t) {
     w.u32(uint32_t(t.trackImage.rows));
     for (int r = 0; r < t.trackImage.rows; ++r)
         w.bytes({t.trackImage.ptr<uint8_t>(r), size_t(t.trackImage.cols)});
+    CV_Assert(t.featureHits.empty() || t.featureHits.size() == t.keypoints.size());
+    w.u32(uint32_t(t.featureHits.size()));
+    w.bytes(t.featureHits);
 }
 
 // Counts are checked against the bytes left before anything is allocated for them.
@@ -62,7 +68,7 @@ uint32_t count(ByteReader& r, size_t bytesEach, const char* what) {
     return n;
 }
 
-TargetRecord readRecord(ByteReader& r) {
+TargetRecord readRecord(ByteReader& r, uint32_t version) {
     TargetRecord t;
     t.name = r.text();
     t.widthMetres = r.f32();
@@ -102,6 +108,13 @@ TargetRecord readRecord(ByteReader& r) {
         throw ShortDataError("track image of " + std::to_string(w) + "x" + std::to_string(h) + " px");
     t.trackImage.create(int(h), int(w), CV_8U);
     if (h > 0) std::memcpy(t.trackImage.data, r.bytes(size_t(w) * h).data(), size_t(w) * h);
+    if (version >= 2) {
+        const uint32_t hits = count(r, 1, "feature hit");
+        if (hits != 0 && hits != n)
+            throw ShortDataError(std::to_string(hits) + " feature hits for " + std::to_string(n) + " keypoints");
+        const auto b = r.bytes(hits);
+        t.featureHits.assign(b.begin(), b.end());
+    }
     return t;
 }
 
@@ -166,10 +179,11 @@ std::vector<TargetRecord> decodeFeatures(std::span<const uint8_t> bytes, const s
         throw DatasetError(source + ": not a tracking dataset (wrong magic)");
     ByteReader header(bytes.subspan(sizeof kMagic, kHeaderSize - sizeof kMagic));
     const uint32_t version = header.u32();
-    if (version != kDatasetVersion)
+    if (version < kOldestDatasetVersion || version > kDatasetVersion)
         throw DatasetError(source + ": dataset version " + std::to_string(version) +
-                           " is not supported (this build reads version " + std::to_string(kDatasetVersion) +
-                           ")");
+                           " is not supported (this build reads versions " +
+                           std::to_string(kOldestDatasetVersion) + " to " + std::to_string(kDatasetVersion) +
+                           "; build the dataset again from its prints with vestro-dataset)");
     const uint64_t payloadSize = header.u64();
     const uint32_t expectedCrc = header.u32();
     const auto payload = bytes.subspan(kHeaderSize);
@@ -187,7 +201,7 @@ std::vector<TargetRecord> decodeFeatures(std::span<const uint8_t> bytes, const s
         const uint32_t n = r.u32();
         std::vector<TargetRecord> targets;
         for (uint32_t i = 0; i < n; ++i)
-            targets.push_back(readRecord(r));
+            targets.push_back(readRecord(r, version));
         if (r.remaining() != 0)
             throw ShortDataError(std::to_string(r.remaining()) + " bytes left over after the last target");
         return targets;

@@ -13,6 +13,7 @@
 #include <opencv2/core/utility.hpp>
 
 #include <algorithm>
+#include <ctime>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -64,6 +65,18 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The calling thread's processor time: steadier than the clock on a machine shared with others.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 size_t bytesOf(const TargetRecord& r) {
     return r.descriptors.total() * r.descriptors.elemSize() + r.keypoints.size() * sizeof(cv::KeyPoint) +
            r.trackImage.total() * r.trackImage.elemSize() + r.trackPoints.size() * sizeof(cv::Point2f);
@@ -103,8 +116,8 @@ void BM_ThousandPrintsDetect(benchmark::State& state) {
     std::vector<TargetRecord> one; // the tracker keeps a reference to its targets
     if (whole) range.emplace(all, camera);
     cv::RNG rng(77);
-    std::vector<double> ms, errors;
-    int frames = 0, found = 0;
+    std::vector<double> ms, cpuMs, errors;
+    int frames = 0, found = 0, wrong = 0;
     for (auto _ : state) {
         for (int f = 0; f < 60; ++f) {
             const int print = (f * 379) % kPrints;
@@ -123,10 +136,14 @@ void BM_ThousandPrintsDetect(benchmark::State& state) {
             TrackingCore& core = whole ? *range : *alone;
             const int target = whole ? print : 0;
             const auto start = Clock::now();
+            const double cpuStart = threadCpuMs();
             core.reset();
             core.process(gray, 0);
             ms.push_back(msSince(start));
+            cpuMs.push_back(threadCpuMs() - cpuStart);
             ++frames;
+            for (size_t t = 0; t < (whole ? all.size() : 0); ++t)
+                wrong += int(t) != print && core.seen(int(t));
             if (!core.seen(target)) continue;
             ++found;
             errors.push_back(testing::medianCornerError(
@@ -137,6 +154,8 @@ void BM_ThousandPrintsDetect(benchmark::State& state) {
     std::sort(errors.begin(), errors.end());
     state.counters["rate"] = double(found) / frames;
     state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["median_cpu_ms"] = median(cpuMs);
+    state.counters["wrong_prints"] = wrong;
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))];
     if (!errors.empty()) state.counters["corner_median_px"] = errors[errors.size() / 2];
     cv::setNumThreads(-1);

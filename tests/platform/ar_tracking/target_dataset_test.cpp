@@ -58,6 +58,7 @@ TEST_F(DatasetFilesTest, RoundTripKeepsEveryField) {
             EXPECT_FLOAT_EQ(b.keypoints[k].angle, a.keypoints[k].angle);
         }
         EXPECT_EQ(cv::norm(b.descriptors, a.descriptors, cv::NORM_HAMMING), 0);
+        EXPECT_EQ(b.featureHits, a.featureHits);
         EXPECT_EQ(b.trackPoints, a.trackPoints);
         EXPECT_EQ(cv::norm(b.trackImage, a.trackImage, cv::NORM_INF), 0);
         EXPECT_FLOAT_EQ(b.trackScale, a.trackScale);
@@ -98,7 +99,8 @@ TEST_F(DatasetFilesTest, DamagedFilesAreRefusedWithTheFileAndTheFault) {
         {"one byte short", [](auto& b) { b.pop_back(); }, "truncated"},
         {"one flipped bit", [](auto& b) { b[b.size() / 3] ^= 0x10; }, "checksum mismatch"},
         {"wrong magic", [](auto& b) { b[0] = 'X'; }, "wrong magic"},
-        {"future version", [](auto& b) { b[8] = 2; }, "version 2 is not supported"},
+        {"future version", [](auto& b) { b[8] = 3; }, "version 3 is not supported"},
+        {"no version", [](auto& b) { b[8] = 0; }, "build the dataset again from its prints with vestro-dataset"},
         {"trailing bytes", [](auto& b) { b.push_back(0); }, "unexpected bytes"},
         {"empty file", [](auto& b) { b.clear(); }, "truncated"},
     };
@@ -127,7 +129,8 @@ void reseal(std::vector<uint8_t>& bytes) {
 TEST_F(DatasetFilesTest, ValidChecksumOverInconsistentContentsIsRefused) {
     // A writer bug must not make the reader run past the end or loop for ever.
     const std::vector<uint8_t> good = encodeFeatures({targets_[0]});
-    const size_t trackImageSize = good.size() - size_t(targets_[0].trackImage.total()) - 8;
+    const size_t hitsAt = good.size() - targets_[0].featureHits.size() - 4;
+    const size_t trackImageSize = hitsAt - size_t(targets_[0].trackImage.total()) - 8;
     const auto setU32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
             b[at + size_t(i)] = uint8_t(v >> (8 * i));
@@ -145,6 +148,8 @@ TEST_F(DatasetFilesTest, ValidChecksumOverInconsistentContentsIsRefused) {
          "track image of 0x2147483647 px"},
         {"track image far too tall", [&](auto& b) { setU32(b, trackImageSize + 4, 0x7FFFFF); },
          "track image row count"},
+        {"hits of another keypoint count", [&](auto& b) { setU32(b, hitsAt, 1); },
+         "1 feature hits for"},
     };
     for (const auto& e : edits) {
         std::vector<uint8_t> bytes = good;
@@ -184,6 +189,27 @@ TEST(DatasetChecksum, MatchesTheStandardCrc32AtEveryLengthAndOffset) {
             const std::span<const uint8_t> part(bytes.data() + start, length);
             EXPECT_EQ(crc32(part), bytewise(part)) << start << "+" << length;
         }
+}
+
+TEST_F(DatasetFilesTest, AFileOfTheFirstVersionIsReadWithoutFeatureHits) {
+    // The first version is the present one without the hits' count and bytes ending each target.
+    TargetRecord target = targets_[0];
+    ASSERT_EQ(target.featureHits.size(), target.keypoints.size());
+    const std::vector<uint8_t> hitsMeasured = encodeFeatures({target});
+    target.featureHits.clear();
+    std::vector<uint8_t> bytes = encodeFeatures({target});
+    bytes.resize(bytes.size() - 4);
+    bytes[8] = 1;
+    const uint64_t payload = bytes.size() - 24;
+    for (int i = 0; i < 8; ++i)
+        bytes[12 + size_t(i)] = uint8_t(payload >> (8 * i));
+    reseal(bytes);
+    const auto old = decodeFeatures(bytes, "old.dat");
+    ASSERT_EQ(old.size(), 1u);
+    EXPECT_TRUE(old[0].featureHits.empty());
+    EXPECT_EQ(old[0].keypoints.size(), target.keypoints.size());
+    EXPECT_EQ(cv::norm(old[0].descriptors, target.descriptors, cv::NORM_HAMMING), 0);
+    EXPECT_EQ(decodeFeatures(hitsMeasured, "new.dat")[0].featureHits, targets_[0].featureHits);
 }
 
 TEST_F(DatasetFilesTest, MissingFileOrAFolderInItsPlaceIsNamed) {
