@@ -8,7 +8,6 @@ namespace engine::tracking {
 namespace {
 
 constexpr size_t kLargeIndexRows = 50000;
-constexpr int kNeighbours = 4;
 // The second stage: the targets matched again in full, the matches one needs in the first, and
 // the share of the leader's matches a runner-up needs. In frames of one print of a thousand (a
 // first stage of 300 rows per print), its own print had the most first-stage matches 17 times in
@@ -31,8 +30,9 @@ std::vector<int> keptRows(const TargetRecord& target, int kept) {
     rows.resize(size_t(n));
     for (int i = 0; i < n; ++i)
         rows[size_t(i)] = i;
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](int a, int b) { return target.featureHits[size_t(a)] > target.featureHits[size_t(b)]; });
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        return target.featureHits[size_t(a)] > target.featureHits[size_t(b)];
+    });
     rows.resize(size_t(kept));
     std::sort(rows.begin(), rows.end());
     return rows;
@@ -40,7 +40,8 @@ std::vector<int> keptRows(const TargetRecord& target, int kept) {
 
 } // namespace
 
-DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets, size_t maxRows) : targets_(targets) {
+DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets, size_t maxRows)
+    : targets_(targets) {
     size_t total = 0;
     for (const auto& t : targets)
         total += size_t(t.descriptors.rows);
@@ -69,6 +70,11 @@ DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets, size_
     // on whatever ran on that thread before: a fixed seed for the build makes a dataset match the
     // same way in every run and every process, and the caller's sequence goes on afterwards.
     const bool large = targetOfRow_.size() > kLargeIndexRows;
+    if (partial_) {
+        // The same scheme in flat arrays: a thousand prints' index is built in a tenth of the time.
+        hashed_ = std::make_unique<HashIndex>(all_, 12, 24);
+        return;
+    }
     cv::RNG& rng = cv::theRNG();
     const uint64 callerState = rng.state;
     rng.state = 7;
@@ -91,7 +97,8 @@ std::vector<FeatureMatch> DescriptorIndex::match(const cv::Mat& queryDescriptors
     std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(verified), order.end(),
                       [&](int a, int b) { return votes[size_t(a)] > votes[size_t(b)]; });
     order.resize(verified);
-    if (order.size() > 1 && votes[size_t(order[1])] < kRunnerUpShare * votes[size_t(order[0])]) order.resize(1);
+    if (order.size() > 1 && votes[size_t(order[1])] < kRunnerUpShare * votes[size_t(order[0])])
+        order.resize(1);
     // The verified targets' first-stage matches give way to their full ones.
     std::erase_if(found, [&](const FeatureMatch& m) {
         return std::find(order.begin(), order.end(), m.target) != order.end();
@@ -103,36 +110,40 @@ std::vector<FeatureMatch> DescriptorIndex::match(const cv::Mat& queryDescriptors
     return found;
 }
 
+std::vector<Nearest> DescriptorIndex::search(const cv::Mat& queryDescriptors) const {
+    if (hashed_) return hashed_->search(queryDescriptors);
+    cv::Mat indices, distances;
+    index_->knnSearch(queryDescriptors, indices, distances, Nearest::kCount, cv::flann::SearchParams());
+    if (distances.type() != CV_32S) distances.convertTo(distances, CV_32S);
+    std::vector<Nearest> out(size_t(indices.rows));
+    const int rows = int(targetOfRow_.size());
+    for (int q = 0; q < indices.rows; ++q)
+        for (int k = 0; k < Nearest::kCount; ++k) {
+            const int row = indices.at<int>(q, k);
+            if (row < 0 || row >= rows) break;
+            out[size_t(q)].row[size_t(k)] = row;
+            out[size_t(q)].distance[size_t(k)] = distances.at<int>(q, k);
+        }
+    return out;
+}
+
 std::vector<FeatureMatch> DescriptorIndex::matchIndexed(const cv::Mat& queryDescriptors, float ratio,
                                                         int maxDistance) const {
     std::vector<FeatureMatch> out;
-    if (!index_ || queryDescriptors.empty()) return out;
-    cv::Mat indices, distances;
-    index_->knnSearch(queryDescriptors, indices, distances, kNeighbours, cv::flann::SearchParams());
-    if (distances.type() != CV_32S) distances.convertTo(distances, CV_32S);
-    const int rows = int(targetOfRow_.size());
-    for (int q = 0; q < indices.rows; ++q) {
-        const int best = indices.at<int>(q, 0);
-        if (best < 0 || best >= rows) continue;
-        const int d1 = distances.at<int>(q, 0);
-        if (d1 > maxDistance) continue;
-        const int target = targetOfRow_[size_t(best)];
-        const cv::Point2f place = placeOfRow_[size_t(best)];
-        // A rival is a neighbour that is not a copy of the same spot of the same print: the dataset
-        // holds each spot as seen at several sizes and slants, and two copies of one spot must not
-        // cancel each other out. Without a rival the hash buckets held nothing else alike: the
-        // match is distinct.
-        int rival = -1;
-        for (int k = 1; k < kNeighbours && rival < 0; ++k) {
-            const int other = indices.at<int>(q, k);
-            if (other < 0 || other >= rows) break;
-            if (targetOfRow_[size_t(other)] == target &&
-                cv::norm(placeOfRow_[size_t(other)] - place) < kSameSpotPx)
-                continue;
-            rival = distances.at<int>(q, k);
-        }
-        if (rival >= 0 && d1 >= ratio * rival) continue;
-        out.push_back({target, keypointOfRow_[size_t(best)], q, d1});
+    if ((!index_ && !hashed_) || queryDescriptors.empty()) return out;
+    const std::vector<Nearest> nearest = search(queryDescriptors);
+    // A rival is a neighbour that is not a copy of the same spot of the same print: the dataset
+    // holds each spot as seen at several sizes and slants, and two copies of one spot must not
+    // cancel each other out.
+    const auto sameSpot = [&](int a, int b) {
+        return targetOfRow_[size_t(a)] == targetOfRow_[size_t(b)] &&
+               cv::norm(placeOfRow_[size_t(a)] - placeOfRow_[size_t(b)]) < kSameSpotPx;
+    };
+    for (size_t q = 0; q < nearest.size(); ++q) {
+        const int best = distinctNearest(nearest[q], ratio, maxDistance, sameSpot);
+        if (best >= 0)
+            out.push_back(
+                {targetOfRow_[size_t(best)], keypointOfRow_[size_t(best)], int(q), nearest[q].distance[0]});
     }
     return out;
 }

@@ -5,6 +5,7 @@
 // the few targets most likely in view, then the frame is matched against all of theirs.
 
 #include "platform/ar_tracking/candidate_matcher.h"
+#include "platform/ar_tracking/hash_index.h"
 #include "platform/ar_tracking/target_dataset.h"
 
 #include <opencv2/core.hpp>
@@ -35,15 +36,18 @@ class DescriptorIndex {
     bool partial() const { return partial_; }
 
   private:
-    std::vector<FeatureMatch> matchIndexed(const cv::Mat& queryDescriptors, float ratio, int maxDistance) const;
+    std::vector<FeatureMatch> matchIndexed(const cv::Mat& queryDescriptors, float ratio,
+                                           int maxDistance) const;
+    std::vector<Nearest> search(const cv::Mat& queryDescriptors) const;
 
     const std::vector<TargetRecord>& targets_;
     bool partial_ = false;
     cv::Mat all_; // the index keeps pointers into these rows
     std::vector<int> targetOfRow_;
     std::vector<int> keypointOfRow_;
-    std::vector<cv::Point2f> placeOfRow_; // the keypoint's position on its print, reference px
-    std::unique_ptr<cv::flann::Index> index_;
+    std::vector<cv::Point2f> placeOfRow_;     // the keypoint's position on its print, reference px
+    std::unique_ptr<cv::flann::Index> index_; // all rows
+    std::unique_ptr<HashIndex> hashed_;       // a share of the rows
 };
 
 } // namespace engine::tracking

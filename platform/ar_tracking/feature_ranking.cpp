@@ -30,8 +30,8 @@ cv::Matx33d viewOf(cv::Size size, double rollDeg, double tiltDeg, double axisDeg
     const double depth = kFocal * size.width / (fill * kFrame.width);
     const double cx = size.width / 2.0, cy = size.height / 2.0;
     // Print point (u, v) lies at R (u - cx, v - cy, 0) + (0, 0, depth) in front of the camera.
-    const cv::Matx33d plane(r(0, 0), r(0, 1), -r(0, 0) * cx - r(0, 1) * cy,           //
-                            r(1, 0), r(1, 1), -r(1, 0) * cx - r(1, 1) * cy,           //
+    const cv::Matx33d plane(r(0, 0), r(0, 1), -r(0, 0) * cx - r(0, 1) * cy, //
+                            r(1, 0), r(1, 1), -r(1, 0) * cx - r(1, 1) * cy, //
                             r(2, 0), r(2, 1), depth - r(2, 0) * cx - r(2, 1) * cy);
     const cv::Matx33d k(kFocal, 0, kFrame.width / 2.0, 0, kFocal, kFrame.height / 2.0, 0, 0, 1);
     return k * plane;
@@ -106,16 +106,17 @@ std::vector<uint8_t> featureHits(const cv::Mat& reference, const std::vector<cv:
     for (const auto& kp : keypoints)
         places.push_back(kp.pt);
     for (int v = 0; v < kRankingViews; ++v) {
-        const cv::Matx33d view = viewOf(reference.size(), rng.uniform(-180.0, 180.0),
-                                        rng.uniform(0.0, kMaxTiltDeg), rng.uniform(0.0, 360.0),
-                                        rng.uniform(0.25, 0.9));
+        const cv::Matx33d view =
+            viewOf(reference.size(), rng.uniform(-180.0, 180.0), rng.uniform(0.0, kMaxTiltDeg),
+                   rng.uniform(0.0, 360.0), rng.uniform(0.25, 0.9));
         const Features frame = detector.detect(filmed(reference, view, rng));
         std::vector<cv::Point2f> seenAt;
         cv::perspectiveTransform(places, seenAt, cv::Mat(view));
         const PlaceGrid grid(seenAt);
         std::vector<uint8_t> hitHere(keypoints.size(), 0);
         for (size_t q = 0; q < frame.keypoints.size(); ++q) {
-            const int best = grid.nearestAlike(frame.keypoints[q].pt, frame.descriptors.row(int(q)), descriptors);
+            const int best =
+                grid.nearestAlike(frame.keypoints[q].pt, frame.descriptors.row(int(q)), descriptors);
             if (best >= 0) hitHere[size_t(best)] = 1;
         }
         for (size_t i = 0; i < hits.size(); ++i)

@@ -95,7 +95,9 @@ TargetRecord readRecord(ByteReader& r, uint32_t version) {
         kp += kKeypointBytes;
     }
     t.descriptors.create(int(n), kDescriptorBytes, CV_8U);
-    if (n > 0) std::memcpy(t.descriptors.data, r.bytes(size_t(n) * kDescriptorBytes).data(), size_t(n) * kDescriptorBytes);
+    if (n > 0)
+        std::memcpy(t.descriptors.data, r.bytes(size_t(n) * kDescriptorBytes).data(),
+                    size_t(n) * kDescriptorBytes);
     t.trackPoints.resize(count(r, 8, "track point"));
     for (auto& p : t.trackPoints) {
         p.x = r.f32();
@@ -111,7 +113,8 @@ TargetRecord readRecord(ByteReader& r, uint32_t version) {
     if (version >= 2) {
         const uint32_t hits = count(r, 1, "feature hit");
         if (hits != 0 && hits != n)
-            throw ShortDataError(std::to_string(hits) + " feature hits for " + std::to_string(n) + " keypoints");
+            throw ShortDataError(std::to_string(hits) + " feature hits for " + std::to_string(n) +
+                                 " keypoints");
         const auto b = r.bytes(hits);
         t.featureHits.assign(b.begin(), b.end());
     }
@@ -236,7 +239,8 @@ TargetDataset TargetDataset::load(const std::filesystem::path& folder) {
     const std::streamoff length = in.tellg();
     if (length < 0) throw DatasetError(path.string() + ": cannot be read");
     if (uint64_t(length) > kMaxDatasetBytes)
-        throw DatasetError(path.string() + ": " + std::to_string(length) + " bytes, more than a dataset holds");
+        throw DatasetError(path.string() + ": " + std::to_string(length) +
+                           " bytes, more than a dataset holds");
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), length) || in.peek() != EOF)

@@ -13,9 +13,9 @@
 #include <opencv2/core/utility.hpp>
 
 #include <algorithm>
-#include <ctime>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -31,7 +31,9 @@ std::filesystem::path datasetFolder() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "thousand-prints";
 }
 
-uint64_t seedOf(int print) { return 10000 + uint64_t(print); }
+uint64_t seedOf(int print) {
+    return 10000 + uint64_t(print);
+}
 
 void buildDataset(const std::filesystem::path& folder) {
     std::vector<TargetRecord> records(kPrints);
@@ -41,7 +43,8 @@ void buildDataset(const std::filesystem::path& folder) {
         workers.emplace_back([&] {
             cv::setNumThreads(1);
             for (int i = next++; i < kPrints; i = next++)
-                records[size_t(i)] = buildTarget(testing::makePrint(seedOf(i)), "print" + std::to_string(i), 20, "print");
+                records[size_t(i)] =
+                    buildTarget(testing::makePrint(seedOf(i)), "print" + std::to_string(i), 20, "print");
         });
     for (auto& w : workers)
         w.join();
@@ -121,8 +124,11 @@ void BM_ThousandPrintsDetect(benchmark::State& state) {
     for (auto _ : state) {
         for (int f = 0; f < 60; ++f) {
             const int print = (f * 379) % kPrints;
-            testing::PrintView v{rng.uniform(0.0, 45.0), rng.uniform(-180.0, 180.0), rng.uniform(-10.0, 10.0),
-                                 rng.uniform(0.4, 0.8), {rng.uniform(-0.08, 0.08), rng.uniform(-0.08, 0.08)}};
+            testing::PrintView v{rng.uniform(0.0, 45.0),
+                                 rng.uniform(-180.0, 180.0),
+                                 rng.uniform(-10.0, 10.0),
+                                 rng.uniform(0.4, 0.8),
+                                 {rng.uniform(-0.08, 0.08), rng.uniform(-0.08, 0.08)}};
             const cv::Mat picture = testing::makePrint(seedOf(print));
             const auto truth = testing::viewOf(camera, picture.size(), 0.2, v);
             cv::Mat frame = testing::makeBackground({640, 480}, f % 4);
@@ -164,4 +170,9 @@ void BM_ThousandPrintsDetect(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_ThousandPrintsLoad)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ThousandPrintsDetect)->ArgName("prints")->Arg(1)->Arg(kPrints)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThousandPrintsDetect)
+    ->ArgName("prints")
+    ->Arg(1)
+    ->Arg(kPrints)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

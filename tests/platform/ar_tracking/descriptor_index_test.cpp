@@ -67,7 +67,8 @@ TEST_F(DescriptorIndexTest, ALargeDatasetIndexesAShareAndMatchesTheLikeliestTarg
             EXPECT_LT(m.keypoint, (*set)[size_t(m.target)].descriptors.rows);
         }
         EXPECT_GT(count[1], full.at(1) / 2) << count[1] << " of " << full.at(1);
-        EXPECT_GT(count[1], 5 * std::max(count[0], count[2])) << count[0] << " " << count[1] << " " << count[2];
+        EXPECT_GT(count[1], 5 * std::max(count[0], count[2]))
+            << count[0] << " " << count[1] << " " << count[2];
     }
 }
 

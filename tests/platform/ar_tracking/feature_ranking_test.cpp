@@ -34,7 +34,8 @@ TEST(FeatureRanking, FeaturesThatDoNotDescribeTheirPlaceScoreNoHits) {
     }
     EXPECT_GT(kept / (n / 2), 1.0) << "features found in a view on average";
     EXPECT_LT(moved, kept / 10);
-    EXPECT_EQ(hits, featureHits(reference, target.keypoints, descriptors)) << "the same print scores the same";
+    EXPECT_EQ(hits, featureHits(reference, target.keypoints, descriptors))
+        << "the same print scores the same";
 }
 
 TEST(FeatureRanking, NothingToScore) {

@@ -100,7 +100,8 @@ TEST_F(DatasetFilesTest, DamagedFilesAreRefusedWithTheFileAndTheFault) {
         {"one flipped bit", [](auto& b) { b[b.size() / 3] ^= 0x10; }, "checksum mismatch"},
         {"wrong magic", [](auto& b) { b[0] = 'X'; }, "wrong magic"},
         {"future version", [](auto& b) { b[8] = 3; }, "version 3 is not supported"},
-        {"no version", [](auto& b) { b[8] = 0; }, "build the dataset again from its prints with vestro-dataset"},
+        {"no version", [](auto& b) { b[8] = 0; },
+         "build the dataset again from its prints with vestro-dataset"},
         {"trailing bytes", [](auto& b) { b.push_back(0); }, "unexpected bytes"},
         {"empty file", [](auto& b) { b.clear(); }, "truncated"},
     };
@@ -148,8 +149,7 @@ TEST_F(DatasetFilesTest, ValidChecksumOverInconsistentContentsIsRefused) {
          "track image of 0x2147483647 px"},
         {"track image far too tall", [&](auto& b) { setU32(b, trackImageSize + 4, 0x7FFFFF); },
          "track image row count"},
-        {"hits of another keypoint count", [&](auto& b) { setU32(b, hitsAt, 1); },
-         "1 feature hits for"},
+        {"hits of another keypoint count", [&](auto& b) { setU32(b, hitsAt, 1); }, "1 feature hits for"},
     };
     for (const auto& e : edits) {
         std::vector<uint8_t> bytes = good;
