@@ -1,13 +1,10 @@
 #include "platform/ar_tracking/candidate_matcher.h"
 
+#include "platform/ar_tracking/feature_ranking.h"
 #include "platform/ar_tracking/hamming.h"
 
 namespace engine::tracking {
 namespace {
-
-// Features found in fewer of the builder's views are left out: about a third of a print's features
-// remain, and a thousand-print frame found its print as often as with all found at least once.
-constexpr int kMinHits = 2;
 
 // The exhaustive comparison, the costly part (see hamming.h).
 [[gnu::always_inline]] inline void scan(const std::vector<Descriptor>& queries,
@@ -44,7 +41,7 @@ std::vector<FeatureMatch> matchTarget(const cv::Mat& queryDescriptors, const Tar
     std::vector<int> rows;
     std::vector<Descriptor> features;
     for (int r = 0; r < target.descriptors.rows; ++r)
-        if (!measured || target.featureHits[size_t(r)] >= kMinHits) {
+        if (!measured || target.featureHits[size_t(r)] >= kOftenFoundHits) {
             rows.push_back(r);
             features.push_back(wordsOf(target.descriptors.ptr<uint8_t>(r)));
         }

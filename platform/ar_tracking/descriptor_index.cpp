@@ -1,13 +1,16 @@
 #include "platform/ar_tracking/descriptor_index.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace engine::tracking {
 namespace {
 
 constexpr size_t kLargeIndexRows = 50000;
+constexpr int kDescriptorBytes = 32;
 // The second stage: the targets matched again in full, the matches one needs in the first, and
 // the share of the leader's matches a runner-up needs. In frames of one print of a thousand (a
 // first stage of 300 rows per print), its own print had the most first-stage matches 17 times in
@@ -27,14 +30,18 @@ std::vector<int> keptRows(const TargetRecord& target, int kept) {
             rows.push_back(int(int64_t(i) * n / kept));
         return rows;
     }
-    rows.resize(size_t(n));
-    for (int i = 0; i < n; ++i)
-        rows[size_t(i)] = i;
-    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-        return target.featureHits[size_t(a)] > target.featureHits[size_t(b)];
-    });
-    rows.resize(size_t(kept));
-    std::sort(rows.begin(), rows.end());
+    // The least hits a kept row has: every row with more is kept, and the first ones with that many.
+    std::array<int, 256> withHits{};
+    for (const uint8_t h : target.featureHits)
+        ++withHits[h];
+    int least = 255, above = 0;
+    while (above + withHits[size_t(least)] < kept)
+        above += withHits[size_t(least--)];
+    int atLeast = kept - above;
+    for (int i = 0; i < n; ++i) {
+        const int h = target.featureHits[size_t(i)];
+        if (h > least || (h == least && atLeast-- > 0)) rows.push_back(i);
+    }
     return rows;
 }
 
@@ -48,18 +55,19 @@ DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets, size_
     // Search time follows the row count: a large dataset keeps a share of each target's rows.
     const double keep = total > maxRows ? double(maxRows) / double(total) : 1.0;
     partial_ = keep < 1;
-    std::vector<cv::Mat> blocks;
-    for (size_t t = 0; t < targets.size(); ++t) {
-        const cv::Mat& d = targets[t].descriptors;
-        for (const int r : keptRows(targets[t], int(std::ceil(d.rows * keep)))) {
-            blocks.push_back(d.row(r));
+    for (size_t t = 0; t < targets.size(); ++t)
+        for (const int r : keptRows(targets[t], int(std::ceil(targets[t].descriptors.rows * keep)))) {
             targetOfRow_.push_back(int(t));
             keypointOfRow_.push_back(r);
             placeOfRow_.push_back(targets[t].keypoints[size_t(r)].pt);
         }
+    if (targetOfRow_.empty()) return;
+    all_.create(int(targetOfRow_.size()), kDescriptorBytes, CV_8U);
+    for (size_t i = 0; i < targetOfRow_.size(); ++i) {
+        const cv::Mat& d = targets[size_t(targetOfRow_[i])].descriptors;
+        CV_Assert(d.type() == CV_8U && d.cols == kDescriptorBytes);
+        std::memcpy(all_.ptr(int(i)), d.ptr(keypointOfRow_[i]), kDescriptorBytes);
     }
-    if (blocks.empty()) return;
-    cv::vconcat(blocks, all_);
     // Without multi-probing: on 100 targets a search took a tenth of the time of a probing index and
     // kept nearly all of the matches at one target. ORB bits are far from independent, so buckets
     // crowd as rows are added: a large index takes longer keys, which keep the buckets small, and

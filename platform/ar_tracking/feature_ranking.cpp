@@ -125,4 +125,23 @@ std::vector<uint8_t> featureHits(const cv::Mat& reference, const std::vector<cv:
     return hits;
 }
 
+void keepOftenFound(TargetRecord& target) {
+    if (target.featureHits.size() != target.keypoints.size()) return;
+    std::vector<cv::KeyPoint> keypoints;
+    std::vector<uint8_t> hits;
+    std::vector<int> rows;
+    for (size_t i = 0; i < target.keypoints.size(); ++i)
+        if (target.featureHits[i] >= kOftenFoundHits) {
+            keypoints.push_back(target.keypoints[i]);
+            hits.push_back(target.featureHits[i]);
+            rows.push_back(int(i));
+        }
+    cv::Mat descriptors(int(rows.size()), target.descriptors.cols, target.descriptors.type());
+    for (size_t k = 0; k < rows.size(); ++k)
+        target.descriptors.row(rows[k]).copyTo(descriptors.row(int(k)));
+    target.keypoints = std::move(keypoints);
+    target.featureHits = std::move(hits);
+    target.descriptors = descriptors;
+}
+
 } // namespace engine::tracking

@@ -8,11 +8,11 @@ namespace {
 constexpr uint64_t kSeed = 7;
 constexpr int kRadixBits = 12;
 
-// Sorts the rows' keys, keeping rows of equal keys in row order: two stable counting passes of
-// twelve bits each.
-void sortByKey(std::vector<uint32_t>& keys, std::vector<uint32_t>& order) {
+// Sorts the rows' keys, keeping rows of equal keys in row order: stable counting passes of twelve
+// bits each.
+void sortByKey(std::vector<uint32_t>& keys, std::vector<uint32_t>& order, int keyBits) {
     std::vector<uint32_t> keys2(keys.size()), order2(keys.size());
-    for (int shift = 0; shift < 32; shift += kRadixBits) {
+    for (int shift = 0; shift < keyBits; shift += kRadixBits) {
         std::vector<uint32_t> start((size_t(1) << kRadixBits) + 1, 0);
         const uint32_t mask = (1u << kRadixBits) - 1;
         for (const uint32_t k : keys)
@@ -56,9 +56,10 @@ struct HashSearch {
 };
 
 uint32_t HashIndex::Table::keyOf(const Descriptor& d) const {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(d.data()); // the descriptor's own byte order
     uint32_t key = 0;
-    for (size_t j = 0; j < bits.size(); ++j)
-        key |= uint32_t((d[bits[j] >> 6] >> (bits[j] & 63)) & 1) << j;
+    for (const auto& [at, share] : byteKeys)
+        key |= share[bytes[at]];
     return key;
 }
 
@@ -72,14 +73,22 @@ HashIndex::HashIndex(const cv::Mat& rows, int tables, int keyBits) : rows_(words
             all[size_t(b)] = uint16_t(b);
         for (int j = 0; j < keyBits; ++j) // the first keyBits of a shuffle: distinct bits
             std::swap(all[size_t(j)], all[size_t(j + rng.uniform(0, 256 - j))]);
-        t.bits.assign(all.begin(), all.begin() + keyBits);
+        // Key bit j is descriptor bit all[j]: bit all[j] % 8 of byte all[j] / 8.
+        for (int j = 0; j < keyBits; ++j) {
+            const uint8_t at = uint8_t(all[size_t(j)] / 8);
+            auto entry = std::find_if(t.byteKeys.begin(), t.byteKeys.end(),
+                                      [&](const auto& e) { return e.first == at; });
+            if (entry == t.byteKeys.end()) entry = t.byteKeys.insert(t.byteKeys.end(), {at, {}});
+            for (uint32_t v = 0; v < 256; ++v)
+                entry->second[v] |= ((v >> (all[size_t(j)] % 8)) & 1u) << j;
+        }
         t.keys.resize(rows_.size());
         t.order.resize(rows_.size());
         for (size_t r = 0; r < rows_.size(); ++r) {
             t.keys[r] = t.keyOf(rows_[r]);
             t.order[r] = uint32_t(r);
         }
-        sortByKey(t.keys, t.order);
+        sortByKey(t.keys, t.order, keyBits);
     }
 }
 

@@ -7,7 +7,9 @@
 
 #include <opencv2/core.hpp>
 
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace engine::tracking {
@@ -26,7 +28,8 @@ class HashIndex {
   private:
     friend struct HashSearch;
     struct Table {
-        std::vector<uint16_t> bits;  // bit positions, 0..255
+        // For each descriptor byte holding chosen bits: its place and each value's share of the key.
+        std::vector<std::pair<uint8_t, std::array<uint32_t, 256>>> byteKeys;
         std::vector<uint32_t> keys;  // sorted
         std::vector<uint32_t> order; // the row of each key
         uint32_t keyOf(const Descriptor& d) const;

@@ -60,7 +60,8 @@ bool prepare(const TestSetOptions& options, TestMaterial& m) {
     if (!options.backgrounds.empty()) {
         m.backgrounds = synthetic::readPictures(options.backgrounds);
         if (m.backgrounds.empty()) {
-            std::fprintf(stderr, "error: %s: holds no readable pictures\n", options.backgrounds.string().c_str());
+            std::fprintf(stderr, "error: %s: holds no readable pictures\n",
+                         options.backgrounds.string().c_str());
             return false;
         }
     }
@@ -97,7 +98,8 @@ bool writePlainFrames(const TestSetOptions& options, TestMaterial& m, ProgressBa
     m.truth << "frame,print,tilt_deg,roll_deg,fill,blur_px,noise,gain,occluded,tl_x,tl_y,tr_x,tr_y,br_x,br_y,"
                "bl_x,bl_y\n";
     const cv::Size size(640, 480);
-    const auto camera = engine::tracking::CameraIntrinsics::fromFieldOfView(size.width, size.height, options.fovDeg);
+    const auto camera =
+        engine::tracking::CameraIntrinsics::fromFieldOfView(size.width, size.height, options.fovDeg);
     cv::RNG rng(options.seed);
     for (int f = 0; f < options.frames; ++f) {
         if (f % 10 == 0) progress.show(f, "frame " + std::to_string(f));
@@ -130,8 +132,8 @@ bool writePlainFrames(const TestSetOptions& options, TestMaterial& m, ProgressBa
         const std::string name = frameName(f);
         if (!writeFrame(options, name, frame)) return false;
         m.truth << name << ',' << options.prints[which].filename().string() << ',' << view.tiltDeg << ','
-                << view.rollDeg << ',' << view.fill << ',' << troubles.motionBlurPx << ',' << troubles.noiseSigma
-                << ',' << troubles.gain << ',' << troubles.occludedShare;
+                << view.rollDeg << ',' << view.fill << ',' << troubles.motionBlurPx << ','
+                << troubles.noiseSigma << ',' << troubles.gain << ',' << troubles.occludedShare;
         writeCorners(m.truth, geometry.corners);
     }
     return true;
@@ -140,8 +142,9 @@ bool writePlainFrames(const TestSetOptions& options, TestMaterial& m, ProgressBa
 // Frames like a phone's (see hard_views.h): one line of truth per print in the frame, distractors
 // named "distractor".
 bool writeHardFrames(const TestSetOptions& options, TestMaterial& m, ProgressBar& progress) {
-    m.truth << "frame,kind,print,tilt_deg,roll_deg,area_share,visible_share,blur_px,motion_blur,gamma,exposure,"
-               "jpeg_quality,tl_x,tl_y,tr_x,tr_y,br_x,br_y,bl_x,bl_y\n";
+    m.truth
+        << "frame,kind,print,tilt_deg,roll_deg,area_share,visible_share,blur_px,motion_blur,gamma,exposure,"
+           "jpeg_quality,tl_x,tl_y,tr_x,tr_y,br_x,br_y,bl_x,bl_y\n";
     std::vector<cv::Mat> distractors;
     for (int i = 0; i < options.distractors; ++i)
         distractors.push_back(synthetic::makePrint(options.seed * 1000 + 50000 + uint64_t(i)));
@@ -150,16 +153,17 @@ bool writeHardFrames(const TestSetOptions& options, TestMaterial& m, ProgressBar
     settings.maxTiltDeg = options.maxTiltDeg;
     for (int f = 0; f < options.frames; ++f) {
         if (f % 10 == 0) progress.show(f, "frame " + std::to_string(f));
-        const auto frame =
-            synthetic::makeHardFrame(m.prints, distractors, m.backgrounds, settings, options.seed * 100003 + uint64_t(f));
+        const auto frame = synthetic::makeHardFrame(m.prints, distractors, m.backgrounds, settings,
+                                                    options.seed * 100003 + uint64_t(f));
         const std::string name = frameName(f);
         if (!writeFrame(options, name, frame.bgr)) return false;
         for (const auto& p : frame.prints) {
             m.truth << name << ',' << synthetic::frameKindName(frame.kind) << ','
-                    << (p.target < 0 ? std::string("distractor") : options.prints[size_t(p.target)].filename().string())
-                    << ',' << p.tiltDeg << ',' << p.rollDeg << ',' << p.areaShare << ',' << p.visibleShare << ','
-                    << frame.blurPx << ',' << int(frame.motionBlur) << ',' << frame.gamma << ',' << frame.exposure
-                    << ',' << frame.jpegQuality;
+                    << (p.target < 0 ? std::string("distractor")
+                                     : options.prints[size_t(p.target)].filename().string())
+                    << ',' << p.tiltDeg << ',' << p.rollDeg << ',' << p.areaShare << ',' << p.visibleShare
+                    << ',' << frame.blurPx << ',' << int(frame.motionBlur) << ',' << frame.gamma << ','
+                    << frame.exposure << ',' << frame.jpegQuality;
             writeCorners(m.truth, p.corners);
         }
     }

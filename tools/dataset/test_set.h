@@ -25,8 +25,8 @@ struct TestSetOptions {
     uint64_t seed = 1;
     double maxTiltDeg = 70;
     double fovDeg = 60;
-    bool calm = false; ///< no blur, noise, light change or occlusion
-    bool hard = false; ///< frames like a phone's: uneven light, gamma, JPEG, two prints, distractors
+    bool calm = false;   ///< no blur, noise, light change or occlusion
+    bool hard = false;   ///< frames like a phone's: uneven light, gamma, JPEG, two prints, distractors
     int distractors = 8; ///< generated prints that are not targets (hard frames)
     std::filesystem::path output;
 };
