@@ -189,6 +189,12 @@ TEST(DatasetChecksum, MatchesTheStandardCrc32AtEveryLengthAndOffset) {
             const std::span<const uint8_t> part(bytes.data() + start, length);
             EXPECT_EQ(crc32(part), bytewise(part)) << start << "+" << length;
         }
+    // Inputs of several megabytes are checked in parts whose CRCs are combined.
+    std::vector<uint8_t> large((size_t(17) << 20) + 12345);
+    cv::RNG(3).fill(large, cv::RNG::UNIFORM, 0, 256);
+    EXPECT_EQ(crc32(large), bytewise(large));
+    EXPECT_EQ(crc32(std::span<const uint8_t>(large).first(size_t(8) << 20)),
+              bytewise(std::span<const uint8_t>(large).first(size_t(8) << 20)));
 }
 
 TEST_F(DatasetFilesTest, AFileOfTheFirstVersionIsReadWithoutFeatureHits) {
