@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace engine::tracking {
@@ -241,11 +242,12 @@ TargetDataset TargetDataset::load(const std::filesystem::path& folder) {
     if (uint64_t(length) > kMaxDatasetBytes)
         throw DatasetError(path.string() + ": " + std::to_string(length) +
                            " bytes, more than a dataset holds");
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    // Not zeroed first: the read fills it.
+    const std::unique_ptr<uint8_t[]> bytes(new uint8_t[static_cast<size_t>(length)]);
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), length) || in.peek() != EOF)
+    if (!in.read(reinterpret_cast<char*>(bytes.get()), length) || in.peek() != EOF)
         throw DatasetError(path.string() + ": cannot be read (changed while reading)");
-    return TargetDataset(decodeFeatures(bytes, path.string()));
+    return TargetDataset(decodeFeatures({bytes.get(), static_cast<size_t>(length)}, path.string()));
 }
 
 void TargetDataset::save(const std::filesystem::path& folder) const {

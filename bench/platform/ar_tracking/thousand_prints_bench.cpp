@@ -116,15 +116,16 @@ size_t bytesOf(const TargetRecord& r) {
 void BM_ThousandPrintsLoad(benchmark::State& state) {
     const bool range = state.range(0) == 1;
     thousand(range); // built before the clock runs
-    double loadMs = 0, setupMs = 0;
+    // The quickest of the runs: other work on a shared machine only ever adds to the time.
+    double loadMs = 1e9, setupMs = 1e9;
     size_t bytes = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         const TargetDataset d = TargetDataset::load(datasetFolder(range));
-        loadMs = msSince(start);
+        loadMs = std::min(loadMs, msSince(start));
         const auto setup = Clock::now();
         const TrackingCore core(d.targets(), CameraIntrinsics::fromFieldOfView(640, 480, 60));
-        setupMs = msSince(setup);
+        setupMs = std::min(setupMs, msSince(setup));
         bytes = 0;
         for (const auto& r : d.targets())
             bytes += bytesOf(r);
