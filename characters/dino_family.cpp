@@ -4,6 +4,8 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
+
 namespace {
 
 template <class T> T* componentOn(std::string_view objectName) {
@@ -42,6 +44,27 @@ dinocontroller* dinocontroller::find() {
     return componentOn<dinocontroller>("animbaby");
 }
 
+void dinocontroller::onEnable() {
+    if (!dino) return;
+    if (!posed_) {
+        posed_ = true;
+        startPosition_ = dino->localPosition();
+        startRotation_ = dino->localRotation();
+        startSpeed_ = speed;
+        return;
+    }
+    startOver();
+}
+
+void dinocontroller::startOver() {
+    dino->setLocalPosition(startPosition_);
+    dino->setLocalRotation(startRotation_);
+    speed = startSpeed_;
+    startInteractive = jump = walk = slide = cudle = home_ = false;
+    timing = timing2 = -1;
+    interactiveType = 0;
+}
+
 void dinocontroller::onStart() {
     bdc = babydinoController::find();
     if (!bdc) {
@@ -56,11 +79,27 @@ void dinocontroller::setBool(const char* name, bool on) {
     if (anim) anim->setBool(name, on);
 }
 
+glm::vec3 dinocontroller::local(glm::vec3 world) const {
+    const engine::Transform* frame = dino->parent();
+    return frame ? frame->inverseTransformPoint(world) : world;
+}
+
+void dinocontroller::step() {
+    // Per frame, not per second: the jump clip is tuned to it.
+    dino->setLocalPosition(dino->localPosition() + dino->localRotation() * glm::vec3(0, 0, speed));
+}
+
+void dinocontroller::turnTowards(glm::vec3 from, glm::vec3 point) {
+    if (glm::length(point - from) < 1e-6f) return;
+    const float t = std::clamp(engine::time().deltaTime(), 0.0f, 1.0f);
+    dino->setLocalRotation(glm::slerp(dino->localRotation(), characters::lookRotation(point - from), t));
+    keepYaw(*dino);
+}
+
 void dinocontroller::onFrame() {
     if (dino) {
-        // Per frame, not per second: the jump and walk clips are tuned to it.
-        if (jump) dino->translate(glm::vec3(0, 0, speed));
-        if (walk) dino->translate(glm::vec3(0, 0, speed));
+        if (jump) step();
+        if (walk) step();
     }
     interactiveType = 0;
     if (bdc) {
@@ -86,19 +125,18 @@ void dinocontroller::onFrame() {
 void dinocontroller::goToParent(int i, float& clock, const char* otherBool) {
     setBool(otherBool, false);
     engine::Transform& spot = *bdc->target[static_cast<std::size_t>(i)];
-    const glm::vec3 p = spot.position();
-    distance = glm::distance(dino->position(), p);
-    characters::turnTowards(*dino, transform().position(), {p.x, p.y, dino->position().z},
-                            engine::time().deltaTime());
-    keepYaw(*dino);
+    const glm::vec3 p = local(spot.position());
+    const glm::vec3 at = dino->localPosition();
+    distance = glm::distance(at, p);
+    turnTowards(local(transform().position()), {p.x, p.y, at.z});
     if (distance >= 1) {
         setBool("walk", true);
-        dino->setPosition(characters::moveTowards(dino->position(), p, speed * engine::time().deltaTime()));
+        dino->setLocalPosition(characters::moveTowards(at, p, speed * engine::time().deltaTime()));
         clock = 0;
         return;
     }
     if (auto pose = characters::at(bdc->targetRot, i)) dino->setRotation(pose->rotation());
-    dino->setPosition(p);
+    dino->setPosition(spot.position());
     setBool("walk", false);
     if (clock == -1) clock = 0;
 }
@@ -108,17 +146,16 @@ void dinocontroller::goHome() {
         log_(*this, "'basePos' is not set");
         return;
     }
-    const glm::vec3 home = basePos->position();
-    characters::turnTowards(*dino, transform().position(), {home.x, home.y, transform().position().z},
-                            engine::time().deltaTime());
-    keepYaw(*dino);
-    distance = glm::distance(dino->position(), home);
+    const glm::vec3 home = local(basePos->position());
+    const glm::vec3 from = local(transform().position());
+    turnTowards(from, {home.x, home.y, from.z});
+    const glm::vec3 at = dino->localPosition();
+    distance = glm::distance(at, home);
     if (distance >= 0.4f) {
         setBool("walk", true);
         setBool("tomale", false);
         setBool("tofemale", false);
-        dino->setPosition(
-            characters::moveTowards(dino->position(), home, speed * engine::time().deltaTime()));
+        dino->setLocalPosition(characters::moveTowards(at, home, speed * engine::time().deltaTime()));
         timing = 0;
         home_ = false;
     } else {

@@ -6,6 +6,11 @@
 // the baby ("animbaby", dinocontroller) and each parent (brotherController) put their animator and
 // spots into it before the first frame. Once the baby's controller reaches its "waitjump" state the
 // baby walks to parent 1 if its spot is shown, else to parent 2, else back home.
+//
+// The baby's distances and speeds (its 1 and 0.4 unit stopping rings, its walking and jumping
+// speeds) are in the units of the baby's parent object, which is the world when it has none: content
+// scaled down to stand on a print keeps the family's numbers. Shown again, the baby is back on its
+// start pose and passive, as when it first hatched.
 
 #include "characters/character_support.h"
 #include "engine/animation/state_behaviour_registry.h"
@@ -42,6 +47,7 @@ class dinocontroller : public engine::Component {
     float distance = 0;
     int interactiveType = 0;
 
+    void onEnable() override;
     void onStart() override;
     void onFrame() override;
     void reset();
@@ -54,10 +60,18 @@ class dinocontroller : public engine::Component {
   private:
     void goToParent(int i, float& clock, const char* otherBool);
     void goHome();
+    void step();
+    void turnTowards(glm::vec3 from, glm::vec3 point);
+    glm::vec3 local(glm::vec3 world) const;
     void setBool(const char* name, bool on);
     void tick(float& clock, const char* name);
+    void startOver();
     characters::LogOnce log_;
     bool home_ = false;
+    bool posed_ = false;
+    glm::vec3 startPosition_{0};
+    glm::quat startRotation_{1, 0, 0, 0};
+    float startSpeed_ = 2;
 };
 
 class brotherController : public engine::Component {

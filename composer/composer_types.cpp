@@ -6,6 +6,7 @@
 #include "composer/design_preview.h"
 #include "composer/drag_hendeler.h"
 #include "composer/layout_rects.h"
+#include "composer/notice_spot.h"
 #include "composer/pilih_object.h"
 #include "composer/slot.h"
 #include "composer/typed_text.h"
@@ -81,6 +82,7 @@ void registerScreenTypes(engine::TypeRegistry& r) {
         .field("typingColour", &typedText::typingColour)
         .field("typing", &typedText::typing)
         .operation("focus", &typedText::focus);
+    r.type<NoticeSpot>("NoticeSpot").field("panels", &NoticeSpot::panels).field("below", &NoticeSpot::below);
 }
 
 void registerCaptureTypes(engine::TypeRegistry& r) {

@@ -1,6 +1,7 @@
 #include "composer/design_capture.h"
 
 #include "composer/design_items.h"
+#include "composer/typed_text.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/image.h"
 #include "platform/engine.h"
@@ -141,10 +142,21 @@ bool getScreenspace::captureDesign() {
     }
     shot->apply();
     const std::string name = composer::captureFileName();
-    engine::gallery().saveImage(*shot, "vestrO", name);
+    // The gallery encodes the picture on its own thread and shares it rather than copying it.
+    engine::gallery().saveImage(std::move(shot), "vestrO", name);
     engine::Log::write("getScreenspace: saving " + name + " (" + std::to_string(w) + " x " +
                        std::to_string(h) + ")");
     return true;
+}
+
+void getScreenspace::fillBanner() {
+    // Typing ends with the save, so the banner takes the text without its cursor.
+    for (typedText* box : engine::runtime().scene().findComponents<typedText>(true))
+        box->endTyping();
+    auto* banner = pm && pm->child(0) ? pm->child(0)->getComponent<engine::Text>() : nullptr;
+    if (!banner || !pmInput) return;
+    banner->text = pmInput->text;
+    banner->rightToLeft = pmInput->rightToLeft;
 }
 
 engine::Task getScreenspace::takeScreenShot() {
@@ -154,8 +166,7 @@ engine::Task getScreenspace::takeScreenShot() {
     setPanelColour(glm::vec4(1));
     showResetLabel(false);
     setShown(pm.get(), true);
-    if (pm && pm->child(0) && pmInput)
-        if (auto* banner = pm->child(0)->getComponent<engine::Text>()) banner->text = pmInput->text;
+    fillBanner();
     unpickAll();
     auto overlays = rectT ? hideOverlays(*rectT) : std::vector<engine::Ref<engine::SceneObject>>();
     co_await engine::endOfFrame();

@@ -64,4 +64,6 @@ class getScreenspace : public engine::Component {
     void emptyShirt();
     void setPanelColour(glm::vec4 colour);
     void showResetLabel(bool on);
+    /// Ends typing and puts the typed text (as it shows) on the design's banner.
+    void fillBanner();
 };

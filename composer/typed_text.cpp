@@ -1,6 +1,8 @@
 #include "composer/typed_text.h"
 
+#include "localization/replace_ui.h"
 #include "platform/engine.h"
+#include "platform/rtl_text.h"
 
 namespace composer {
 namespace {
@@ -37,6 +39,15 @@ void removeLast(std::string& text) {
     if (!text.empty()) text.pop_back();
 }
 
+std::string typedDisplay(const std::string& typed, const std::string& cursor, bool& rightToLeft) {
+    engine::RtlConverter& rtl = rtlConverter();
+    rightToLeft = rtl.startsRightToLeft(typed);
+    engine::RtlOptions options;
+    options.digits = engine::DigitStyle::Keep;
+    options.ltrContext = !rightToLeft;
+    return rtl.convert(typed + cursor, options);
+}
+
 } // namespace composer
 
 void typedText::focus() {
@@ -47,22 +58,33 @@ void typedText::focus() {
         idleColour_ = box->color;
         box->color = typingColour;
     }
-    showPlaceholder();
+    show();
 }
 
-void typedText::stop() {
+void typedText::endTyping() {
+    if (!typing) return;
     typing = false;
     engine::input().stopTextInput();
     if (box) box->color = idleColour_;
+    backspaceHeld_ = 0;
+    show();
+}
+
+void typedText::show() {
+    if (label) {
+        bool rightToLeft = false;
+        label->text = composer::typedDisplay(typed_, typing ? kCursor : "", rightToLeft);
+        label->rightToLeft = rightToLeft;
+    }
     showPlaceholder();
 }
 
 void typedText::showPlaceholder() {
-    if (placeholder) placeholder->setEnabled(!typing && (!label || label->text.empty()));
+    if (placeholder) placeholder->setEnabled(!typing && typed_.empty());
 }
 
 void typedText::onDisable() {
-    if (typing) stop();
+    endTyping();
 }
 
 void typedText::onFrame() {
@@ -70,16 +92,31 @@ void typedText::onFrame() {
     if (!typing) return;
     const engine::Input& in = engine::input();
     // The back key closes the typing inside the input (textInputActive turns false).
-    if (in.keyWentDown(engine::Key::Return) || !in.textInputActive()) return stop();
-    if (in.pointerWentDown()) {
-        auto* rect = object().rectTransform();
-        const glm::vec3 a = rect ? rect->worldCorners()[0] : glm::vec3(0),
-                        b = rect ? rect->worldCorners()[2] : a;
-        const glm::vec2 p = in.pointerPosition();
-        if (p.x < a.x || p.y < a.y || p.x > b.x || p.y > b.y) return stop();
+    if (in.keyWentDown(engine::Key::Return) || !in.textInputActive() || tappedElsewhere(in))
+        return endTyping();
+    const std::string before = typed_;
+    erase(in);
+    composer::appendTyped(typed_, in.typedText(), maxLength);
+    if (typed_ != before) show();
+}
+
+bool typedText::tappedElsewhere(const engine::Input& in) {
+    if (!in.pointerWentDown()) return false;
+    auto* rect = object().rectTransform();
+    const glm::vec3 a = rect ? rect->worldCorners()[0] : glm::vec3(0), b = rect ? rect->worldCorners()[2] : a;
+    const glm::vec2 p = in.pointerPosition();
+    return p.x < a.x || p.y < a.y || p.x > b.x || p.y > b.y;
+}
+
+void typedText::erase(const engine::Input& in) {
+    if (in.keyWentDown(engine::Key::Backspace)) {
+        composer::removeLast(typed_);
+        backspaceHeld_ = 0;
+        nextRepeat_ = kRepeatDelay;
+        return;
     }
-    if (!label) return;
-    if (in.keyWentDown(engine::Key::Backspace)) composer::removeLast(label->text);
-    composer::appendTyped(label->text, in.typedText(), maxLength);
-    showPlaceholder();
+    if (!in.keyHeld(engine::Key::Backspace)) return;
+    backspaceHeld_ += engine::time().unscaledDeltaTime();
+    for (; backspaceHeld_ >= nextRepeat_ && !typed_.empty(); nextRepeat_ += kRepeatEvery)
+        composer::removeLast(typed_);
 }

@@ -37,6 +37,7 @@ const std::vector<std::string>& bundleContentTypes() {
         "femaleScript", "dependencyEffect", "babydinoController", "brotherController", "BlackWonderController",
         "thinkerbellAI", "animThinkerbel", "resetThinkerbell",
         "trexMove", "dinocontroller", "controller", "curiousControl", "circuit", "joystickRepos",
+        "actionAnim2", "batman2Action", "cntrlMovement", "dinoeggcontrol", "dinoeggcontrolaxis",
     };
     return types;
 }

@@ -12,15 +12,12 @@ bool isRightToLeftLanguage(const std::string& language) {
     return language == "arabic" || language == "persian" || language == "hebrew";
 }
 
-namespace {
-// The converter keeps scratch buffers between calls; one per runtime, used on the main thread only.
 engine::RtlConverter& rtlConverter() {
     auto& rt = engine::runtime();
     if (auto* c = rt.service<engine::RtlConverter>()) return *c;
     rt.setService(std::make_shared<engine::RtlConverter>());
     return *rt.service<engine::RtlConverter>();
 }
-} // namespace
 
 std::string storedLanguage() {
     std::string language = engine::Settings::getString("language");

@@ -30,6 +30,13 @@ class ReplaceUI : public engine::Component {
     void onEnable() override { ReplaceTextComponent(); }
 };
 
+namespace engine {
+class RtlConverter;
+}
+
+/// The runtime's right-to-left converter (it keeps scratch buffers between calls: main thread only).
+engine::RtlConverter& rtlConverter();
+
 /// True for the languages whose texts are written right to left.
 bool isRightToLeftLanguage(const std::string& language);
 

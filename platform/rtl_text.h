@@ -41,6 +41,9 @@ class RtlConverter {
   public:
     /// Returns the text shaped and in visual order; an empty text gives an empty text.
     std::string convert(std::string_view text, const RtlOptions& options = {});
+    /// True when the first strong letter of the text is a right-to-left one (how text a user typed
+    /// shows which way it reads); false for a text without letters.
+    bool startsRightToLeft(std::string_view text);
 
   private:
     void convertLine(std::u32string_view line, const RtlOptions& options, bool persian, std::u32string& out);

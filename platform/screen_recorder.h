@@ -129,8 +129,9 @@ class RecorderInput {
 };
 
 /// Feeds the frames the cameras render into the recorder, read back asynchronously and scaled to the
-/// recorder's size. The read-back is of the finished frame: the cameras' pictures with the interface
-/// drawn over them. Without rendering nothing is fed (logged).
+/// recorder's size. What is filmed is the cameras' picture: the frame once the last of them has
+/// drawn, without the interface and the cameras drawn after them. A frame they do not draw in (their
+/// objects inactive) adds no picture. Without rendering nothing is fed (logged).
 class CameraInput : public RecorderInput {
   public:
     CameraInput(MP4Recorder& recorder, const RealtimeClock& clock, std::vector<Camera*> cameras);
@@ -146,7 +147,6 @@ class CameraInput : public RecorderInput {
     MP4Recorder* recorder_;
     const RealtimeClock* clock_;
     std::unique_ptr<CaptureStream> stream_;
-    std::int64_t firstFrame_ = 0; // the runtime's frame count when the first captured frame was drawn
     std::int64_t delivered_ = 0;
 };
 

@@ -4,13 +4,14 @@
 # is recognised and its content downloaded, cached and placed; then it starts again and takes the
 # content from the cache. In a window when there is a display, headless otherwise.
 #   scripts/demo.sh [OUTPUT_FOLDER]     (default build/demo/<date-time>; kept)
-# The folder gets demo.mp4 and demo_again.mp4 (the two starts), a PNG per stage and the logs. With VESTRO_DEMO_README=1
+# The folder gets demo.mp4 and demo_again.mp4 (the two starts), a PNG per stage, the character
+# prints' captures (characters/) and the logs. With VESTRO_DEMO_README=1
 # the README's pictures (docs/demo/) are made again from this run, small.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 BIN=${VESTRO_BUILD:-build/default}
-for tool in "$BIN/server/vestro-backend" "$BIN/app/player/vestro"; do
+for tool in "$BIN/server/vestro-backend" "$BIN/app/player/vestro" "$BIN/app/sim/vestro-sim"; do
     [ -x "$tool" ] || { echo "demo: $tool is not built (./run build)" >&2; exit 1; }
 done
 out=${1:-build/demo/$(date +%Y%m%d-%H%M%S)}
@@ -73,6 +74,10 @@ else
     echo "demo: expected one bundle download in all, the back end logged $first then $all" >&2
     exit 1
 fi
+echo "demo: the character prints in the AR view at 1080x1920 (vestro-sim, the print's pose scripted)"
+AR_SIM_FLAGS=--quiet tests/content/ar_scenario.sh "$BIN" "$out/characters" tests/characters/scenarios/*_ar.scenario \
+    >"$out/characters.log" 2>&1 || { tail -n 30 "$out/characters.log"; echo "demo: a character print failed" >&2; exit 1; }
+echo "demo: $(ls "$out/characters" | wc -l) captures of the character prints in $out/characters"
 if [ "${VESTRO_DEMO_README:-0}" = 1 ]; then
     mkdir -p docs/demo
     for stage in 02_main_menu 04_arabic 05_catalogue 07_product 10_ar_downloading 11_ar_placed; do

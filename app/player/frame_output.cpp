@@ -39,8 +39,9 @@ FrameOutput::FrameOutput(engine::Runtime& rt, engine::RenderSystem& render, cons
     }
     std::sort(due_.begin(), due_.end(), std::greater<>());
     if (recorder_ || options_.screenshotEvery > 0 || !due_.empty())
+        // Each frame is read at the start of the next one, when its drawing is done: no frame waits.
         stream_ = std::make_unique<engine::CaptureStream>(
-            render, size, engine::PixelFormat::RGB24, [this](const engine::CapturedFrame& f) { take(f); });
+            render, size, engine::PixelFormat::RGB24, [this](const engine::CapturedFrame& f) { take(f); }, true);
 }
 
 void FrameOutput::startRecording(engine::Runtime& rt, glm::ivec2 size) {
@@ -72,10 +73,11 @@ FrameOutput::~FrameOutput() {
 
 void FrameOutput::take(const engine::CapturedFrame& frame) {
     // Frames arrive a frame or two after they were drawn, several at once when the stream is
-    // finished: each is stamped a frame back per frame rendered since, and gets at least the next
-    // video slot after the one before, so none is lost and the picture stays with its sound.
+    // finished: each is stamped a frame back per frame since the one it was drawn in, and gets at
+    // least the next video slot after the one before, so none is lost and the picture stays with
+    // its sound.
     const double frameStep = 1.0 / kFrameRate;
-    const auto drawnAgo = static_cast<double>(stream_ ? stream_->pending() : 0);
+    const auto drawnAgo = static_cast<double>(std::max<std::int64_t>(0, rt_.clock().frameCount() - frame.frame));
     double time = std::max(0.0, rt_.clock().unscaledTime() - drawnAgo * rt_.clock().unscaledDeltaTime());
     if (time <= lastTime_) time = lastTime_ + frameStep;
     lastTime_ = time;

@@ -7,6 +7,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/render/renderer_components.h"
 
+#include <glm/geometric.hpp>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +110,16 @@ void expectTexture(ScenarioLine& l) {
     if (got != "\"" + scriptText(l.arg(1)) + "\"") throw ScriptError("the main texture is " + got);
 }
 
+void expectTextureOffset(ScenarioLine& l) {
+    auto* renderer = l.object(scriptText(l.arg(0))).getComponent<engine::RendererComponent>();
+    if (!renderer || !renderer->drawnMaterial()) throw ScriptError("'" + scriptText(l.arg(0)) + "' has no material");
+    const glm::vec2 got = renderer->drawnMaterial()->mainTextureOffset;
+    const glm::vec2 want{scriptNumber(l.arg(1)), scriptNumber(l.arg(2))};
+    const float tol = l.argCount() > 3 ? scriptNumber(l.arg(3)) : 0.01f;
+    if (!(glm::distance(got, want) <= tol))
+        throw ScriptError("the texture offset is (" + std::to_string(got.x) + ", " + std::to_string(got.y) + ")");
+}
+
 void expectPlaying(ScenarioLine& l) {
     auto* source = l.object(scriptText(l.arg(0))).getComponent<engine::AudioSource>();
     if (!source) throw ScriptError("'" + scriptText(l.arg(0)) + "' has no AudioSource");
@@ -194,6 +206,9 @@ const ScenarioCommand commands[] = {
     {"expect-texture", "OBJECT NAME",
      "the main texture its renderer draws with is named NAME (a picture file's name without its extension)", 2,
      2, expectTexture},
+    {"expect-texture-offset", "OBJECT U V [TOL]",
+     "the main texture offset of the material its renderer draws with is (U, V) within TOL (default 0.01)", 3, 4,
+     expectTextureOffset},
     {"expect-playing", "OBJECT true|false", "its AudioSource is playing (or not)", 2, 2, expectPlaying},
     {"expect-log", "\"LINE\"", "some log line since the start (or `clear-log`) equals LINE", 1, -1,
      expectLog},

@@ -9,6 +9,8 @@
 //   without (0) and with (1) the AR view's recorder filming it at half size (the scaled read-back,
 //   the hand-over, the mix's tap), frames paced at 30 fps. The counters are the frame's main-thread
 //   processor time and wall time, median and 99th percentile, and the pictures dropped.
+// - PlayerRecordFrame: the same whole frame while the desktop player's --record writes every frame
+//   at the screen's full size.
 // - EncoderWallTime / FfmpegWallTime: the same frames encoded as fast as they go, by the recorder's
 //   writer and by the ffmpeg tool reading them raw from a pipe with the same settings (the goal:
 //   the writer within 1.2 times ffmpeg's time).
@@ -16,6 +18,7 @@
 // Both pin the process (and ffmpeg) to the same two processors.
 
 #include "app/host/host.h"
+#include "app/player/frame_output.h"
 #include "capture/record_screen_video.h"
 #include "engine/core/scene_file.h"
 #include "engine/media/mp4_writer.h"
@@ -62,7 +65,8 @@ const std::vector<std::vector<std::uint8_t>>& pictures() {
 }
 
 std::filesystem::path scratch() {
-    auto dir = std::filesystem::temp_directory_path() / ("vestro-bench-recording-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("vestro-bench-recording-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -84,10 +88,12 @@ std::string pinToTwoCores() {
         if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
     cpu_set_t two;
     CPU_ZERO(&two);
-    for (int c : cpus) CPU_SET(c, &two);
+    for (int c : cpus)
+        CPU_SET(c, &two);
     sched_setaffinity(0, sizeof two, &two);
     std::string list;
-    for (int c : cpus) list += (list.empty() ? "" : ",") + std::to_string(c);
+    for (int c : cpus)
+        list += (list.empty() ? "" : ",") + std::to_string(c);
     return list;
 }
 
@@ -111,7 +117,8 @@ void FrameLoopCost(benchmark::State& state) {
             double cpu = threadCpuMs();
             recorder.commitFrame(pictures()[i % 30], kWidth, kHeight, engine::PixelFormat::RGBA32, t);
             recorder.commitSamples(sound, t);
-            costs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+            costs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
             cpuCosts.push_back(threadCpuMs() - cpu);
         }
         auto done = recorder.finishWriting();
@@ -161,12 +168,14 @@ void RecordedFrame(benchmark::State& state) {
             double onCpu = threadCpuMs();
             rt.frame();
             cpu.push_back(threadCpuMs() - onCpu);
-            wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+            wall.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
         }
         if (record) {
             dropped += recorder->recorder->framesDropped();
             recorder->StopRecord();
-            while (recorder->videoFilePath.empty()) rt.frame();
+            while (recorder->videoFilePath.empty())
+                rt.frame();
             std::filesystem::remove(recorder->videoFilePath);
         }
     }
@@ -175,6 +184,41 @@ void RecordedFrame(benchmark::State& state) {
     state.counters["median_ms"] = percentile(wall, 50);
     state.counters["p99_ms"] = percentile(wall, 99);
     state.counters["dropped"] = static_cast<double>(dropped);
+}
+
+// The desktop player's --record: every frame of a 1080 × 1920 screen at its full size into an MP4,
+// read back at the start of the next frame, frames paced at 30 fps (counters as RecordedFrame's).
+void PlayerRecordFrame(benchmark::State& state) {
+    pinToTwoCores();
+    const int frames = static_cast<int>(state.range(0)) * kRate;
+    vestro::Host host;
+    auto& rt = host.runtime();
+    auto& render = engine::installRender(rt, {engine::RenderSurface::Headless, {1080, 1920}});
+    rt.activateScene(engine::SceneFile::fromJson(rt, engine::Json::parse(R"({"name": "b", "objects": [
+        {"name": "Camera", "components": [{"type": "Camera", "clearFlags": "color"}]}]})"),
+                                                 "bench"));
+    rt.frames(3);
+    std::vector<double> wall, cpu;
+    for (auto _ : state) {
+        const auto file = scratch() / "player.mp4";
+        vestro::FrameOutput output(rt, render, {.recordFile = file.string()});
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i) {
+            std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000 / kRate));
+            auto before = std::chrono::steady_clock::now();
+            double onCpu = threadCpuMs();
+            rt.frame();
+            cpu.push_back(threadCpuMs() - onCpu);
+            wall.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+        }
+        output.finish();
+        std::filesystem::remove(file);
+    }
+    state.counters["cpu_median_ms"] = percentile(cpu, 50);
+    state.counters["cpu_p99_ms"] = percentile(cpu, 99);
+    state.counters["median_ms"] = percentile(wall, 50);
+    state.counters["p99_ms"] = percentile(wall, 99);
 }
 
 void EncoderWallTime(benchmark::State& state) {
@@ -195,7 +239,8 @@ void EncoderWallTime(benchmark::State& state) {
         writer.finish();
         std::filesystem::remove(file);
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(frames) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void FfmpegWallTime(benchmark::State& state) {
@@ -205,23 +250,34 @@ void FfmpegWallTime(benchmark::State& state) {
     auto file = (scratch() / "ffmpeg.mp4").string();
     std::string cmd = "taskset -c " + cpus + " ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt rgba -s " +
                       std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -r 30 -i - -vf vflip " +
-                      "-c:v libx264 -preset veryfast -threads 2 -pix_fmt yuv420p -b:v " + std::to_string(kBitRate) +
-                      " -g 90 -keyint_min 90 -x264-params scenecut=0 \"" + file + "\"";
+                      "-c:v libx264 -preset veryfast -threads 2 -pix_fmt yuv420p -b:v " +
+                      std::to_string(kBitRate) + " -g 90 -keyint_min 90 -x264-params scenecut=0 \"" + file +
+                      "\"";
     for (auto _ : state) {
         FILE* pipe = popen(cmd.c_str(), "w");
         if (!pipe) return state.SkipWithError("ffmpeg does not start");
-        for (int i = 0; i < frames; ++i) std::fwrite(pictures()[i % 30].data(), 1, pictures()[i % 30].size(), pipe);
+        for (int i = 0; i < frames; ++i)
+            std::fwrite(pictures()[i % 30].data(), 1, pictures()[i % 30].size(), pipe);
         if (pclose(pipe) != 0) return state.SkipWithError("ffmpeg failed");
         std::filesystem::remove(file);
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(frames) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 } // namespace
 
 // 60 s of frames is the measurement; the 2 s rows are what the test run tries once.
 BENCHMARK(FrameLoopCost)->Arg(60)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(RecordedFrame)->Args({0, 60})->Args({1, 60})->Args({0, 2})->Args({1, 2})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(RecordedFrame)
+    ->Args({0, 60})
+    ->Args({1, 60})
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(PlayerRecordFrame)->Arg(20)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(EncoderWallTime)->Arg(60)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(FfmpegWallTime)->Arg(60)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -25,6 +25,7 @@ struct AsyncReadback::Impl {
         GLsync fence = nullptr;
         Stage stage = Stage::Free;
         std::uint64_t sequence = 0;
+        std::int64_t frame = 0;
     };
     Renderer& renderer;
     glm::ivec2 size;
@@ -135,7 +136,7 @@ struct AsyncReadback::Impl {
         } unmap{data != nullptr};
         if (data && handler) {
             handler(
-                CapturedFrame{size.x, size.y, format, slot.sequence,
+                CapturedFrame{size.x, size.y, format, slot.sequence, slot.frame,
                               std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(data), bytes)});
         }
     }
@@ -172,12 +173,12 @@ AsyncReadback::AsyncReadback(Renderer& renderer, glm::ivec2 outputSize, PixelFor
 
 AsyncReadback::~AsyncReadback() = default;
 
-bool AsyncReadback::capture() {
+bool AsyncReadback::capture(std::int64_t tag) {
     const glm::ivec2 frame = impl_->renderer.frameSize();
-    return capture({0, 0, frame.x, frame.y});
+    return capture({0, 0, frame.x, frame.y}, tag);
 }
 
-bool AsyncReadback::capture(PixelRect source) {
+bool AsyncReadback::capture(PixelRect source, std::int64_t tag) {
     Impl& r = *impl_;
     const glm::ivec2 frame = r.renderer.frameSize();
     if (source.width <= 0 || source.height <= 0 || source.x < 0 || source.y < 0 ||
@@ -204,6 +205,7 @@ bool AsyncReadback::capture(PixelRect source) {
         slot.stage = Impl::Stage::Copying;
     }
     slot.sequence = r.sequence++;
+    slot.frame = tag;
     r.next = (r.next + 1) % r.slots.size();
     ++r.inFlight;
     return true;

@@ -21,6 +21,7 @@ struct CapturedFrame {
     int height = 0;
     PixelFormat format = PixelFormat::RGBA32;
     std::uint64_t sequence = 0; ///< 0 for the first capture, then 1, 2, ...
+    std::int64_t frame = 0;     ///< what the capture was tagged with (the render system: the frame it was drawn in)
     std::span<const std::uint8_t> pixels;
 };
 
@@ -39,9 +40,9 @@ class AsyncReadback {
     /// Starts copying `source` of the finished frame (call after Renderer::render). If every buffer is still
     /// in flight the oldest is finished first (blocking), so no frame is lost. A source not inside the frame
     /// is logged and not captured (returns false).
-    bool capture(PixelRect source);
+    bool capture(PixelRect source, std::int64_t frame = 0);
     /// Captures the whole frame.
-    bool capture();
+    bool capture(std::int64_t frame = 0);
     /// Delivers every frame whose copy has completed; returns how many were delivered.
     int poll();
     /// Waits for and delivers every frame still in flight (at the end of a recording).

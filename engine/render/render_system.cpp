@@ -14,6 +14,7 @@
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace engine {
 namespace {
@@ -72,7 +73,7 @@ void RenderSystem::beginFrame(Runtime& rt) {
     for (CaptureStream* s : streams_)
         if (s->owed_) {
             s->owed_ = false;
-            s->readback_->capture();
+            s->readback_->capture(s->owedFrame_);
         }
     // A window's size is the screen size; a headless surface follows the screen size it is given.
     if (window_) {
@@ -86,6 +87,7 @@ void RenderSystem::beginFrame(Runtime& rt) {
 
 void RenderSystem::gather(Runtime& rt) {
     list_.clear();
+    listed_.clear();
     // Every background camera of the frame shows the same picture: it is fetched once.
     bool pictureFetched = false, havePicture = false;
     for (Camera* c : Camera::allCameras(rt)) {
@@ -99,6 +101,7 @@ void RenderSystem::gather(Runtime& rt) {
             if (havePicture) v.background = background_;
         }
         list_.cameras.push_back(std::move(v));
+        listed_.push_back(c);
     }
     forEachActiveObject(rt, [&](SceneObject& o) {
         for (const auto& c : o.components()) {
@@ -121,15 +124,36 @@ void RenderSystem::renderNow(Runtime& rt) {
     context_->makeCurrent();
     if (!window_ && context_->size() != appScreen(rt)) context_->resize(appScreen(rt));
     gather(rt);
-    renderer_->render(list_);
+    const std::int64_t frame = rt.clock().frameCount();
+    renderer_->render(list_, cameraCaptures(frame));
     ++rendered_;
     renderedThisFrame_ = true;
     for (CaptureStream* s : streams_) {
-        if (s->atNextFrame_)
+        if (!s->cameras_.empty()) continue;
+        if (s->atNextFrame_) {
             s->owed_ = true;
-        else
-            s->readback_->capture();
+            s->owedFrame_ = frame;
+        } else {
+            s->readback_->capture(frame);
+        }
     }
+}
+
+Renderer::CameraDrawn RenderSystem::cameraCaptures(std::int64_t frame) {
+    bool any = false;
+    for (CaptureStream* s : streams_) {
+        s->camerasLeft_ = 0;
+        if (s->cameras_.empty()) continue;
+        for (std::size_t i = 0; i < list_.cameras.size(); ++i)
+            if (list_.cameras[i].enabled && s->films(listed_[i])) ++s->camerasLeft_;
+        any = any || s->camerasLeft_ > 0;
+    }
+    if (!any) return {};
+    return [this, frame](std::size_t index) {
+        for (CaptureStream* s : streams_)
+            if (s->camerasLeft_ > 0 && s->films(listed_[index]) && --s->camerasLeft_ == 0)
+                s->readback_->capture(frame);
+    };
 }
 
 bool RenderSystem::gui(Runtime& rt) {
@@ -158,6 +182,18 @@ CaptureStream::CaptureStream(RenderSystem& system, glm::ivec2 outputSize, PixelF
     system.streams_.push_back(this);
 }
 
+CaptureStream::CaptureStream(RenderSystem& system, glm::ivec2 outputSize, PixelFormat format,
+                             AsyncReadback::Handler handler, const std::vector<Camera*>& cameras)
+    : CaptureStream(system, outputSize, format, std::move(handler)) {
+    for (Camera* c : cameras)
+        if (c) cameras_.emplace_back(c);
+    if (cameras_.empty()) throw std::invalid_argument("capture stream: no camera to film");
+}
+
+bool CaptureStream::films(const Camera* camera) const {
+    return std::any_of(cameras_.begin(), cameras_.end(), [camera](const Ref<Camera>& c) { return c == camera; });
+}
+
 CaptureStream::~CaptureStream() {
     if (!system_) return;
     finish();
@@ -169,7 +205,7 @@ int CaptureStream::finish() {
     if (!readback_) return 0;
     if (owed_) {
         owed_ = false;
-        readback_->capture();
+        readback_->capture(owedFrame_);
     }
     return readback_->finish();
 }
@@ -189,6 +225,13 @@ std::unique_ptr<CaptureStream> ScreenCapture::startStream(glm::ivec2 outputSize,
     RenderSystem* s = currentSystem();
     return s ? std::make_unique<CaptureStream>(*s, outputSize, format, std::move(handler), atNextFrame)
              : nullptr;
+}
+
+std::unique_ptr<CaptureStream> ScreenCapture::startCameraStream(glm::ivec2 outputSize, PixelFormat format,
+                                                                AsyncReadback::Handler handler,
+                                                                const std::vector<Camera*>& cameras) {
+    RenderSystem* s = currentSystem();
+    return s ? std::make_unique<CaptureStream>(*s, outputSize, format, std::move(handler), cameras) : nullptr;
 }
 
 RenderSystem& installRender(Runtime& rt, const RenderOptions& options) {

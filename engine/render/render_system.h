@@ -9,6 +9,7 @@
 //
 // Rendering is opt-in: without it nothing is drawn and read-back returns nothing.
 
+#include "engine/core/object.h"
 #include "engine/core/subsystem.h"
 #include "engine/render/async_readback.h"
 #include "engine/render/camera.h"
@@ -25,6 +26,7 @@ union SDL_Event;
 
 namespace engine {
 
+class Camera;
 class Runtime;
 class TypeRegistry;
 class WindowContext;
@@ -67,6 +69,8 @@ class RenderSystem : public Subsystem {
   private:
     friend class CaptureStream;
     void gather(Runtime& rt);
+    /// What runs after each camera of this frame is drawn: the captures of streams that film cameras.
+    Renderer::CameraDrawn cameraCaptures(std::int64_t frame);
 
     std::unique_ptr<GpuContext> context_;
     WindowContext* window_ = nullptr;
@@ -75,18 +79,25 @@ class RenderSystem : public Subsystem {
     std::uint64_t rendered_ = 0;
     bool renderedThisFrame_ = false;
     TexturePtr background_; ///< the camera background's picture of this frame
+    std::vector<const Camera*> listed_; ///< the camera of each of list_.cameras
     std::vector<CaptureStream*> streams_;
 };
 
 /// A per-frame capture of finished frames that does not stall the frame (the screen recorder's
 /// input). Each rendered frame is copied into a pixel buffer; the handler gets it, usually a frame
-/// later, at the end of a frame. Destroying the stream delivers what is still in flight.
+/// later, at the end of a frame, tagged with the runtime's frame count it was drawn in. Destroying
+/// the stream delivers what is still in flight.
 class CaptureStream {
   public:
     /// `atNextFrame`: each frame is captured at the start of the next one instead of right after it
     /// is drawn; by then its drawing is done, so no frame waits for it (as with software GL).
     CaptureStream(RenderSystem& system, glm::ivec2 outputSize, PixelFormat format,
                   AsyncReadback::Handler handler, bool atNextFrame = false);
+    /// Films only what `cameras` draw: each frame is copied once the last of them that draws in it
+    /// has drawn, before later cameras and the interface go over it. A frame in which none of them
+    /// draws is not captured.
+    CaptureStream(RenderSystem& system, glm::ivec2 outputSize, PixelFormat format,
+                  AsyncReadback::Handler handler, const std::vector<Camera*>& cameras);
     ~CaptureStream();
     CaptureStream(const CaptureStream&) = delete;
     CaptureStream& operator=(const CaptureStream&) = delete;
@@ -98,10 +109,15 @@ class CaptureStream {
 
   private:
     friend class RenderSystem;
+    bool films(const Camera* camera) const;
+
     RenderSystem* system_;
     std::unique_ptr<AsyncReadback> readback_;
     bool atNextFrame_ = false;
     bool owed_ = false; ///< a frame was drawn and is still to be captured
+    std::int64_t owedFrame_ = 0;
+    std::vector<Ref<Camera>> cameras_; ///< empty: the whole frame
+    int camerasLeft_ = 0;              ///< of this frame's cameras that it films, those still to draw
 };
 
 /// Read-back of the screen for end-of-frame tasks, through the current runtime's render subsystem.
@@ -115,6 +131,10 @@ struct ScreenCapture {
     static std::unique_ptr<CaptureStream> startStream(glm::ivec2 outputSize, PixelFormat format,
                                                       AsyncReadback::Handler handler,
                                                       bool atNextFrame = false);
+    /// The same of what `cameras` draw (see CaptureStream).
+    static std::unique_ptr<CaptureStream> startCameraStream(glm::ivec2 outputSize, PixelFormat format,
+                                                            AsyncReadback::Handler handler,
+                                                            const std::vector<Camera*>& cameras);
 };
 
 /// Installs the render subsystem (and the render components' services) on a surface; returns it.

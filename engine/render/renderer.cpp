@@ -55,6 +55,18 @@ struct Renderer::Impl {
                                      std::to_string(size.y) + " is incomplete");
     }
 
+    // What every frame's drawing starts from, into the frame buffer.
+    void frameState() {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, size.x, size.y);
+    }
+
     // One invisible triangle, finished, so that the driver's first-draw set-up is done.
     void warmUp() {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -90,7 +102,7 @@ Renderer::~Renderer() {
     impl_.reset();
 }
 
-void Renderer::render(const DrawList& list) {
+void Renderer::render(const DrawList& list, const CameraDrawn& afterCamera) {
     context_.makeCurrent();
     Impl& r = *impl_;
     r.ensureFramebuffer(context_.size());
@@ -98,14 +110,7 @@ void Renderer::render(const DrawList& list) {
     r.res.meshDrawCalls = 0;
     r.res.meshTriangles = 0;
     r.res.meshSubmitTime = {};
-    glBindFramebuffer(GL_FRAMEBUFFER, r.framebuffer);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, r.size.x, r.size.y);
+    r.frameState();
     glClearColor(list.screenClear.r, list.screenClear.g, list.screenClear.b, list.screenClear.a);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -121,8 +126,12 @@ void Renderer::render(const DrawList& list) {
         return depth(a) != depth(b) ? depth(a) < depth(b) : a < b;
     });
     if (!cameras.empty()) uploadFrameJoints(r.res, list);
-    for (const CameraView* c : cameras)
+    for (const CameraView* c : cameras) {
         drawCameraView(r.res, list, *c, r.size);
+        if (!afterCamera) continue;
+        afterCamera(static_cast<std::size_t>(c - list.cameras.data()));
+        r.frameState();
+    }
     drawScreenOverlay(r.res, list, r.size);
 
     r.res.textures.purge();

@@ -9,6 +9,8 @@
 #include "engine/render/font.h"
 #include "engine/render/gpu_context.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,8 +34,14 @@ class Renderer {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    /// Called after each camera of a frame is drawn, before the next one and the interface, with its
+    /// index in DrawList::cameras: what the frame buffer holds then is that camera's picture over
+    /// the cameras before it (a recorder can copy it there). The frame's drawing state is set again
+    /// after the call.
+    using CameraDrawn = std::function<void(std::size_t cameraIndex)>;
+
     /// Draws one complete frame at the context's current size.
-    void render(const DrawList& list);
+    void render(const DrawList& list, const CameraDrawn& afterCamera = {});
     /// Shows the last frame on the surface (a window swap; headless: nothing to show).
     void present();
     /// Size of the frame buffer in pixels.

@@ -109,8 +109,13 @@ Placement placementOf(const CameraIntrinsics& camera, cv::Size printSize, const 
     const cv::Size frame(camera.width, camera.height);
     Placement p;
     p.truth = viewOf(camera, printSize, kWidthMetres, view);
-    p.placed = {-1, p.truth.corners, view.tiltDeg, view.rollDeg, areaShare(p.truth.corners, frame),
-                visibleShare(p.truth.corners, frame)};
+    p.placed = {-1,
+                p.truth.corners,
+                view.tiltDeg,
+                view.rollDeg,
+                areaShare(p.truth.corners, frame),
+                visibleShare(p.truth.corners, frame),
+                {camera, p.truth.rotation, p.truth.translation, printSize, kWidthMetres, {}}};
     return p;
 }
 
@@ -216,6 +221,29 @@ std::vector<Slot> slotsFor(FrameKind kind, const std::vector<cv::Mat>& targets,
     }
 }
 
+// The seed's bits spread over the whole word: OpenCV's generator started from neighbouring small
+// seeds gives nearly the same first numbers.
+uint64_t mixed(uint64_t seed) {
+    uint64_t z = seed + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// The print on a shape of fabric drawn from the settings; its corners and shares follow the shape.
+// A shape that would reach behind the camera leaves the print flat.
+void layOnFabric(PlacedPrint& placed, const FabricSettings& fabric, cv::RNG& rng) {
+    placed.surface.shape = drawFabricShape(placed.surface.widthMetres, fabric, rng);
+    if (!placed.surface.inFront()) {
+        placed.surface.shape = {};
+        return;
+    }
+    const cv::Size frame(placed.surface.camera.width, placed.surface.camera.height);
+    placed.corners = placed.surface.corners();
+    placed.areaShare = areaShare(placed.corners, frame);
+    placed.visibleShare = visibleShare(placed.corners, frame);
+}
+
 void troubleTheCamera(HardFrame& out, const HardViewSettings& s, const std::vector<cv::Point2f>& anyCorners,
                       cv::RNG& rng, uint64_t seed) {
     const double blurKind = rng.uniform(0.0, 1.0);
@@ -242,7 +270,7 @@ void troubleTheCamera(HardFrame& out, const HardViewSettings& s, const std::vect
 HardFrame makeHardFrame(const std::vector<cv::Mat>& targets, const std::vector<cv::Mat>& distractors,
                         const std::vector<cv::Mat>& photographs, const HardViewSettings& settings,
                         uint64_t seed) {
-    cv::RNG rng(seed * 2654435761u + 17);
+    cv::RNG rng(seed * 2654435761u + 17), fabricRng(mixed(seed));
     HardFrame out;
     if (targets.empty() || settings.frameSize.area() <= 0) return out;
     const auto camera = CameraIntrinsics::fromFieldOfView(settings.frameSize.width, settings.frameSize.height,
@@ -262,7 +290,13 @@ HardFrame makeHardFrame(const std::vector<cv::Mat>& targets, const std::vector<c
         const Fit fit = out.kind == FrameKind::Partial ? Fit::Partly : Fit::Whole;
         auto p = placePrint(camera, slots[i].print->size(), region, settings.minAreaShare, maxArea,
                             settings.maxTiltDeg, fit, rng);
-        drawPrint(out.bgr, lightUnevenly(*slots[i].print, rng), p.truth.homography);
+        const cv::Mat lit = lightUnevenly(*slots[i].print, rng);
+        if (settings.fabric.share > 0 && fabricRng.uniform(0.0, 1.0) < settings.fabric.share)
+            layOnFabric(p.placed, settings.fabric, fabricRng);
+        if (p.placed.surface.shape.flat())
+            drawPrint(out.bgr, lit, p.truth.homography);
+        else
+            drawOnSurface(out.bgr, lit, p.placed.surface);
         p.placed.target = slots[i].target;
         out.prints.push_back(std::move(p.placed));
     }

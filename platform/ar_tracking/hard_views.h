@@ -6,6 +6,7 @@
 // targets as distractors. Every placed print comes with its truth, so recognition can be reported by
 // tilt, size, visibility and kind of frame.
 
+#include "platform/ar_tracking/fabric_views.h"
 #include "platform/ar_tracking/synthetic_views.h"
 
 #include <opencv2/core.hpp>
@@ -35,6 +36,9 @@ struct HardViewSettings {
     /// Shares of the frame kinds, in the order of FrameKind (the rest is Single).
     double partialShare = 0.15, twoShare = 0.15, distractedShare = 0.1, noTargetShare = 0.1;
     int jpegQualityMin = 70, jpegQualityMax = 90;
+    /// Prints on fabric: bent over a cylinder, wrinkled. Drawn from their own random sequence, so a
+    /// seed places its prints the same way whether they are drawn flat or on fabric.
+    FabricSettings fabric;
 };
 
 struct PlacedPrint {
@@ -44,6 +48,7 @@ struct PlacedPrint {
     double rollDeg = 0;
     double areaShare = 0;    ///< of the frame the whole print would cover
     double visibleShare = 1; ///< of the print that lies inside the frame
+    SurfaceTruth surface;    ///< where each point of the print lands in the frame (flat shape: flat print)
 };
 
 struct HardFrame {

@@ -1,31 +1,13 @@
 #include "platform/ar_tracking/reference_refiner.h"
 
+#include "platform/ar_tracking/local_contrast.h"
+
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
 namespace engine::tracking {
 namespace {
-
-// Local contrast normalisation: each pixel relative to the mean and spread of its neighbourhood.
-// A print under other light differs by a gain and an offset that vary slowly over it; after this
-// both pictures look alike, and a covered part only disturbs its own neighbourhood.
-cv::Mat normalised(const cv::Mat& gray) {
-    cv::Mat f, mean, sq;
-    gray.convertTo(f, CV_32F);
-    const cv::Size box(9, 9);
-    cv::boxFilter(f, mean, CV_32F, box, cv::Point(-1, -1), true, cv::BORDER_REPLICATE);
-    cv::boxFilter(f.mul(f), sq, CV_32F, box, cv::Point(-1, -1), true, cv::BORDER_REPLICATE);
-    cv::Mat var = sq - mean.mul(mean);
-    cv::max(var, 0, var);
-    cv::Mat spread;
-    cv::sqrt(var, spread);
-    spread += 4.0;
-    cv::Mat n = (f - mean) / spread;
-    cv::Mat out;
-    n.convertTo(out, CV_8U, 40, 128);
-    return out;
-}
 
 const cv::Size kWindow(11, 11);
 constexpr int kLevels = 1;
@@ -39,7 +21,7 @@ ReferenceRefiner::ReferenceRefiner(const std::vector<TargetRecord>& targets)
 const std::vector<cv::Mat>& ReferenceRefiner::referencePyramid(size_t index) const {
     // Targets are aligned side by side: each prepares its own pyramid once.
     std::call_once(prepared_[index], [&] {
-        cv::buildOpticalFlowPyramid(normalised(targets_[index].trackImage), referencePyramids_[index],
+        cv::buildOpticalFlowPyramid(localContrast(targets_[index].trackImage), referencePyramids_[index],
                                     kWindow, kLevels);
     });
     return referencePyramids_[index];
@@ -70,7 +52,7 @@ std::optional<Alignment> ReferenceRefiner::refine(const cv::Mat& gray, size_t in
     cv::warpPerspective(gray, warped, cv::Mat(trackToFrame), target.trackImage.size(),
                         cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
     std::vector<cv::Mat> warpedPyramid;
-    cv::buildOpticalFlowPyramid(normalised(warped), warpedPyramid, kWindow, kLevels);
+    cv::buildOpticalFlowPyramid(localContrast(warped), warpedPyramid, kWindow, kLevels);
     const auto& reference = referencePyramid(index);
     std::vector<cv::Point2f> to = from, back = from;
     std::vector<uchar> okForward, okBackward;

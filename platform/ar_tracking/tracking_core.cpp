@@ -12,7 +12,8 @@ namespace engine::tracking {
 TrackingCore::TrackingCore(const std::vector<TargetRecord>& targets, const CameraIntrinsics& camera,
                            const TrackerSettings& settings)
     : targets_(targets), baseCamera_(camera), camera_(camera), settings_(settings),
-      detector_(targets, settings.detector), refiner_(targets), live_(targets.size()) {
+      detector_(targets, settings.detector), refiner_(targets), surfaces_(targets, settings.surface),
+      live_(targets.size()) {
     refiner_.minInliers = settings.minTrackedPoints;
     for (auto& l : live_)
         l.filter = PoseFilter(settings.filter);
@@ -52,6 +53,7 @@ FrameReport TrackingCore::process(const cv::Mat& gray, double timestamp) {
         lastSearch_ = frameIndex_;
         report.detectionRan = true;
     }
+    if (settings_.followSurface) followSurfaces(gray);
     updateHysteresis(timestamp, report);
     ++frameIndex_;
     return report;
@@ -170,6 +172,19 @@ void TrackingCore::searchNewTargets(const cv::Mat& gray, const cv::Rect& region)
         else
             live_[size_t(detections[k].target)].seen = false;
     }
+}
+
+void TrackingCore::followSurfaces(const cv::Mat& gray) {
+    std::vector<size_t> seen;
+    for (size_t t = 0; t < live_.size(); ++t)
+        if (live_[t].seen) seen.push_back(t);
+    cv::parallel_for_(cv::Range(0, int(seen.size())), [&](const cv::Range& range) {
+        for (int k = range.start; k < range.end; ++k) {
+            Live& l = live_[seen[size_t(k)]];
+            // Not seen in the frame before (hits still counts up to it): the warp starts flat.
+            surfaces_.follow(seen[size_t(k)], gray, l.homography, l.hits == 0, l.surface);
+        }
+    });
 }
 
 void TrackingCore::updateHysteresis(double timestamp, FrameReport& report) {

@@ -8,6 +8,7 @@
 #include "platform/ar_tracking/optical_flow_tracker.h"
 #include "platform/ar_tracking/pose_estimator.h"
 #include "platform/ar_tracking/reference_refiner.h"
+#include "platform/ar_tracking/surface_follower.h"
 #include "platform/ar_tracking/target_dataset.h"
 #include "platform/ar_tracking/target_detector.h"
 
@@ -31,6 +32,9 @@ struct TrackerSettings {
     double minShareInFrame = 0.15; ///< of the print's area; less and it counts as out of view
     DetectorSettings detector;
     PoseFilterSettings filter;
+    /// Follow each seen print's surface with a warp (where its points lie when it is not flat).
+    bool followSurface = true;
+    SurfaceWarpSettings surface;
     bool worker = true; ///< Tracker only: process frames on a worker thread (false: inside pushFrame)
 };
 
@@ -67,6 +71,9 @@ class TrackingCore {
     bool seen(int target) const { return live_[size_t(target)].seen; }
     /// The unfiltered homography (reference px -> frame px) of the last frame the target was seen in.
     const cv::Matx33d& homography(int target) const { return live_[size_t(target)].homography; }
+    /// Where each point of the target (reference px) lay in the last frame it was seen in, bent or
+    /// wrinkled as it is; the pose stays the rigid fit.
+    const SurfaceWarp& surface(int target) const { return live_[size_t(target)].surface; }
 
   private:
     struct Live {
@@ -78,6 +85,7 @@ class TrackingCore {
         bool found = false;
         PoseFilter filter;
         std::optional<TargetPose> pose;
+        SurfaceWarp surface;
     };
 
     void followSeenTargets(const cv::Mat& gray);
@@ -85,12 +93,14 @@ class TrackingCore {
     void searchNewTargets(const cv::Mat& gray, const cv::Rect& region);
     cv::Rect nextSearchBand(cv::Size frame);
     void updateHysteresis(double timestamp, FrameReport& report);
+    void followSurfaces(const cv::Mat& gray);
 
     const std::vector<TargetRecord>& targets_;
     CameraIntrinsics baseCamera_, camera_;
     TrackerSettings settings_;
     TargetDetector detector_;
     ReferenceRefiner refiner_;
+    SurfaceFollower surfaces_;
     OpticalFlowTracker flow_;
     std::vector<Live> live_;
     long frameIndex_ = 0;

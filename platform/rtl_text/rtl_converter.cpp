@@ -1,7 +1,7 @@
 #include "platform/rtl_text.h"
 
-#include "platform/rtl_text/digit_script.h"
 #include "engine/core/utf8.h"
+#include "platform/rtl_text/digit_script.h"
 
 #include <fribidi.h>
 
@@ -48,6 +48,15 @@ std::string RtlConverter::convert(std::string_view text, const RtlOptions& optio
     result.reserve(text.size());
     utf8::append(output, result);
     return result;
+}
+
+bool RtlConverter::startsRightToLeft(std::string_view text) {
+    line_ = utf8::decode(text);
+    types_.resize(line_.size());
+    fribidi_get_bidi_types(reinterpret_cast<const FriBidiChar*>(line_.data()),
+                           static_cast<FriBidiStrIndex>(line_.size()), types_.data());
+    return fribidi_get_par_direction(types_.data(), static_cast<FriBidiStrIndex>(types_.size())) ==
+           FRIBIDI_PAR_RTL;
 }
 
 void RtlConverter::convertLine(std::u32string_view line, const RtlOptions& options, bool persian,

@@ -23,9 +23,9 @@ CameraInput::CameraInput(MP4Recorder& recorder, const RealtimeClock& clock, std:
         Log::write("Camera input: the recorder has no picture size");
         return;
     }
-    firstFrame_ = Runtime::current().clock().frameCount(); // this frame's render is the first capture
-    stream_ = ScreenCapture::startStream({recorder.frameWidth(), recorder.frameHeight()}, PixelFormat::RGBA32,
-                                         [this](const CapturedFrame& f) { take(f); }, true);
+    stream_ = ScreenCapture::startCameraStream({recorder.frameWidth(), recorder.frameHeight()},
+                                               PixelFormat::RGBA32, [this](const CapturedFrame& f) { take(f); },
+                                               cameras);
     if (!stream_) Log::write("Camera input: nothing is rendered, so nothing is recorded");
 }
 
@@ -34,7 +34,7 @@ void CameraInput::take(const CapturedFrame& frame) {
     // Frames are counted by the runtime's clock, which moves on with the time at each frame's start,
     // so a frame delivered at the start of a frame and one delivered at its end are stamped alike.
     const Clock& frames = Runtime::current().clock();
-    auto drawnAgo = static_cast<double>(frames.frameCount() - (firstFrame_ + std::int64_t(frame.sequence)));
+    auto drawnAgo = static_cast<double>(frames.frameCount() - frame.frame);
     double at = clock_->timestamp() - std::max(0.0, drawnAgo) * frames.unscaledDeltaTime();
     recorder_->commitFrame(frame.pixels, frame.width, frame.height, frame.format, std::max(0.0, at));
     ++delivered_;

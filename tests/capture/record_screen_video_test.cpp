@@ -132,9 +132,13 @@ TEST(RecordScreenVideo, RecordsTheCameraAtHalfSizeWithTheSoundThatPlayed) {
 
     auto decoded = media_test::decodeAll(file);
     ASSERT_FALSE(decoded.frames.empty());
-    auto corner = media_test::rgbAt(decoded.frames[5], 108, 2, 2);
-    EXPECT_NEAR(corner[0], capture_test::kSkyRed, 16);
-    EXPECT_NEAR(corner[2], capture_test::kSkyBlue, 16);
+    // The camera's picture is filmed, not the interface: where the screenshot shows the white
+    // button, the video shows the sky.
+    for (auto at : {glm::ivec2(2, 2), glm::ivec2(54, 96)}) {
+        auto sky = media_test::rgbAt(decoded.frames[5], 108, at.x, at.y);
+        EXPECT_NEAR(sky[0], capture_test::kSkyRed, 16);
+        EXPECT_NEAR(sky[2], capture_test::kSkyBlue, 16);
+    }
     EXPECT_GT(media_test::rms(decoded.sound, 0.2, 1.6), 0.03) << "the tone is in the sound track";
 }
 

@@ -147,8 +147,8 @@ namespace {
 
 /// The eggling family: the baby at the origin facing +z, parent 1's spot at (0, 0, 5), parent 2's at
 /// (5, 0, 0), home at (0, 0, -3).
-std::string familyScene() {
-    const std::string baby = R"({"name": "baby", "parameters": [
+std::string babyController() {
+    return R"({"name": "baby", "parameters": [
           {"name": "walk", "type": "bool"}, {"name": "tomale", "type": "bool"}, {"name": "tofemale", "type": "bool"},
           {"name": "go", "type": "trigger"}, {"name": "hop", "type": "trigger"}, {"name": "rest", "type": "trigger"},
           {"name": "toslide", "type": "trigger"}, {"name": "tocudle", "type": "trigger"}],
@@ -162,6 +162,10 @@ std::string familyScene() {
             {"from": "*", "to": "slide", "conditions": [{"parameter": "toslide"}]},
             {"from": "*", "to": "cuddle", "conditions": [{"parameter": "tocudle"}]},
             {"from": "*", "to": "idle", "conditions": [{"parameter": "rest"}]}]}]})";
+}
+
+std::string familyScene() {
+    const std::string baby = babyController();
     const std::string parent = controllerJson("Base Layer", {"idle"}, {"idlebaby"}, {"slide", "cudle"});
     return R"({"name": "The_Merry_Eggling_Unlocked", "components": [{"type": "babydinoController"}]},
               {"name": "Spot1", "position": [0, 0, 5]}, {"name": "Pose1", "rotation": [0, 90, 0]},
@@ -284,6 +288,76 @@ TEST(BabyDino, TheMotherSeesWhetherTheBabyIsShown) {
     w.obj("Body").setActive(true);
     w.frames(1);
     EXPECT_TRUE(ma.getBool("idlebaby"));
+}
+
+namespace {
+/// The family on a stage one hundredth of the world's size, moved and turned: 1 stage unit is 1 cm.
+/// The baby at the stage's origin facing +z, parent 1's spot 5 units ahead, home 3 units behind.
+std::string stagedFamily() {
+    return R"({"name": "The_Merry_Eggling_Unlocked", "components": [{"type": "babydinoController"}]},
+              {"name": "Stage", "position": [0.3, -0.2, 0.6], "rotation": [90, 30, 0], "scale": [0.01, 0.01, 0.01],
+               "children": [
+                 {"name": "Home", "position": [0, 0, -3]},
+                 {"name": "Body", "components": [{"type": "Animator", "controller": )" +
+           babyController() + R"(}], "children": [
+                   {"name": "animbaby", "components": [{"type": "dinocontroller", "anim": "Stage/Body",
+                    "dino": "Stage/Body", "basePos": "Stage/Home", "speed": 2}]}]},
+                 {"name": "Father", "position": [0, 0, 7], "children": [
+                   {"name": "Spot", "position": [0, 0, -2]}, {"name": "Pose", "rotation": [0, 180, 0]}],
+                  "components": [{"type": "brotherController", "typedino": 1, "target": "Stage/Father/Spot",
+                                  "targetRot": "Stage/Father/Pose"}]}]})";
+}
+
+glm::vec3 onStage(CharacterWorld& w, const std::string& path) {
+    return w.obj("Stage").transform().inverseTransformPoint(w.obj(path).transform().position());
+}
+} // namespace
+
+TEST(BabyDino, ItsDistancesAndSpeedsAreInTheUnitsOfItsStage) {
+    CharacterWorld w(stagedFamily());
+    auto& anim = w.get<engine::Animator>("Stage/Body");
+    auto homeDistance = [&] { return glm::distance(onStage(w, "Stage/Body"), glm::vec3(0, 0, -3)); };
+    w.obj("Stage/Father").setActive(false);
+    anim.setTrigger("hop");
+    w.frames(1);
+    const float z = onStage(w, "Stage/Body").z;
+    w.frames(4);
+    EXPECT_NEAR(onStage(w, "Stage/Body").z - z, 4 * 0.25f, 1e-4f) << "the jump: a quarter of a stage unit a frame";
+    anim.setTrigger("go");
+    w.frames(5);
+    const float before = homeDistance();
+    w.frames(25);
+    EXPECT_NEAR(before - homeDistance(), 2 * 25 / 50.0f, 1e-3f) << "home at 2 stage units a second";
+    w.frames(100);
+    EXPECT_NEAR(homeDistance(), 0.38f, 0.021f) << "it stops inside the 0.4 ring";
+
+    w.obj("Stage/Father").setActive(true);
+    w.frames(150); // about 7.6 units to the spot, its 1-unit ring reached after 3.3 s
+    EXPECT_TRUE(anim.getBool("walk")) << "not there yet";
+    w.frames(30);
+    EXPECT_FALSE(anim.getBool("walk"));
+    EXPECT_NEAR(glm::distance(onStage(w, "Stage/Body"), glm::vec3(0, 0, 5)), 0, 1e-3f) << "onto the spot";
+    const glm::quat pose = w.obj("Stage/Father/Pose").transform().rotation();
+    EXPECT_GT(std::abs(glm::dot(w.obj("Stage/Body").transform().rotation(), pose)), 0.9999f) << "in its pose";
+}
+
+TEST(BabyDino, ShownAgainItIsBackOnItsStartPoseAndPassive) {
+    CharacterWorld w(stagedFamily());
+    auto& baby = w.get<dinocontroller>("Stage/Body/animbaby");
+    auto& body = w.obj("Stage/Body").transform();
+    const glm::vec3 start = body.localPosition();
+    w.get<engine::Animator>("Stage/Body").setTrigger("go");
+    w.frames(60);
+    ASSERT_GT(glm::distance(body.localPosition(), start), 1) << "it walked to its father " << baby.interactiveType << " " << baby.startInteractive << " " << baby.distance << " " << w.get<engine::Animator>("Stage/Body").isName("Base Layer.waitjump");
+    w.obj("Stage").setActive(false);
+    w.frames(1);
+    w.obj("Stage").setActive(true);
+    w.frames(1);
+    EXPECT_NEAR(glm::distance(body.localPosition(), start), 0, 1e-5f);
+    EXPECT_NEAR(glm::length(body.localEulerAngles()), 0, 1e-3f);
+    EXPECT_FALSE(baby.startInteractive);
+    EXPECT_EQ(baby.timing, -1);
+    EXPECT_TRUE(w.get<engine::Animator>("Stage/Body").isName("Base Layer.idle")) << "its controller starts over";
 }
 
 namespace {

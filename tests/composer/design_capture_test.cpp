@@ -4,6 +4,7 @@
 #include "app/sim/scenario.h"
 #include "composer/design_capture.h"
 #include "composer/typed_text.h"
+#include "engine/core/utf8.h"
 #include "engine/image/image_codec.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
@@ -101,13 +102,19 @@ TEST(DesignCapture, SaveWritesTheDesignAreaWithTheTypedTextAndSendsEverythingBac
     rocket->transform().setLocalEulerAngles({0, 0, 30}); // as a twist would have left it
     const glm::vec2 centre = glm::vec2(rocket->transform().position());
     // Nothing typed yet: the box shows its hint, which is no part of the text.
-    auto* typed = rt.find("Canvas/Main Menu/Composer/Actions/Typed Text/Text", true)->getComponent<engine::Text>();
-    auto* hint =
-        rt.find("Canvas/Main Menu/Composer/Actions/Typed Text/Placeholder", true)->getComponent<engine::Text>();
+    auto* typed =
+        rt.find("Canvas/Main Menu/Composer/Actions/Typed Text/Text", true)->getComponent<engine::Text>();
+    auto* hint = rt.find("Canvas/Main Menu/Composer/Actions/Typed Text/Placeholder", true)
+                     ->getComponent<engine::Text>();
     EXPECT_EQ(typed->text, "");
     EXPECT_TRUE(hint->enabled());
     EXPECT_EQ(hint->text, "Your text here");
-    typed->text = "HELLO SHIRT";
+    result = runner.run("tap 97 385\n"
+                        "type \"HELLO SHIRT\"\n"
+                        "frame\n",
+                        "type", tmp.path().string());
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(typed->text, "HELLO SHIRT|") << "the cursor stands after the text while typing";
     // The offline notice lies over the top of the design area; the picture must not show it.
     engine::SceneObject* notice = rt.find("Canvas/Offline Notice 2", true);
     ASSERT_TRUE(notice);
@@ -157,6 +164,8 @@ TEST(DesignCapture, SaveWritesTheDesignAreaWithTheTypedTextAndSendsEverythingBac
         for (int y = 5; y < 50; ++y)
             if (Rgb p = pixel(shot, x, y); p.r + p.g + p.b < 300) ++letters;
     EXPECT_GT(letters, 200);
+    EXPECT_EQ(rt.find(area + "/Text Banner/Label", true)->getComponent<engine::Text>()->text, "HELLO SHIRT")
+        << "the save ended the typing: no cursor on the design";
 
     // Afterwards: the saved notice, everything back in the list, the banner hidden again.
     EXPECT_TRUE(rt.find("Canvas/Main Menu/Composer/Saved Notice", true)->activeInScene());
@@ -164,6 +173,35 @@ TEST(DesignCapture, SaveWritesTheDesignAreaWithTheTypedTextAndSendsEverythingBac
     EXPECT_FALSE(rt.find(area + "/Text Banner", true)->activeSelf());
     EXPECT_EQ(rt.find("MainData")->getComponent<maindata>()->pilihObjcategory, 0);
     EXPECT_FALSE(hint->enabled());
+}
+
+// Typed text shows as it reads: right-to-left words shaped and reversed, the cursor at the end
+// the next letter goes to, digits as typed.
+TEST(TypedText, ShowsAsItReadsWithTheCursorWhereTheNextLetterGoes) {
+    engine::Runtime rt;
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::u32string shown;
+        bool rightToLeft;
+    };
+    const Case cases[] = {
+        {"latin", "Hi", U"Hi|", false},
+        {"hebrew", "שלום", U"|םולש", true},
+        // seen, lam-alef (one ligature), meem: joined forms, right to left
+        {"arabic", "سلام", U"|ﻡﻼﺳ", true},
+        {"hebrew word in a latin line", "Hi שלום", U"Hi םולש|", false},
+        {"digits stay as typed", "שלום 12", U"|12 םולש", true},
+        {"nothing typed", "", U"|", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool rightToLeft = !c.rightToLeft;
+        std::string want;
+        engine::utf8::append(c.shown, want);
+        EXPECT_EQ(composer::typedDisplay(c.typed, "|", rightToLeft), want);
+        EXPECT_EQ(rightToLeft, c.rightToLeft);
+    }
 }
 
 TEST(TypedText, PrintableCharactersUpToTheLimitAndBackspaceByCharacter) {

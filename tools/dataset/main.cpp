@@ -68,6 +68,25 @@ int main(int argc, char** argv) {
     testSetCommand->add_option("--distractors", testSet.distractors, "Prints that are not targets (--hard)")
         ->capture_default_str()
         ->check(CLI::Range(0, 1000));
+    auto* fabric = testSetCommand
+                       ->add_option("--fabric", testSet.fabricShare,
+                                    "Share of the prints laid on fabric: bent over a cylinder and wrinkled (--hard)")
+                       ->capture_default_str()
+                       ->check(CLI::Range(0.0, 1.0))
+                       ->needs("--hard");
+    testSetCommand->add_option("--min-radius", testSet.minRadiusWidths, "Smallest cylinder radius in print widths")
+        ->capture_default_str()
+        ->check(CLI::Range(0.5, 100.0))
+        ->needs(fabric);
+    testSetCommand->add_option("--max-radius", testSet.maxRadiusWidths, "Largest cylinder radius in print widths")
+        ->capture_default_str()
+        ->check(CLI::Range(0.5, 100.0))
+        ->needs(fabric);
+    testSetCommand
+        ->add_option("--wrinkle-depth", testSet.wrinkleDepth, "Deepest wrinkle as a share of the print width")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 0.1))
+        ->needs(fabric);
     testSetCommand->add_option("-o,--output", testSet.output, "Folder to write the frames into")->required();
 
     app.set_version_flag("--version", std::string("vestro-dataset ") + VESTRO_VERSION);

@@ -6,6 +6,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -60,8 +61,7 @@ bool prepare(const TestSetOptions& options, TestMaterial& m) {
     if (!options.backgrounds.empty()) {
         m.backgrounds = synthetic::readPictures(options.backgrounds);
         if (m.backgrounds.empty()) {
-            std::fprintf(stderr, "error: %s: holds no readable pictures\n",
-                         options.backgrounds.string().c_str());
+            std::fprintf(stderr, "error: %s: holds no readable pictures\n", options.backgrounds.string().c_str());
             return false;
         }
     }
@@ -90,7 +90,6 @@ bool writeFrame(const TestSetOptions& options, const std::string& name, const cv
 void writeCorners(std::ostream& out, const std::vector<cv::Point2f>& corners) {
     for (const auto& c : corners)
         out << ',' << c.x << ',' << c.y;
-    out << '\n';
 }
 
 // One print per frame under a random pose and the camera's troubles (none when calm).
@@ -98,8 +97,7 @@ bool writePlainFrames(const TestSetOptions& options, TestMaterial& m, ProgressBa
     m.truth << "frame,print,tilt_deg,roll_deg,fill,blur_px,noise,gain,occluded,tl_x,tl_y,tr_x,tr_y,br_x,br_y,"
                "bl_x,bl_y\n";
     const cv::Size size(640, 480);
-    const auto camera =
-        engine::tracking::CameraIntrinsics::fromFieldOfView(size.width, size.height, options.fovDeg);
+    const auto camera = engine::tracking::CameraIntrinsics::fromFieldOfView(size.width, size.height, options.fovDeg);
     cv::RNG rng(options.seed);
     for (int f = 0; f < options.frames; ++f) {
         if (f % 10 == 0) progress.show(f, "frame " + std::to_string(f));
@@ -132,47 +130,76 @@ bool writePlainFrames(const TestSetOptions& options, TestMaterial& m, ProgressBa
         const std::string name = frameName(f);
         if (!writeFrame(options, name, frame)) return false;
         m.truth << name << ',' << options.prints[which].filename().string() << ',' << view.tiltDeg << ','
-                << view.rollDeg << ',' << view.fill << ',' << troubles.motionBlurPx << ','
-                << troubles.noiseSigma << ',' << troubles.gain << ',' << troubles.occludedShare;
+                << view.rollDeg << ',' << view.fill << ',' << troubles.motionBlurPx << ',' << troubles.noiseSigma
+                << ',' << troubles.gain << ',' << troubles.occludedShare;
         writeCorners(m.truth, geometry.corners);
+        m.truth << '\n';
     }
     return true;
+}
+
+double deepestWrinkle(const synthetic::SurfaceTruth& surface) {
+    double deepest = 0;
+    for (const auto& w : surface.shape.wrinkles)
+        deepest = std::max(deepest, w.depth / surface.widthMetres);
+    return deepest;
+}
+
+void writeSurface(std::ostream& out, const std::string& frame, int print, const synthetic::SurfaceTruth& surface) {
+    for (const cv::Point2f& at : surface.gridPoints(9, 7)) {
+        const cv::Point2f seen = surface.project(at);
+        out << frame << ',' << print << ',' << at.x << ',' << at.y << ',' << seen.x << ',' << seen.y << '\n';
+    }
 }
 
 // Frames like a phone's (see hard_views.h): one line of truth per print in the frame, distractors
 // named "distractor".
 bool writeHardFrames(const TestSetOptions& options, TestMaterial& m, ProgressBar& progress) {
-    m.truth
-        << "frame,kind,print,tilt_deg,roll_deg,area_share,visible_share,blur_px,motion_blur,gamma,exposure,"
-           "jpeg_quality,tl_x,tl_y,tr_x,tr_y,br_x,br_y,bl_x,bl_y\n";
+    m.truth << "frame,kind,print,tilt_deg,roll_deg,area_share,visible_share,blur_px,motion_blur,gamma,exposure,"
+               "jpeg_quality,tl_x,tl_y,tr_x,tr_y,br_x,br_y,bl_x,bl_y,radius_widths,wrinkle_depth\n";
+    std::ofstream surface(options.output / "surface.csv");
+    surface << "frame,print_in_frame,u,v,x,y\n";
     std::vector<cv::Mat> distractors;
     for (int i = 0; i < options.distractors; ++i)
         distractors.push_back(synthetic::makePrint(options.seed * 1000 + 50000 + uint64_t(i)));
     synthetic::HardViewSettings settings;
     settings.fovDeg = options.fovDeg;
     settings.maxTiltDeg = options.maxTiltDeg;
+    settings.fabric.share = options.fabricShare;
+    settings.fabric.minRadiusWidths = options.minRadiusWidths;
+    settings.fabric.maxRadiusWidths = options.maxRadiusWidths;
+    settings.fabric.maxWrinkleDepth = options.wrinkleDepth;
     for (int f = 0; f < options.frames; ++f) {
         if (f % 10 == 0) progress.show(f, "frame " + std::to_string(f));
-        const auto frame = synthetic::makeHardFrame(m.prints, distractors, m.backgrounds, settings,
-                                                    options.seed * 100003 + uint64_t(f));
+        const auto frame =
+            synthetic::makeHardFrame(m.prints, distractors, m.backgrounds, settings, options.seed * 100003 + uint64_t(f));
         const std::string name = frameName(f);
         if (!writeFrame(options, name, frame.bgr)) return false;
         for (const auto& p : frame.prints) {
             m.truth << name << ',' << synthetic::frameKindName(frame.kind) << ','
-                    << (p.target < 0 ? std::string("distractor")
-                                     : options.prints[size_t(p.target)].filename().string())
-                    << ',' << p.tiltDeg << ',' << p.rollDeg << ',' << p.areaShare << ',' << p.visibleShare
-                    << ',' << frame.blurPx << ',' << int(frame.motionBlur) << ',' << frame.gamma << ','
-                    << frame.exposure << ',' << frame.jpegQuality;
+                    << (p.target < 0 ? std::string("distractor") : options.prints[size_t(p.target)].filename().string())
+                    << ',' << p.tiltDeg << ',' << p.rollDeg << ',' << p.areaShare << ',' << p.visibleShare << ','
+                    << frame.blurPx << ',' << int(frame.motionBlur) << ',' << frame.gamma << ',' << frame.exposure
+                    << ',' << frame.jpegQuality;
             writeCorners(m.truth, p.corners);
+            const auto& shape = p.surface.shape;
+            m.truth << ',' << shape.radiusMetres / p.surface.widthMetres << ',' << deepestWrinkle(p.surface) << '\n';
+            writeSurface(surface, name, int(&p - frame.prints.data()), p.surface);
         }
     }
-    return true;
+    if (surface) return true;
+    std::fprintf(stderr, "\nerror: %s: cannot be written\n", (options.output / "surface.csv").string().c_str());
+    return false;
 }
 
 } // namespace
 
 int makeTestSet(const TestSetOptions& options) {
+    if (options.minRadiusWidths > options.maxRadiusWidths) {
+        std::fprintf(stderr, "error: the smallest radius (%g) is larger than the largest (%g)\n",
+                     options.minRadiusWidths, options.maxRadiusWidths);
+        return 2;
+    }
     TestMaterial material;
     if (!prepare(options, material)) return 1;
     ProgressBar progress(stderr, options.frames);

@@ -42,6 +42,8 @@ PRINTS = [
     ("Bird_Garden", 79, 320, 400),
     ("Grumpy_Giant", 97, 320, 400),
     ("Spin_Kitty", 101, 320, 400),
+    ("Dino_Family", 103, 320, 400),
+    ("Dino_Park", 107, 320, 400),
 ]
 
 

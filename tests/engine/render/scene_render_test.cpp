@@ -323,6 +323,57 @@ TEST_F(SceneRenderTest, CaptureStreamHandsOverEveryFrame) {
     EXPECT_TRUE(near(centreRight, kRed));
 }
 
+// A stream that films cameras sees what they drew: not the interface, not a camera drawn after them.
+TEST_F(SceneRenderTest, CameraStreamFilmsOnlyItsCamerasPicture) {
+    load(std::string(kQuad) + R"(,
+        {"name": "Top", "components": [{"type": "Camera", "depth": 1, "rect": [0, 0.5, 1, 0.5],
+                                        "backgroundColor": [0, 1, 0, 1]}]},
+        {"name": "Canvas", "rect": {}, "components": [{"type": "Canvas"}], "children": [
+          {"name": "Corner", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "size": [16, 16]},
+           "components": [{"type": "Image", "color": [0, 0, 1, 1]}]}]})");
+    auto* cam = rt.find("Cam")->getComponent<Camera>();
+    auto* top = rt.find("Top")->getComponent<Camera>();
+    struct Film {
+        std::vector<Camera*> cameras;
+        glm::ivec3 corner, high, quad; // bottom-left corner, top half, the quad (the cameras before count)
+        std::vector<std::int64_t> frames;
+    };
+    Film films[] = {{{cam}, kGrey, kGrey, kRed}, {{cam, top}, kGrey, kGreen, kRed}, {{top}, kGrey, kGreen, kRed}};
+    std::vector<std::unique_ptr<CaptureStream>> streams;
+    glm::ivec3 seen[3][3];
+    for (int i = 0; i < 3; ++i)
+        streams.push_back(ScreenCapture::startCameraStream(
+            {kSize, kSize}, PixelFormat::RGBA32,
+            [&, i](const CapturedFrame& f) {
+                const auto at = [&f](int x, int y) {
+                    const std::uint8_t* p = f.pixels.data() + (y * f.width + x) * 4;
+                    return glm::ivec3(p[0], p[1], p[2]);
+                };
+                seen[i][0] = at(4, 4), seen[i][1] = at(4, 56), seen[i][2] = at(46, 28);
+                films[i].frames.push_back(f.frame);
+            },
+            films[i].cameras));
+    const std::int64_t first = rt.clock().frameCount() + 1;
+    rt.frames(2);
+    cam->object().setActive(false); // a frame the first camera does not draw in
+    rt.frame();
+    cam->object().setActive(true);
+    rt.frame();
+    for (auto& s : streams)
+        s->finish();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(near(seen[i][0], films[i].corner)) << "the interface is not filmed";
+        EXPECT_TRUE(near(seen[i][1], films[i].high));
+        EXPECT_TRUE(near(seen[i][2], films[i].quad));
+    }
+    EXPECT_EQ(films[0].frames, (std::vector<std::int64_t>{first, first + 1, first + 3}));
+    EXPECT_EQ(films[1].frames, (std::vector<std::int64_t>{first, first + 1, first + 2, first + 3}));
+    EXPECT_TRUE(near(rgbAt(*frame(), 4, 4), kBlue)) << "the screen still shows the interface";
+    EXPECT_THROW(CaptureStream(*system_, {4, 4}, PixelFormat::RGB24, {}, std::vector<Camera*>{nullptr}),
+                 std::invalid_argument);
+}
+
 TEST(ScreenCaptureTest, WithoutRenderingNothingIsRead) {
     Runtime rt;
     LogCapture log;

@@ -216,7 +216,7 @@ TEST_F(DatasetToolTest, HardTestSetNamesEveryPrintInEachFrame) {
     std::set<std::string> frames, kinds, prints;
     while (std::getline(truth, line)) {
         const auto cells = splitCsv(line);
-        ASSERT_EQ(cells.size(), 20u) << line;
+        ASSERT_EQ(cells.size(), 22u) << line;
         frames.insert(cells[0]);
         kinds.insert(cells[1]);
         prints.insert(cells[2]);
@@ -225,6 +225,49 @@ TEST_F(DatasetToolTest, HardTestSetNamesEveryPrintInEachFrame) {
     EXPECT_EQ(frames.size(), 30u);
     EXPECT_EQ(prints, (std::set<std::string>{"a.png", "b.png", "distractor"}));
     EXPECT_GE(kinds.size(), 3u);
+}
+
+// Prints on fabric: each truth line names its bend, and surface.csv says where the print's points
+// land (its first point is the print's top-left corner). Fabric needs hard frames and a sane range.
+TEST_F(DatasetToolTest, FabricTestSetDescribesTheSurfaceOfEachPrint) {
+    const auto a = (folder_.path() / "a.png").string();
+    ASSERT_EQ(runTool("print --seed 33 --width 640 --height 480 -o " + a).exitCode, 0);
+    const auto set = folder_.path() / "fabric";
+    EXPECT_NE(runTool("testset " + a + " --fabric 1 -o " + set.string()).exitCode, 0);
+    EXPECT_NE(runTool("testset " + a + " --hard --fabric 1 --min-radius 3 --max-radius 2 -o " + set.string()).exitCode, 0);
+    const ToolRun made = runTool("testset " + a + " --hard --distractors 0 --fabric 1 --min-radius 1.5 --max-radius 2 "
+                                 "--frames 12 --seed 5 -o " + set.string());
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+
+    std::ifstream truth(set / "truth.csv"), surface(set / "surface.csv");
+    std::string line;
+    std::getline(truth, line);
+    std::getline(surface, line);
+    EXPECT_EQ(line, "frame,print_in_frame,u,v,x,y");
+    std::string lastFrame;
+    int printInFrame = 0, lines = 0;
+    while (std::getline(truth, line)) {
+        const auto cells = splitCsv(line);
+        ASSERT_EQ(cells.size(), 22u) << line;
+        const double radius = std::stod(cells[20]), wrinkle = std::stod(cells[21]);
+        EXPECT_TRUE((radius >= 1.5 && radius <= 2) || (radius == 0 && wrinkle > 0)) << line;
+        printInFrame = cells[0] == lastFrame ? printInFrame + 1 : 0;
+        lastFrame = cells[0];
+        for (int k = 0; k < 63; ++k) {
+            std::string point;
+            ASSERT_TRUE(std::getline(surface, point));
+            const auto at = splitCsv(point);
+            ASSERT_EQ(at.size(), 6u) << point;
+            EXPECT_EQ(at[0], cells[0]);
+            EXPECT_EQ(std::stoi(at[1]), printInFrame);
+            if (k > 0) continue;
+            EXPECT_NEAR(std::stod(at[4]), std::stod(cells[12]), 0.01) << point;
+            EXPECT_NEAR(std::stod(at[5]), std::stod(cells[13]), 0.01) << point;
+        }
+        ++lines;
+    }
+    EXPECT_GE(lines, 12);
+    EXPECT_FALSE(std::getline(surface, line)) << "a surface point without a print";
 }
 
 } // namespace

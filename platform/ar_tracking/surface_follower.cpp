@@ -1,0 +1,108 @@
+#include "platform/ar_tracking/surface_follower.h"
+
+#include "platform/ar_tracking/local_contrast.h"
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+
+#include <algorithm>
+
+namespace engine::tracking {
+
+namespace {
+
+const cv::Size kWindow(11, 11);
+// Pyramid levels above the picture: 2 takes shifts of up to ~20 px, a strong bend seen through the
+// rigid fit; 1 is enough once the warp is close (the previous frame's, or a first refinement).
+constexpr int kLevels = 2;
+constexpr int kPoints = 200; // measured per refinement, over the whole print
+
+// A track-image pixel's centre in reference px (the track image is the reference shrunk by `scale`).
+cv::Point2f toReference(cv::Point2f track, float scale) {
+    return (track + cv::Point2f(0.5f, 0.5f)) * scale - cv::Point2f(0.5f, 0.5f);
+}
+
+} // namespace
+
+SurfaceFollower::SurfaceFollower(const std::vector<TargetRecord>& targets,
+                                 const SurfaceWarpSettings& settings)
+    : settings_(settings) {
+    for (const auto& t : targets) {
+        Reference r;
+        if (!t.trackImage.empty()) {
+            cv::buildOpticalFlowPyramid(localContrast(t.trackImage), r.pyramid, kWindow, kLevels);
+            const int border = 3;
+            cv::Mat mask = cv::Mat::zeros(t.trackImage.size(), CV_8U);
+            if (t.trackImage.cols > 2 * border && t.trackImage.rows > 2 * border)
+                mask(cv::Rect(border, border, t.trackImage.cols - 2 * border, t.trackImage.rows - 2 * border))
+                    .setTo(255);
+            cv::goodFeaturesToTrack(t.trackImage, r.points, kPoints, 0.005, 7, mask, 5);
+            r.scale = t.trackScale;
+        }
+        r.size = t.referenceSize;
+        references_.push_back(std::move(r));
+    }
+}
+
+int SurfaceFollower::refineOnce(const Reference& reference, const cv::Mat& gray, int levels,
+                                SurfaceWarp& warp) const {
+    const cv::Size trackSize = reference.pyramid.front().size();
+    cv::Mat mapX, mapY, warped;
+    warp.frameMaps(trackSize, reference.scale, mapX, mapY);
+    cv::remap(gray, warped, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    std::vector<cv::Mat> pyramid;
+    cv::buildOpticalFlowPyramid(localContrast(warped), pyramid, kWindow, levels);
+
+    // Only points that land inside the frame can be measured.
+    std::vector<cv::Point2f> from;
+    const float margin = 4;
+    for (const auto& p : reference.points) {
+        const cv::Point2f at(mapX.at<float>(cv::Point(p)), mapY.at<float>(cv::Point(p)));
+        if (at.x >= margin && at.y >= margin && at.x < gray.cols - margin && at.y < gray.rows - margin)
+            from.push_back(p);
+    }
+    if (from.size() < 12) return 0;
+    std::vector<cv::Point2f> to = from, back = from;
+    std::vector<uchar> forward, backward;
+    std::vector<float> error;
+    const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 10, 0.03);
+    cv::calcOpticalFlowPyrLK(reference.pyramid, pyramid, from, to, forward, error, kWindow, levels, stop,
+                             cv::OPTFLOW_USE_INITIAL_FLOW);
+    cv::calcOpticalFlowPyrLK(pyramid, reference.pyramid, to, back, backward, error, kWindow, levels, stop,
+                             cv::OPTFLOW_USE_INITIAL_FLOW);
+    std::vector<cv::Point2f> printPoints, framePoints;
+    for (size_t i = 0; i < from.size(); ++i) {
+        if (!forward[i] || !backward[i] || cv::norm(back[i] - from[i]) > 0.5) continue;
+        printPoints.push_back(toReference(from[i], reference.scale));
+        framePoints.push_back(warp.toFrame(toReference(to[i], reference.scale)));
+    }
+    if (printPoints.size() < 12) return 0;
+    return warp.fit(printPoints, framePoints);
+}
+
+int SurfaceFollower::follow(size_t index, const cv::Mat& gray, const cv::Matx33d& homography, bool fresh,
+                            SurfaceWarp& warp) const {
+    const Reference& reference = references_[index];
+    const cv::Size& size = reference.size;
+    if (fresh || !warp.valid() || warp.referenceSize() != size) {
+        warp = SurfaceWarp(size, settings_);
+        warp.reset(homography);
+    } else {
+        warp.carry(homography);
+    }
+    if (reference.pyramid.empty()) return 0;
+    if (!fresh) return refineOnce(reference, gray, 1, warp);
+    // A fresh warp starts from the rigid fit; when the first look finds a bend, a second, closer
+    // one measures it well.
+    const auto flat = warp.vertices();
+    const int fitted = refineOnce(reference, gray, kLevels, warp);
+    if (fitted == 0) return 0;
+    double moved = 0;
+    const auto now = warp.vertices();
+    for (size_t i = 0; i < now.size(); ++i)
+        moved = std::max(moved, double(cv::norm(now[i] - flat[i])));
+    if (moved < 1) return fitted;
+    return std::max(fitted, refineOnce(reference, gray, 1, warp));
+}
+
+} // namespace engine::tracking

@@ -1,0 +1,42 @@
+#pragma once
+// Refines a print's surface warp against the frame: the frame is pulled into the print's reference
+// view through the warp, the remaining shift of many points of the print is measured there, and
+// the warp is fitted to the points where they were found. Started from the homography the first
+// time a print is seen, from the previous frame's warp (moved by the print's rigid motion) after.
+
+#include "platform/ar_tracking/surface_warp.h"
+#include "platform/ar_tracking/target_dataset.h"
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+namespace engine::tracking {
+
+class SurfaceFollower {
+  public:
+    /// Prepares each target's reference once; the targets must outlive the follower.
+    explicit SurfaceFollower(const std::vector<TargetRecord>& targets,
+                             const SurfaceWarpSettings& settings = {});
+
+    /// Refines `warp` of target `index` in the 8-bit grey frame. `homography` is the target's rigid
+    /// fit in this frame; `fresh` lays the warp flat on it first (the print was not seen just
+    /// before), otherwise the warp is carried to it. Returns the points the warp was fitted to (0:
+    /// too few could be measured, and the warp keeps the bend it had).
+    int follow(size_t index, const cv::Mat& gray, const cv::Matx33d& homography, bool fresh,
+               SurfaceWarp& warp) const;
+
+  private:
+    struct Reference {
+        std::vector<cv::Mat> pyramid;    // of the track image, contrast normalised
+        std::vector<cv::Point2f> points; // track px, spread over the print
+        float scale = 1;                 // reference px per track px
+        cv::Size size;                   // of the reference picture
+    };
+    int refineOnce(const Reference& reference, const cv::Mat& gray, int levels, SurfaceWarp& warp) const;
+
+    std::vector<Reference> references_;
+    SurfaceWarpSettings settings_;
+};
+
+} // namespace engine::tracking
