@@ -182,9 +182,18 @@ void car48Controller::restorePose() {
     transform().setLocalPosition(posStart);
     transform().setLocalEulerAngles(posrot);
 }
+void car48Controller::followParent() {
+    if (auto* parent = transform().parent()) engine::Physics::setGravity(parent->up() * -9.81f);
+}
 void car48Controller::onEnable() {
     characters::showJoystick(MD, true);
     restorePose();
+    followParent(); // before the first step, or the car slides off under the world's own
+}
+void car48Controller::onFixedStep() {
+    // Also before every step: a print that moved since the frame (found, or placed under its
+    // target after the car was made) must not pull the car along it for a step.
+    followParent();
 }
 void car48Controller::onDisable() {
     characters::showJoystick(MD, false);
@@ -192,7 +201,7 @@ void car48Controller::onDisable() {
     restorePose();
 }
 void car48Controller::onFrame() {
-    if (auto* parent = transform().parent()) engine::Physics::setGravity(parent->up() * -9.81f);
+    followParent();
     const float torque =
         characters::finiteAxis(*this, log_, "Vertical2") * engine::time().deltaTime() * speed;
     const float steer = characters::finiteAxis(*this, log_, "Horizontal1") * arah;
@@ -213,7 +222,21 @@ void car48Controller::onFrame() {
     poseOf(2, characters::at(wheel, 2));
 }
 
+void circuit::onEnable() {
+    worldGravity_ = engine::Physics::gravity();
+    pull();
+}
+void circuit::onDisable() {
+    // As the toy car does: content shown after it is not pulled along this circuit's forward.
+    engine::Physics::setGravity(worldGravity_);
+}
+void circuit::onFixedStep() {
+    pull(); // as the toy car does: the object may have turned since the frame
+}
 void circuit::onFrame() {
+    pull();
+}
+void circuit::pull() {
     engine::Physics::setGravity(transform().forward() * grav);
 }
 

@@ -14,7 +14,8 @@
 //   curiousControl      the rover: forward by speed · "Vertical1" · dt, turn by "Horizontal1".
 //   BlackWonderController  the rover body (child 0's rigid body) reset when shown and hidden.
 //   car48Controller     the toy car on wheel colliders; gravity follows the parent's up.
-//   circuit             gravity along the object's forward times `grav`.
+//   circuit             gravity along the object's forward times `grav` (the world's own back when it
+//                       goes, as the toy car gives it back).
 //   joystickRepos       keeps `joy` at distance `x` in front of the main camera.
 
 #include "characters/character_support.h"
@@ -142,17 +143,27 @@ class car48Controller : public engine::Component {
     void onCreate() override;
     void onEnable() override;
     void onDisable() override;
+    void onFixedStep() override;
     void onFrame() override;
 
   private:
     void restorePose();
+    /// The world's gravity along the parent's down.
+    void followParent();
     characters::LogOnce log_;
 };
 
 class circuit : public engine::Component {
   public:
     float grav = 9.81f;
+    void onEnable() override;
+    void onDisable() override;
+    void onFixedStep() override;
     void onFrame() override;
+
+  private:
+    void pull();
+    glm::vec3 worldGravity_{0, -9.81f, 0}; ///< given back when the circuit goes
 };
 
 class joystickRepos : public engine::Component {

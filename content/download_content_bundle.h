@@ -7,7 +7,8 @@
 //
 // Cache files are written atomically and only from answers of 100 bytes up to 256 MiB; a cached
 // file that does not load as a bundle (for whatever reason) or lacks the content's template is
-// deleted, so the next find downloads it again. The bundle is unpacked off the main thread.
+// deleted, so the next find downloads it again. The download is saved and the bundle unpacked off
+// the main thread.
 
 #include "content/default_trackable_event_handler_vestro.h"
 #include "engine/bundle/content_bundle.h"
@@ -70,8 +71,8 @@ class downloadContentBundle : public engine::Component {
     bool refused(const std::string& name);
     /// Not cached yet, and the address is http(s).
     bool mayDownload(const std::string& file, const std::string& path) const;
-    /// The finished download goes to the cache, if it is sound.
-    void storeDownload(const std::string& file, const std::string& path);
+    /// The finished download goes to the cache, if it is sound; the write runs beside the frames.
+    engine::Task storeDownload(std::string file, std::string path);
     /// The target's objects tagged "ObjectRotate" join the hub's rotating lists, once per target.
     void listRotatingObjects(engine::SceneObject& target, engine::SceneObject& anchor);
     /// Deletes a cache file that did not give content, logging why.

@@ -18,7 +18,8 @@ class VirtualInput {
     /// True if an axis of that name is registered.
     static bool axisExists(std::string_view name);
 
-    /// Writes the axis, clamped to -1...1 (NaN counts as 0); an axis not yet registered is added.
+    /// Writes the axis, clamped to -1...1 (NaN counts as 0, said once per axis); an axis not yet
+    /// registered is added.
     static void setAxis(std::string_view name, float value);
     /// The axis value; 0 for an axis that is not registered.
     static float axis(std::string_view name);

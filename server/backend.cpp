@@ -84,7 +84,7 @@ class WrappedRoutes : public RouteTable {
                     answer(res, 500, "internal error\n", plainText);
                 }
             }
-            std::size_t size = res.body.size();
+            std::size_t size = bodySize(res);
             shapeBody(res, {rate, fault ? fault->cutAfter : std::nullopt});
             auto elapsed = std::chrono::steady_clock::now() - start;
             metrics.record(route, res.status, elapsed);

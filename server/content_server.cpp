@@ -4,6 +4,8 @@
 #include "server/log_text.h"
 #include "server/path_guard.h"
 #include "server/request_util.h"
+#include "server/response_body.h"
+#include "server/storage.h"
 
 #include <chrono>
 
@@ -37,10 +39,11 @@ void registerContentServer(RouteTable& routes, SigningSetup setup) {
             return answerError(res, 403, code, describe(check));
         }
         auto file = resolveInside(s->bundlesDir, key);
-        auto content = file ? readWholeFile(*file) : std::nullopt;
-        if (!content) return answerError(res, 404, "NoSuchKey", "the specified key does not exist");
-        res.set_header("ETag", "\"" + md5Hex(*content) + "\"");
-        answer(res, 200, std::move(*content), "application/octet-stream");
+        std::error_code error;
+        if (!file || !std::filesystem::is_regular_file(*file, error) ||
+            !streamFile(res, *file, "application/octet-stream"))
+            return answerError(res, 404, "NoSuchKey", "the specified key does not exist");
+        if (std::string etag = fileEtag(*file); !etag.empty()) res.set_header("ETag", etag);
     });
 }
 

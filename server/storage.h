@@ -20,6 +20,10 @@ struct StoredObject {
 /// "2021-03-15T08:12:45.000Z": UTC, milliseconds, Z.
 std::string formatIso8601Millis(std::chrono::system_clock::time_point time);
 
+/// The entity tag of a file (its MD5 in double quotes). Remembered per file while its inode, size, modification and change times stay the same, so that a
+/// big bundle is hashed once rather than on every answer. Empty when the file cannot be read.
+std::string fileEtag(const std::filesystem::path& file);
+
 /// Describes the object `key` under `root`; nothing when the key is unsafe or no such file exists.
 std::optional<StoredObject> describeObject(const std::filesystem::path& root, const std::string& key);
 

@@ -40,8 +40,11 @@ FrameOutput::FrameOutput(engine::Runtime& rt, engine::RenderSystem& render, cons
     std::sort(due_.begin(), due_.end(), std::greater<>());
     if (recorder_ || options_.screenshotEvery > 0 || !due_.empty())
         // Each frame is read at the start of the next one, when its drawing is done: no frame waits.
+        // It is read as the frame holds it (RGBA): converting to RGB in the read costs the main thread
+        // about a millisecond a frame with a software renderer; the encoder converts on its thread.
         stream_ = std::make_unique<engine::CaptureStream>(
-            render, size, engine::PixelFormat::RGB24, [this](const engine::CapturedFrame& f) { take(f); }, true);
+            render, size, engine::PixelFormat::RGBA32, [this](const engine::CapturedFrame& f) { take(f); },
+            true);
 }
 
 void FrameOutput::startRecording(engine::Runtime& rt, glm::ivec2 size) {
@@ -77,7 +80,8 @@ void FrameOutput::take(const engine::CapturedFrame& frame) {
     // least the next video slot after the one before, so none is lost and the picture stays with
     // its sound.
     const double frameStep = 1.0 / kFrameRate;
-    const auto drawnAgo = static_cast<double>(std::max<std::int64_t>(0, rt_.clock().frameCount() - frame.frame));
+    const auto drawnAgo =
+        static_cast<double>(std::max<std::int64_t>(0, rt_.clock().frameCount() - frame.frame));
     double time = std::max(0.0, rt_.clock().unscaledTime() - drawnAgo * rt_.clock().unscaledDeltaTime());
     if (time <= lastTime_) time = lastTime_ + frameStep;
     lastTime_ = time;
@@ -96,8 +100,12 @@ void FrameOutput::take(const engine::CapturedFrame& frame) {
 }
 
 void FrameOutput::screenshot(const engine::CapturedFrame& frame, double time) {
-    engine::Texture2D picture(frame.width, frame.height, frame.format);
-    std::copy(frame.pixels.begin(), frame.pixels.end(), picture.pixels().begin());
+    // Screenshots are RGB: the frame's alpha is dropped.
+    engine::Texture2D picture(frame.width, frame.height, engine::PixelFormat::RGB24);
+    const int from = engine::bytesPerPixel(frame.format);
+    auto rgb = picture.pixels().begin();
+    for (std::size_t i = 0; i + 3 <= frame.pixels.size(); i += static_cast<std::size_t>(from))
+        rgb = std::copy_n(frame.pixels.begin() + static_cast<std::ptrdiff_t>(i), 3, rgb);
     const std::vector<std::uint8_t> png = engine::encodePng(picture);
     char name[64];
     std::snprintf(name, sizeof name, "shot_%07.2fs.png", time);

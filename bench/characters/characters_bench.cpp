@@ -1,6 +1,8 @@
 // Ten characters of the demo content on one print-sized stage, animated and steered: two copies of
 // Tap Friends (eight skinned critters, their tap counters, skins and long press) and Dino Trail (the
-// rex walking and turning on the joystick's axes, the brachiosaur and its skeleton switch). Every
+// rex walking and turning on the joystick's axes, the brachiosaur and its skeleton switch); beside
+// them the two vehicles, steered too: the Toy Car on its four physics wheels and the Moon Rover
+// (its body a rigid body), with their blinking lamps, particles and the physics step. Every
 // second the critters are tapped through their components and the brachiosaur nods, so clips change
 // and blend in. Frames run the whole runtime without drawing (the GPU's share is not the CPU's);
 // the empty row is the same runtime with no content, so the difference is what the characters cost.
@@ -53,9 +55,12 @@ struct Stage {
             place("tap_friends", "Tap_Friends", glm::vec3(-0.12f, 0, 0));
             place("tap_friends", "Tap_Friends", glm::vec3(0.12f, 0, 0));
             place("dino_trail", "Dino_Trail", glm::vec3(0, 0, 0.15f));
+            place("toy_car", "Toy_Car", glm::vec3(-0.36f, 0, 0));
+            place("moon_rover", "Moon_Rover", glm::vec3(0.36f, 0, 0));
         }
         engine::VirtualInput::setAxis("Vertical1", 0.6f);
         engine::VirtualInput::setAxis("Horizontal1", 0.3f);
+        engine::VirtualInput::setAxis("Vertical2", 0.6f);
         rt.frame();
         for (auto* a : rt.find("Print", true)->getComponentsInChildren<engine::Animator>(true))
             critters.push_back(a);
@@ -109,6 +114,14 @@ void runFrames(benchmark::State& state, bool withCharacters) {
         auto* rex = stage.rt.find("Print/Dino_Trail/Stage/Rex", true);
         if (!rex || rex->transform().localPosition() == glm::vec3(-0.05f, 0, 0.02f) || pose(stage, tail) == before)
             throw std::runtime_error("the rex neither walks nor moves its tail");
+        // Both start facing +z (the car at z -0.06, the rover on its start's origin); steered, they go ahead.
+        const std::pair<const char*, float> vehicles[] = {{"Print/Toy_Car/Stage/Car", -0.06f},
+                                                          {"Print/Moon_Rover/Stage/Rover Start/Rover", 0.0f}};
+        for (auto [vehicle, startZ] : vehicles) {
+            auto* o = stage.rt.find(vehicle, true);
+            if (!o || o->transform().localPosition().z < startZ + 0.005f)
+                throw std::runtime_error(std::string(vehicle) + " was not driven");
+        }
     }
     for (auto _ : state)
         stage.step();

@@ -151,8 +151,13 @@ Pose PhysicsWorld::wheelPose(WheelId id) const {
     auto* wheel = impl_->findWheel(id);
     auto* body = wheel ? impl_->findBody(wheel->body) : nullptr;
     if (!body || !body->vehicle) return {};
+    // Working out the pose marks the wheel as off the ground until the next step's ray cast;
+    // asking where a wheel is must not change whether it touches the ground.
+    btWheelInfo& info = body->vehicle->getWheelInfo(wheel->index);
+    const bool inContact = info.m_raycastInfo.m_isInContact;
     body->vehicle->updateWheelTransform(wheel->index, false);
-    return toPose(body->vehicle->getWheelInfo(wheel->index).m_worldTransform);
+    info.m_raycastInfo.m_isInContact = inContact;
+    return toPose(info.m_worldTransform);
 }
 
 bool PhysicsWorld::isGrounded(WheelId id) const {

@@ -6,6 +6,8 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/transform_poses.h"
 
+#include <glm/geometric.hpp>
+
 #include <stdexcept>
 
 namespace engine {
@@ -14,8 +16,15 @@ using namespace physics_detail;
 
 namespace {
 
+// The mount is worked out again at every sync through the car's scale, which is read off its
+// turned world matrix and so wobbles in the last bits as the car turns; a wheel made again for
+// that would lose its contact and spin at every step.
+bool sameMount(glm::vec3 a, glm::vec3 b) {
+    return glm::distance(a, b) <= 1e-5f * (1.0f + glm::length(a));
+}
+
 bool sameWheel(const WheelDesc& a, const WheelDesc& b) {
-    return a.center == b.center && a.radius == b.radius && a.suspensionDistance == b.suspensionDistance &&
+    return sameMount(a.center, b.center) && a.radius == b.radius && a.suspensionDistance == b.suspensionDistance &&
            a.suspensionStiffness == b.suspensionStiffness && a.dampingCompression == b.dampingCompression &&
            a.dampingRelaxation == b.dampingRelaxation && a.frictionSlip == b.frictionSlip &&
            a.rollInfluence == b.rollInfluence && a.maxSuspensionForce == b.maxSuspensionForce;

@@ -39,6 +39,11 @@ std::string RequestState::decodeTexture() {
     return {};
 }
 
+std::pair<std::uint64_t, std::int64_t> RequestState::progressBytes() const {
+    if (transfer) return {transfer->received.load(), transfer->expectedSize.load()};
+    return {body.size(), expectedSize};
+}
+
 void reserveBody(std::vector<std::uint8_t>& body, std::size_t size) {
     body.reserve(size);
 #ifdef MADV_HUGEPAGE

@@ -2,12 +2,14 @@
 // The state one request's handles share with the client that drives it. Internal to engine/web.
 
 #include "engine/web/local_source.h"
+#include "engine/web/network_thread.h"
 #include "engine/web/web_request.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -21,6 +23,8 @@ struct RequestState {
     void finish(WebResult outcome, std::string reason = {});
     /// Decodes the body into `texture`; returns the reason when it is no picture.
     std::string decodeTexture();
+    /// Bytes received so far and the announced size (-1 while unknown), while it runs.
+    std::pair<std::uint64_t, std::int64_t> progressBytes() const;
 
     std::string method = "GET";
     std::string url;
@@ -28,19 +32,17 @@ struct RequestState {
     long status = 0;
     std::string error;
     std::vector<std::uint8_t> body;
-    std::int64_t expectedSize = -1; ///< announced size, -1 until known
+    std::int64_t expectedSize = -1; ///< a local body's size
     double timeoutSeconds = 0;
     std::uint64_t maxBytes = 0; ///< bodies above this are refused; 0 = no bound
-    std::string refusal;        ///< why the body was refused while it came (over maxBytes)
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
     bool wantTexture = false;
     bool textureTried = false;
     TexturePtr texture;
 
-    WebClient* client = nullptr; ///< set while the client drives it
-    void* easy = nullptr;        ///< curl easy handle of an http(s) transfer
-    char curlError[256] = {};    ///< curl's own wording of a failure (CURL_ERROR_SIZE)
+    WebClient* client = nullptr;        ///< set while the client drives it
+    std::shared_ptr<Transfer> transfer; ///< an http(s) request's, while it runs
     std::unique_ptr<LocalSource> local;
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 // WebClient: drives every http(s) request of the process and the tail of big local reads.
 // The runtime creates one with itself, installs it with setCurrent() and calls poll() once per
-// frame on the main thread; WebRequest::get/postForm use the current client. poll() never waits:
-// one curl_multi_perform, then it collects what finished.
+// frame on the main thread; WebRequest::get/postForm use the current client. The transfers run on
+// the client's network thread at the pace of the network, not of the frames; poll() never waits
+// and copies no body: it takes over what finished, ends what timed out and reads local files on.
 
 #include <cstddef>
 #include <memory>
@@ -11,7 +12,9 @@
 
 namespace engine {
 
+class NetworkThread;
 struct RequestState;
+struct Transfer;
 
 class WebClient {
   public:
@@ -38,9 +41,11 @@ class WebClient {
     void startTransfer(const std::shared_ptr<RequestState>& state, const std::string& postBody);
     void addLocalRead(RequestState* state);
     void forget(RequestState* state);
-    void finishTransfer(RequestState& state, int curlCode);
+    /// Takes the state off the client's lists; returns its transfer, if it had one running.
+    std::shared_ptr<Transfer> detach(RequestState& state);
+    void finishTransfer(RequestState& state, Transfer& transfer);
 
-    void* multi_;
+    std::unique_ptr<NetworkThread> network_;
     std::vector<RequestState*> transfers_;
     std::vector<RequestState*> localReads_;
 };

@@ -96,6 +96,11 @@ std::span<const std::uint8_t> WebRequest::bytes() const {
     return state_->body;
 }
 
+std::vector<std::uint8_t> WebRequest::takeBytes() {
+    if (!state_ || state_->result == WebResult::InProgress) return {};
+    return std::exchange(state_->body, {});
+}
+
 std::string WebRequest::text() const {
     const auto b = bytes();
     return std::string(reinterpret_cast<const char*>(b.data()), b.size());
@@ -103,9 +108,9 @@ std::string WebRequest::text() const {
 
 float WebRequest::progress() const {
     if (isDone()) return 1.0f;
-    if (state_->expectedSize <= 0) return 0.0f;
-    return static_cast<float>(static_cast<double>(state_->body.size()) /
-                              static_cast<double>(state_->expectedSize));
+    const auto [received, expected] = state_->progressBytes();
+    if (expected <= 0) return 0.0f;
+    return static_cast<float>(static_cast<double>(received) / static_cast<double>(expected));
 }
 
 void WebRequest::setTimeout(double seconds) {
@@ -113,7 +118,9 @@ void WebRequest::setTimeout(double seconds) {
 }
 
 void WebRequest::setMaxBytes(std::uint64_t bytes) {
-    if (state_) state_->maxBytes = bytes;
+    if (!state_) return;
+    state_->maxBytes = bytes;
+    if (state_->transfer) state_->transfer->maxBytes = bytes;
 }
 
 void WebRequest::abort() {

@@ -6,7 +6,8 @@
 //   if (r.failed()) co_return;          // the reason is in r.error() and in the log
 //   use(r.text());
 //
-// http(s) requests run on the current WebClient, which the runtime polls once per frame.
+// http(s) requests run on the current WebClient's network thread; the runtime polls the client once
+// per frame, and a request becomes done in the first poll after its last byte came.
 // file:// and jar:file://<archive>!/<entry> URLs are read locally: a file of up to 1 MiB is read
 // completely while the request is created, so it is done at once and an awaiting task spends no
 // frame; a bigger one reads its first MiB at creation and the rest in 4 MiB steps, one per poll
@@ -67,6 +68,9 @@ class WebRequest {
 
     /// The body. Empty while running and after a network error; kept on an HTTP error.
     std::span<const std::uint8_t> bytes() const;
+    /// Moves the body out once done (every handle of the request then sees an empty one): hands a
+    /// big download on without copying it. Empty while running.
+    std::vector<std::uint8_t> takeBytes();
     /// The body as UTF-8 text, bytes unchanged (a copy: prefer bytes() for big bodies).
     std::string text() const;
     /// Download progress 0…1: received / announced size while running (0 when no size is announced), 1 when

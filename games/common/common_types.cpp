@@ -4,5 +4,5 @@
 
 void registerGamesCommonTypes(engine::TypeRegistry& r) {
     r.type<joystick>("joystick").field("axisName", &joystick::axisName).field("range", &joystick::range)
-        .field("knob", &joystick::knob);
+        .field("knob", &joystick::knob).field("verticalAxisName", &joystick::verticalAxisName);
 }

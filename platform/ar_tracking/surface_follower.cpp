@@ -12,9 +12,9 @@ namespace engine::tracking {
 namespace {
 
 const cv::Size kWindow(11, 11);
-// Pyramid levels above the picture: 2 takes shifts of up to ~20 px, a strong bend seen through the
-// rigid fit; 1 is enough once the warp is close (the previous frame's, or a first refinement).
-constexpr int kLevels = 2;
+// Pyramid levels above the picture: 3 takes shifts of up to ~40 px, a strong bend seen through the
+// rigid fit; 1 is enough once the warp is close (the previous frame's, or a coarser look).
+constexpr int kLevels = 3;
 constexpr int kPoints = 200; // measured per refinement, over the whole print
 
 // A track-image pixel's centre in reference px (the track image is the reference shrunk by `scale`).
@@ -80,29 +80,42 @@ int SurfaceFollower::refineOnce(const Reference& reference, const cv::Mat& gray,
     return warp.fit(printPoints, framePoints);
 }
 
+SurfaceWarp SurfaceFollower::flat(size_t index, const cv::Matx33d& homography) const {
+    SurfaceWarp warp(references_[index].size, settings_);
+    warp.reset(homography);
+    return warp;
+}
+
 int SurfaceFollower::follow(size_t index, const cv::Mat& gray, const cv::Matx33d& homography, bool fresh,
                             SurfaceWarp& warp) const {
     const Reference& reference = references_[index];
     const cv::Size& size = reference.size;
     if (fresh || !warp.valid() || warp.referenceSize() != size) {
-        warp = SurfaceWarp(size, settings_);
-        warp.reset(homography);
+        warp = flat(index, homography);
     } else {
         warp.carry(homography);
     }
     if (reference.pyramid.empty()) return 0;
-    if (!fresh) return refineOnce(reference, gray, 1, warp);
-    // A fresh warp starts from the rigid fit; when the first look finds a bend, a second, closer
-    // one measures it well.
-    const auto flat = warp.vertices();
-    const int fitted = refineOnce(reference, gray, kLevels, warp);
-    if (fitted == 0) return 0;
-    double moved = 0;
-    const auto now = warp.vertices();
-    for (size_t i = 0; i < now.size(); ++i)
-        moved = std::max(moved, double(cv::norm(now[i] - flat[i])));
-    if (moved < 1) return fitted;
-    return std::max(fitted, refineOnce(reference, gray, 1, warp));
+    if (!fresh) {
+        const int every =
+            warp.largestOffset() < settings_.flatPx ? settings_.flatMeasureEvery : settings_.measureEvery;
+        return warp.carriedFrames() < every ? 0 : refineOnce(reference, gray, 1, warp);
+    }
+    // A fresh warp starts from the rigid fit, which can be tens of px off where the print bends
+    // away from it: looks from coarse to fine, while they still move the mesh.
+    int fitted = 0;
+    for (int levels = kLevels; levels >= 1; --levels) {
+        const auto before = warp.vertices();
+        const int now = refineOnce(reference, gray, levels, warp);
+        if (now == 0) break;
+        fitted = now;
+        double moved = 0;
+        const auto after = warp.vertices();
+        for (size_t i = 0; i < after.size(); ++i)
+            moved = std::max(moved, double(cv::norm(after[i] - before[i])));
+        if (moved < 1) break;
+    }
+    return fitted;
 }
 
 } // namespace engine::tracking

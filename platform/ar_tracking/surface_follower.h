@@ -21,10 +21,14 @@ class SurfaceFollower {
 
     /// Refines `warp` of target `index` in the 8-bit grey frame. `homography` is the target's rigid
     /// fit in this frame; `fresh` lays the warp flat on it first (the print was not seen just
-    /// before), otherwise the warp is carried to it. Returns the points the warp was fitted to (0:
-    /// too few could be measured, and the warp keeps the bend it had).
+    /// before), otherwise the warp is carried to it and measured on the schedule of the settings.
+    /// Returns the points the warp was fitted to in this frame (0 when it was only carried: not due,
+    /// or too few points could be measured).
     int follow(size_t index, const cv::Mat& gray, const cv::Matx33d& homography, bool fresh,
                SurfaceWarp& warp) const;
+
+    /// A warp of target `index` lying flat on `homography`.
+    SurfaceWarp flat(size_t index, const cv::Matx33d& homography) const;
 
   private:
     struct Reference {

@@ -30,6 +30,14 @@ SurfaceWarp::SurfaceWarp(cv::Size referenceSize, const SurfaceWarpSettings& sett
 void SurfaceWarp::reset(const cv::Matx33d& homography) {
     homography_ = homography;
     offsets_.assign(size_t(settings_.cols * settings_.rows), cv::Point2d(0, 0));
+    carried_ = 0;
+}
+
+double SurfaceWarp::largestOffset() const {
+    double largest = 0;
+    for (const auto& o : offsets_)
+        largest = std::max(largest, cv::norm(o));
+    return largest;
 }
 
 void SurfaceWarp::carry(const cv::Matx33d& homography) {
@@ -40,6 +48,7 @@ void SurfaceWarp::carry(const cv::Matx33d& homography) {
         offsets_[size_t(i)] = mapped(motion, was) - mapped(homography, at);
     }
     homography_ = homography;
+    ++carried_;
 }
 
 cv::Point2f SurfaceWarp::vertexAt(int index) const {
@@ -58,14 +67,18 @@ SurfaceWarp::Cell SurfaceWarp::cellOf(cv::Point2f p) const {
             {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy}};
 }
 
-cv::Point2f SurfaceWarp::toFrame(cv::Point2f p) const {
-    cv::Point2d at = mapped(homography_, p);
+cv::Point2f SurfaceWarp::offsetAt(cv::Point2f p) const {
+    cv::Point2d offset(0, 0);
     if (valid()) {
         const Cell cell = cellOf(p);
         for (int k = 0; k < 4; ++k)
-            at += cell.weight[k] * offsets_[size_t(cell.index[k])];
+            offset += cell.weight[k] * offsets_[size_t(cell.index[k])];
     }
-    return at;
+    return offset;
+}
+
+cv::Point2f SurfaceWarp::toFrame(cv::Point2f p) const {
+    return cv::Point2d(offsetAt(p)) + mapped(homography_, p);
 }
 
 std::vector<cv::Point2f> SurfaceWarp::toFrame(const std::vector<cv::Point2f>& points) const {
@@ -193,6 +206,7 @@ int SurfaceWarp::fit(const std::vector<cv::Point2f>& reference, const std::vecto
         offsets_ = before;
         solve(reference, frame, used, before);
     }
+    carried_ = 0;
     return kept;
 }
 

@@ -21,6 +21,13 @@ struct SurfaceWarpSettings {
     /// without matches nearby stays put from one frame to the next.
     double inertia = 0.02;
     double outlierPx = 2.5; ///< matches further than this from the first fit are left out of the second
+    /// Once followed, a print's warp is measured every this many frames and carried by the print's
+    /// rigid motion in between; a print that shows no bend (no offset of `flatPx`) only every
+    /// `flatMeasureEvery` frames, so a flat print costs little while one that starts to bend is
+    /// caught within a few frames.
+    int measureEvery = 1;
+    int flatMeasureEvery = 6;
+    double flatPx = 0.75;
 };
 
 class SurfaceWarp {
@@ -38,8 +45,14 @@ class SurfaceWarp {
     int fit(const std::vector<cv::Point2f>& reference, const std::vector<cv::Point2f>& frame);
 
     bool valid() const { return !offsets_.empty(); }
+    /// Frames the warp was carried since it was laid flat or last fitted.
+    int carriedFrames() const { return carried_; }
+    /// The largest offset of a vertex from the homography, frame px: how bent the print looks.
+    double largestOffset() const;
     /// Where the print's point (reference px) lies in the frame.
     cv::Point2f toFrame(cv::Point2f referencePx) const;
+    /// How far the print's point lies from where the homography puts it, frame px.
+    cv::Point2f offsetAt(cv::Point2f referencePx) const;
     std::vector<cv::Point2f> toFrame(const std::vector<cv::Point2f>& referencePx) const;
     /// For every pixel (x, y) of a picture of `size` that is the reference shrunk by `scale`, where
     /// its centre ((x + 0.5) * scale - 0.5 reference px, the same for y) lies in the frame.
@@ -66,6 +79,7 @@ class SurfaceWarp {
     SurfaceWarpSettings settings_;
     cv::Matx33d homography_ = cv::Matx33d::eye();
     std::vector<cv::Point2d> offsets_; // per vertex, frame px, on top of the homography
+    int carried_ = 0;
 };
 
 } // namespace engine::tracking

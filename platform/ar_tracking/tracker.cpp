@@ -2,6 +2,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -77,6 +78,9 @@ void Tracker::run(cv::Mat gray, double timestamp) {
     std::lock_guard lock(mutex_);
     ++stats_.processed;
     outbox_.events.insert(outbox_.events.end(), report.events.begin(), report.events.end());
+    outbox_.surfaces.resize(report.poses.size());
+    for (size_t t = 0; t < report.poses.size(); ++t)
+        if (report.poses[t]) outbox_.surfaces[t] = core_.surface(int(t));
     outbox_.poses = std::move(report.poses);
 }
 
@@ -102,6 +106,7 @@ std::vector<TrackingEvent> Tracker::poll() {
         std::lock_guard lock(mutex_);
         events.swap(outbox_.events);
         poses_ = outbox_.poses;
+        surfaces_ = outbox_.surfaces;
     }
     std::vector<TrackingEvent> out;
     out.reserve(events.size());
@@ -118,6 +123,16 @@ std::optional<TargetPose> Tracker::pose(std::string_view name) const {
 
 bool Tracker::isFound(std::string_view name) const {
     return pose(name).has_value();
+}
+
+std::optional<cv::Point2f> Tracker::surfacePoint(std::string_view name, cv::Point2f picturePx) const {
+    for (size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i] != name || !poses_[i] || i >= surfaces_.size() || !surfaces_[i].valid()) continue;
+        const TargetRecord& target = dataset_.targets()[i];
+        return surfaces_[i].toFrame(
+            picturePx * (float(target.referenceSize.width) / float(std::max(1, target.imageWidth))));
+    }
+    return std::nullopt;
 }
 
 int Tracker::rename(std::string_view from, std::string_view to) {

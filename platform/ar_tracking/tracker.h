@@ -65,6 +65,11 @@ class Tracker {
     std::optional<TargetPose> pose(std::string_view name) const;
     /// Whether the named target is found as of the last poll.
     bool isFound(std::string_view name) const;
+    /// Where a point of the named target's picture (px of the picture it was built from) lay in the
+    /// last frame it was seen in, as of the last poll, while it is found: on the print as it curves
+    /// and wrinkles, which the pose, the print's best rigid placement, does not follow. Unfiltered;
+    /// nothing when the surface is not followed (TrackerSettings::followSurface).
+    std::optional<cv::Point2f> surfacePoint(std::string_view name, cv::Point2f picturePx) const;
 
     /// Renames every target currently called `from`; returns how many were renamed. Main thread.
     int rename(std::string_view from, std::string_view to);
@@ -80,6 +85,7 @@ class Tracker {
     struct Outbox {
         std::vector<CoreEvent> events;
         std::vector<std::optional<TargetPose>> poses;
+        std::vector<SurfaceWarp> surfaces;
     };
 
     void submit(cv::Mat gray, double timestamp);
@@ -93,6 +99,7 @@ class Tracker {
     // Main-thread state, refreshed by poll().
     std::vector<std::string> names_;
     std::vector<std::optional<TargetPose>> poses_;
+    std::vector<SurfaceWarp> surfaces_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_, idle_;

@@ -181,8 +181,13 @@ void TrackingCore::followSurfaces(const cv::Mat& gray) {
     cv::parallel_for_(cv::Range(0, int(seen.size())), [&](const cv::Range& range) {
         for (int k = range.start; k < range.end; ++k) {
             Live& l = live_[seen[size_t(k)]];
-            // Not seen in the frame before (hits still counts up to it): the warp starts flat.
-            surfaces_.follow(seen[size_t(k)], gray, l.homography, l.hits == 0, l.surface);
+            // hits still counts the frames before this one. A print just seen gets a flat warp
+            // (a cold search pays nothing more); its bend is measured from the second frame, the
+            // first it can be found in, and followed after.
+            if (l.hits == 0)
+                l.surface = surfaces_.flat(seen[size_t(k)], l.homography);
+            else
+                surfaces_.follow(seen[size_t(k)], gray, l.homography, l.hits == 1, l.surface);
         }
     });
 }

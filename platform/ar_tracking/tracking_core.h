@@ -72,7 +72,8 @@ class TrackingCore {
     /// The unfiltered homography (reference px -> frame px) of the last frame the target was seen in.
     const cv::Matx33d& homography(int target) const { return live_[size_t(target)].homography; }
     /// Where each point of the target (reference px) lay in the last frame it was seen in, bent or
-    /// wrinkled as it is; the pose stays the rigid fit.
+    /// wrinkled as it is (flat on the homography in the first frame of a sighting); the pose stays
+    /// the rigid fit.
     const SurfaceWarp& surface(int target) const { return live_[size_t(target)].surface; }
 
   private:

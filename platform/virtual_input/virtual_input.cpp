@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 
 namespace engine {
@@ -13,6 +14,12 @@ namespace {
 std::map<std::string, float, std::less<>>& axes() {
     static std::map<std::string, float, std::less<>> a;
     return a;
+}
+
+/// Axes that were once written a value that is not a number (each is said once).
+std::set<std::string, std::less<>>& toldNotANumber() {
+    static std::set<std::string, std::less<>> told;
+    return told;
 }
 
 } // namespace
@@ -34,6 +41,8 @@ bool VirtualInput::axisExists(std::string_view name) {
 }
 
 void VirtualInput::setAxis(std::string_view name, float value) {
+    if (std::isnan(value) && toldNotANumber().emplace(name).second)
+        Log::write("Virtual input: axis \"" + std::string(name) + "\" was written a value that is not a number; it reads 0");
     float clamped = std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
     auto it = axes().find(name);
     if (it != axes().end())
@@ -49,6 +58,7 @@ float VirtualInput::axis(std::string_view name) {
 
 void VirtualInput::reset() {
     axes().clear();
+    toldNotANumber().clear();
 }
 
 } // namespace engine

@@ -177,5 +177,90 @@ TEST(Steering, TheCircuitPullsAlongItsForwardAndTheJoystickFloatsBeforeTheCamera
     w.frames(1);
     const glm::vec3 p = w.obj("Joy").transform().position();
     EXPECT_NEAR(glm::distance(p, glm::vec3(-3.3f, 2, 0)), 0, 1e-3f) << p.x << " " << p.y << " " << p.z;
-    engine::Physics::setGravity(glm::vec3(0, -9.81f, 0));
+    w.obj("Loop").setActive(false);
+    EXPECT_NEAR(glm::distance(engine::Physics::gravity(), glm::vec3(0, -9.81f, 0)), 0, 1e-4f)
+        << "the world's own gravity back once the circuit goes";
+}
+
+namespace {
+
+/// A toy car of print size (7 cm long, wheels of 1 cm) on the print, which is tipped back 50
+/// degrees like one held before a camera: the wheels' rear pair 0, 1, the steered front pair 2, 3;
+/// one model for the rear axle and one for each front wheel.
+std::string toyCarScene() {
+    std::string wheels, refs;
+    const char* names[] = {"RL", "RR", "FL", "FR"};
+    const float places[4][2] = {{-0.025f, -0.022f}, {0.025f, -0.022f}, {-0.025f, 0.022f}, {0.025f, 0.022f}};
+    for (int i = 0; i < 4; ++i) {
+        wheels += R"({"name": "Wheel)" + std::string(names[i]) + R"(", "position": [)" +
+                  std::to_string(places[i][0]) + ", 0.016, " + std::to_string(places[i][1]) +
+                  R"(], "components": [{"type": "WheelCollider", "radius": 0.01, "suspensionDistance": 0.01,
+                     "suspensionStiffness": 600, "dampingCompression": 12, "dampingRelaxation": 10}]}, )";
+        refs += std::string(i ? ", " : "") + "\"Print/Car/Wheel" + names[i] + "\"";
+    }
+    return R"({"name": "MainData", "components": [{"type": "maindata", "joystick": "Stick"}]},
+              {"name": "Stick", "active": false},
+              {"name": "Print", "rotation": [-50, 0, 0], "children": [
+                {"name": "Ground", "position": [0, -0.005, 0], "components": [{"type": "BoxCollider", "size": [0.3, 0.01, 0.3]}]},
+                {"name": "Car", "position": [0, 0.002, -0.05], "components": [
+                  {"type": "Rigidbody", "mass": 0.2, "drag": 4, "angularDrag": 4},
+                  {"type": "BoxCollider", "size": [0.04, 0.014, 0.065], "center": [0, 0.022, 0]},
+                  {"type": "car48Controller", "speed": 0.008, "arah": 25, "wc": [)" +
+           refs + R"(], "wheel": ["Print/Car/Rear", "Print/Car/Front L", "Print/Car/Front R"]}],
+                 "children": [)" +
+           wheels + R"({"name": "Rear", "position": [0, 0.01, -0.022]},
+                   {"name": "Front L", "position": [-0.025, 0.01, 0.022]}, {"name": "Front R", "position": [0.025, 0.01, 0.022]}]}]})";
+}
+
+glm::vec3 onPrint(CharacterWorld& w, const std::string& path) {
+    const engine::Transform& print = w.obj("Print").transform();
+    return glm::inverse(print.rotation()) * (w.obj(path).transform().position() - print.position());
+}
+
+} // namespace
+
+TEST(Steering, TheToyCarDrivesOnItsWheelsOverThePrintAndStartsAgainWhereItStood) {
+    engine::VirtualInput::reset();
+    CharacterWorld w(toyCarScene());
+    w.frames(50); // settles on its springs, pulled towards the tipped print
+    const glm::vec3 rest = onPrint(w, "Print/Car");
+    EXPECT_NEAR(rest.y, 0, 0.004f) << "on its wheels, on the print";
+    EXPECT_NEAR(rest.z, -0.05f, 0.002f) << "gravity follows the print: no sliding down it";
+    for (const char* wheel : {"RL", "RR", "FL", "FR"})
+        EXPECT_TRUE(w.get<engine::WheelCollider>(std::string("Print/Car/Wheel") + wheel).isGrounded()) << wheel;
+
+    engine::VirtualInput::setAxis("Vertical2", 1); // the pedal
+    w.frames(50);
+    const glm::vec3 ahead = onPrint(w, "Print/Car");
+    EXPECT_GT(ahead.z - rest.z, 0.03f) << "drives forward";
+    EXPECT_LT(ahead.z - rest.z, 0.1f) << "at a toy's speed";
+    EXPECT_NEAR(ahead.x, rest.x, 0.005f);
+    EXPECT_NEAR(ahead.y, 0, 0.004f);
+
+    engine::VirtualInput::setAxis("Horizontal1", 1);
+    w.frames(40);
+    auto& controller = w.get<car48Controller>("Print/Car");
+    EXPECT_EQ(controller.wc[2]->steerAngle(), 25.0f);
+    EXPECT_EQ(controller.wc[0]->steerAngle(), 0.0f) << "the rear wheels are not steered";
+    const glm::vec3 heading =
+        glm::inverse(w.obj("Print").transform().rotation()) * w.obj("Print/Car").transform().forward();
+    EXPECT_GT(heading.x, 0.2f) << "turned towards +x";
+    // The front wheels' models stand at the steered wheel's angle, the rear axle's at the car's.
+    const glm::quat front = w.obj("Print/Car/Front R").transform().rotation();
+    glm::vec3 p;
+    glm::quat steered;
+    controller.wc[2]->getWorldPose(p, steered);
+    EXPECT_NEAR(std::abs(glm::dot(front, steered)), 1, 1e-4f);
+    EXPECT_NEAR(std::abs(glm::dot(w.obj("Print/Car/Front L").transform().rotation(), steered)), 1, 1e-4f);
+
+    engine::VirtualInput::reset();
+    w.obj("Print/Car").setActive(false);
+    EXPECT_FALSE(w.obj("Stick").activeSelf());
+    w.obj("Print/Car").setActive(true);
+    EXPECT_TRUE(w.obj("Stick").activeSelf());
+    const engine::Transform& car = w.obj("Print/Car").transform();
+    EXPECT_NEAR(glm::distance(car.localPosition(), glm::vec3(0, 0.002f, -0.05f)), 0, 1e-5f);
+    EXPECT_NEAR(glm::length(car.localEulerAngles()), 0, 1e-3f);
+    w.frames(20);
+    EXPECT_NEAR(glm::distance(onPrint(w, "Print/Car"), rest), 0, 0.003f) << "stands still again, as at first";
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace content::test;
 using backend::test::TempDir;
 namespace fs = std::filesystem;
@@ -226,6 +228,56 @@ TEST_F(ContentRoad, CorruptCachedBundleIsDeletedAndTheNextFindDownloadsItAgain) 
     ASSERT_TRUE(app.runUntil([&] { return app.placed(kSiren); }));
     EXPECT_EQ(server.bundleGets(), 1);
     EXPECT_TRUE(engine::FileSystem::fileExists(file));
+}
+
+std::set<std::string> filesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.insert(fs::relative(entry.path(), folder).string());
+    return names;
+}
+
+// The content server refusing the bundle or cutting its answer mid-way: the cache folder is left
+// exactly as it was (no partial file, no temporary), and the next find downloads it whole.
+TEST_F(ContentRoad, RefusedOrCutDownloadsLeaveNothingInTheCacheAndTheNextOneSucceeds) {
+    const std::string whole = bundle("Siren_Wagon_Frenzy", 400000);
+    server.putBundle("siren_wagon_frenzy", whole, kMarch);
+    App app(home, server, {kSiren});
+    auto* handler = app.target(kSiren).getComponent<DefaultTrackableEventHandlerVestro>();
+    ASSERT_NE(handler, nullptr);
+    const std::string file = cached(app, "siren_wagon_frenzy", kMarch);
+    const std::set<std::string> before = filesIn(app.cacheFolder());
+    struct Case {
+        const char* rule;
+        const char* why;
+    } cases[] = {
+        {R"({"path": "/bundles/*", "cut_after": 150000, "times": 1})", "bytes remaining to read"},
+        {R"({"path": "/bundles/*", "status": 403, "times": 1})", "the server answered 403; nothing is stored"},
+        {R"({"path": "/bundles/*", "status": 503, "times": 1})", "the server answered 503; nothing is stored"},
+    };
+    auto admin = server.process().client();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        log.clear();
+        ASSERT_EQ(admin.Post("/_admin/faults", c.rule, "application/json")->status, 200);
+        app.found(kSiren);
+        ASSERT_TRUE(app.runUntil([&] { return app.target(kSiren).childCount() == 3; }));
+        ASSERT_TRUE(app.runUntil([&] { return app.target(kSiren).childCount() == 2; }))
+            << "the downloader ends";
+        EXPECT_TRUE(log.contains(c.why));
+        EXPECT_FALSE(log.contains("Saved Data to: "));
+        EXPECT_EQ(filesIn(app.cacheFolder()), before) << "the cache folder is as it was";
+        EXPECT_FALSE(handler->downloader);
+        EXPECT_EQ(app.target(kSiren).child(0)->childCount(), 0);
+        app.lost(kSiren);
+        app.frame();
+    }
+    EXPECT_EQ(server.bundleGets(), 3);
+
+    app.found(kSiren);
+    ASSERT_TRUE(app.runUntil([&] { return app.placed(kSiren); }));
+    EXPECT_EQ(server.bundleGets(), 4);
+    EXPECT_EQ(fs::file_size(file), whole.size());
 }
 
 // Whatever is wrong with a cached bundle, the file is deleted, the downloader ends and the print no

@@ -10,14 +10,15 @@
 
 namespace backend::test {
 
-std::string NginxBalancer::configuration(const std::string& prefix, int port, const std::vector<int>& replicaPorts) {
+std::string NginxBalancer::configuration(const std::string& prefix, int port, const std::vector<int>& replicaPorts,
+                                         int workers) {
     std::string servers;
     for (int replica : replicaPorts)
         servers += "    server 127.0.0.1:" + std::to_string(replica) + " max_fails=1 fail_timeout=2s;\n";
     // As root the workers would switch to "nobody": they run as the starting user instead, and never
     // write a temporary file (proxy_max_temp_file_size 0), so the private folder is all they touch.
     std::string user = geteuid() == 0 ? "user root root;\n" : "";
-    return user + "daemon off;\nworker_processes 2;\npid " + prefix + "/nginx.pid;\nerror_log " + prefix +
+    return user + "daemon off;\nworker_processes " + std::to_string(workers) + ";\npid " + prefix + "/nginx.pid;\nerror_log " + prefix +
            "/error.log warn;\nevents { worker_connections 4096; }\nhttp {\n  access_log off;\n"
            "  client_body_temp_path " + prefix + "/body;\n  proxy_temp_path " + prefix + "/proxy;\n"
            "  fastcgi_temp_path " + prefix + "/fastcgi;\n  uwsgi_temp_path " + prefix + "/uwsgi;\n"
@@ -31,7 +32,7 @@ std::string NginxBalancer::configuration(const std::string& prefix, int port, co
            "      proxy_connect_timeout 1s;\n    }\n  }\n}\n";
 }
 
-NginxBalancer::NginxBalancer(const std::vector<int>& replicaPorts) {
+NginxBalancer::NginxBalancer(const std::vector<int>& replicaPorts, int workers) {
     const char* binary = "/usr/sbin/nginx";
     if (access(binary, X_OK) != 0) {
         skipReason_ = "no nginx at /usr/sbin/nginx; install nginx";
@@ -39,7 +40,7 @@ NginxBalancer::NginxBalancer(const std::vector<int>& replicaPorts) {
     }
     for (int attempt = 0; attempt < 3 && pid_ < 0; ++attempt) {
         port_ = freeLoopbackPort();
-        auto conf = folder_.write("nginx.conf", configuration(folder_.path().string(), port_, replicaPorts));
+        auto conf = folder_.write("nginx.conf", configuration(folder_.path().string(), port_, replicaPorts, workers));
         pid_t pid = fork();
         if (pid == 0) {
             std::string log = (folder_ / "stderr.log").string();

@@ -37,7 +37,7 @@ TEST(Replicas, AStopLetsTheDownloadInFlightFinishAndRefusesNewConnections) {
     ASSERT_TRUE(res) << server.output();
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->body.size(), bigPicture.size());
-    EXPECT_NE(server.output().find("stopped"), std::string::npos);
+    EXPECT_TRUE(server.waitForOutput("stopped")) << server.output(); // its last line may still be on its way
 }
 
 // (peer, X-Forwarded-For) -> the client the back end sees, with 127.0.0.1 trusted.

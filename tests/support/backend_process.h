@@ -35,6 +35,7 @@ class BackendProcess {
 
     const std::string& url() const { return url_; }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     httplib::Client client() const;
 
     /// Sends the signal and waits; the exit code, or 128 + signal when a signal ended it.

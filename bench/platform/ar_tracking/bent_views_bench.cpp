@@ -1,12 +1,14 @@
-// Cold recognition (each frame alone) of prints on fabric: the frames of BM_HardViews (same seeds,
+// Recognition of prints on fabric, cold (each frame alone): the frames of BM_HardViews (same seeds,
 // same poses, photographs, light and camera troubles) with every print bent over a cylinder of 1.5
 // to 6 print widths and/or wrinkled (see fabric_views.h), beside the same frames drawn flat.
-// Reports by radius and by tilt: the recognition rate, the corner error, and the anchor error — how
-// far from where a point of the print truly lands the tracker puts it — over a 9 x 7 grid of points
-// on each found print. A print counts as found when it is reported with a median anchor error of at
-// most 10 px (its corners, bent away from any plane, may be further off than that while the print
-// itself is where it is said to be); a report further off, or of a print not in the frame, is a
-// false positive.
+// Reports by radius and by tilt: the recognition rate and the corner error of the cold look, and
+// the anchor error — how far from where a point of the print truly lands the tracker puts it, over
+// a 9 x 7 grid of points on each found print — of the rigid fit and of the surface warp after a
+// second look at the same frame (the warp measures a print's bend from the second frame it is seen
+// in, the first it can be found in). A print counts as found when the cold look reports it with a
+// median anchor error of at most 10 px (its corners, bent away from any plane, may be further off
+// than that while the print itself is where it is said to be); a report further off, or of a print
+// not in the frame, is a false positive.
 
 #include "platform/ar_tracking/dataset_builder.h"
 #include "platform/ar_tracking/hard_views.h"
@@ -67,32 +69,36 @@ struct Report {
     std::map<std::string, Bin> bins;
     int falsePositives = 0;
 
-    // Scores the tracker's view of one frame: each placed target found or not, and where it puts
-    // the print's grid points against where they are.
-    void score(const hard::HardFrame& frame, const TrackingCore& core,
-               const std::vector<TargetRecord>& targets) {
+    // Scores one frame: each placed target found or not in the cold look (`cold`: the homography
+    // of each target seen), and, from the second look at the same frame (`core`, as a print held
+    // still is seen in the frame it is found in), where the rigid fit and the warp put the print's
+    // grid points against where they are.
+    void score(const hard::HardFrame& frame, const std::vector<std::optional<cv::Matx33d>>& cold,
+               const TrackingCore& core, const std::vector<TargetRecord>& targets) {
         std::vector<bool> placed(targets.size(), false);
         for (const auto& p : frame.prints) {
             if (p.target < 0) continue;
             placed[size_t(p.target)] = true;
             const TargetRecord& target = targets[size_t(p.target)];
+            const float toReference = float(target.referenceSize.width) / float(p.surface.printSize.width);
+            const auto grid = p.surface.gridPoints(9, 7);
+            const auto& h = cold[size_t(p.target)];
             double corner = 1e9;
-            std::vector<double> anchors, warped;
-            if (core.seen(p.target)) {
-                const cv::Matx33d& h = core.homography(p.target);
-                corner = hard::medianCornerError(projectPoints(h, target.corners()), p.corners);
-                const float toReference =
-                    float(target.referenceSize.width) / float(p.surface.printSize.width);
-                for (const cv::Point2f& at : p.surface.gridPoints(9, 7)) {
-                    if (!insideFrame(p.surface.project(at), p.surface.camera)) continue;
-                    anchors.push_back(
-                        cv::norm(projectPoints(h, {at * toReference}).front() - p.surface.project(at)));
-                    warped.push_back(
-                        cv::norm(core.surface(p.target).toFrame(at * toReference) - p.surface.project(at)));
-                }
+            std::vector<double> coldAnchors, anchors, warped;
+            for (const cv::Point2f& at : h ? grid : std::vector<cv::Point2f>()) {
+                if (!insideFrame(p.surface.project(at), p.surface.camera)) continue;
+                coldAnchors.push_back(
+                    cv::norm(projectPoints(*h, {at * toReference}).front() - p.surface.project(at)));
+                if (!core.seen(p.target)) continue;
+                anchors.push_back(
+                    cv::norm(projectPoints(core.homography(p.target), {at * toReference}).front() -
+                             p.surface.project(at)));
+                warped.push_back(
+                    cv::norm(core.surface(p.target).toFrame(at * toReference) - p.surface.project(at)));
             }
-            const bool ok = !anchors.empty() && percentile(anchors, 0.5) <= 10;
-            falsePositives += core.seen(p.target) && !ok;
+            if (h) corner = hard::medianCornerError(projectPoints(*h, target.corners()), p.corners);
+            const bool ok = !coldAnchors.empty() && percentile(coldAnchors, 0.5) <= 10;
+            falsePositives += h && !ok;
             const std::string shape = radiusBin(p), tilt = tiltBin(p.tiltDeg);
             for (const std::string& name : {std::string("all"), shape, tilt, shape + ", " + tilt}) {
                 Bin& bin = bins[name];
@@ -105,7 +111,7 @@ struct Report {
             }
         }
         for (size_t t = 0; t < targets.size(); ++t)
-            falsePositives += core.seen(int(t)) && !placed[t];
+            falsePositives += cold[t] && !placed[t];
     }
 
     static bool insideFrame(cv::Point2f p, const CameraIntrinsics& c) {
@@ -113,7 +119,7 @@ struct Report {
     }
 };
 
-void printReport(const Report& bent, const Report& flat, int frames, double ms, double rigidMs) {
+void printReport(const Report& bent, const Report& flat, int frames) {
     std::printf("\nprints on fabric: %d frames, cold, one thread; beside: the same frames drawn flat\n",
                 frames);
     std::printf("%-16s %5s %6s %6s %7s | %-23s | %-23s\n", "", "", "", "", "corner", "anchor, rigid fit",
@@ -146,8 +152,7 @@ void printReport(const Report& bent, const Report& flat, int frames, double ms, 
                 std::printf("      %5.1f%% (%3d)", 100 * it->second.rate(), it->second.seen);
         }
     }
-    std::printf("\nfalse positives: %d on fabric, %d flat\n", bent.falsePositives, flat.falsePositives);
-    std::printf("time per frame (median): %.1f ms with the surface warp, %.1f ms without\n\n", ms, rigidMs);
+    std::printf("\nfalse positives: %d on fabric, %d flat\n\n", bent.falsePositives, flat.falsePositives);
 }
 
 void BM_BentViews(benchmark::State& state) {
@@ -169,30 +174,44 @@ void BM_BentViews(benchmark::State& state) {
     hard::HardViewSettings flatSettings, bentSettings;
     bentSettings.fabric.share = 1;
     Report bent, flat;
-    std::vector<double> ms, rigidMs;
-    const auto timed = [](TrackingCore& c, const cv::Mat& gray, std::vector<double>& into) {
+    std::vector<double> coldMs, rigidColdMs, ms, rigidMs;
+    // One look at the frame, timed; what it saw.
+    const auto look = [&](TrackingCore& c, const cv::Mat& gray, std::vector<double>& into) {
         const auto start = std::chrono::steady_clock::now();
-        c.reset();
         c.process(gray, 0);
         into.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::vector<std::optional<cv::Matx33d>> seen(targets.size());
+        for (size_t t = 0; t < targets.size(); ++t)
+            if (c.seen(int(t))) seen[t] = c.homography(int(t));
+        return seen;
     };
     for (auto _ : state) {
         for (int f = 0; f < frames; ++f) {
             const auto onFabric =
                 hard::makeHardFrame(prints, distractors, testing::photographs(), bentSettings, uint64_t(f));
             const cv::Mat gray = testing::toGray(onFabric.bgr);
-            timed(rigid, gray, rigidMs);
-            timed(core, gray, ms);
-            bent.score(onFabric, core, targets);
+            rigid.reset();
+            look(rigid, gray, rigidColdMs);
+            look(rigid, gray, rigidMs);
+            core.reset();
+            const auto cold = look(core, gray, coldMs);
+            look(core, gray, ms);
+            bent.score(onFabric, cold, core, targets);
             const auto plain =
                 hard::makeHardFrame(prints, distractors, testing::photographs(), flatSettings, uint64_t(f));
+            const cv::Mat plainGray = testing::toGray(plain.bgr);
             core.reset();
-            core.process(testing::toGray(plain.bgr), 0);
-            flat.score(plain, core, targets);
+            const auto plainCold = look(core, plainGray, coldMs);
+            look(core, plainGray, ms);
+            flat.score(plain, plainCold, core, targets);
         }
     }
-    printReport(bent, flat, frames, percentile(ms, 0.5), percentile(rigidMs, 0.5));
+    std::printf("\ntime per frame (median): cold %.1f ms (%.1f ms without the warp), the second look %.1f ms "
+                "(%.1f ms without)\n",
+                percentile(coldMs, 0.5), percentile(rigidColdMs, 0.5), percentile(ms, 0.5),
+                percentile(rigidMs, 0.5));
+    printReport(bent, flat, frames);
     const Bin& all = bent.bins["all"];
     state.counters["rate"] = all.rate();
     state.counters["flat_rate"] = flat.bins["all"].rate();

@@ -322,9 +322,11 @@ MODELS.update({"shirt_" + name.lower(): (jersey(*colours), "ball_throw/textures/
 
 def main(names):
     import make_characters  # the characters' models, pictures and sounds (it uses the helpers above)
+    import make_vehicles  # the steerable vehicles and their tracks
     MODELS.update(make_characters.MODELS)
     import make_dino_family  # the dinosaur family's
     MODELS.update(make_dino_family.MODELS)
+    MODELS.update(make_vehicles.MODELS)
     if names[:1] == ["--for"]:  # the models a bundle folder uses, for make.sh
         for name, (_, target) in sorted(MODELS.items()):
             if names[1:] and target.split("/")[0] == names[1]:

@@ -44,6 +44,8 @@ PRINTS = [
     ("Spin_Kitty", 101, 320, 400),
     ("Dino_Family", 103, 320, 400),
     ("Dino_Park", 107, 320, 400),
+    ("Toy_Car", 109, 320, 400),
+    ("Moon_Rover", 113, 320, 400),
 ]
 
 

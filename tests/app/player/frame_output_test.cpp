@@ -1,11 +1,13 @@
 // The desktop player's --record: the run's pictures and the sound that played, in one MP4 written
-// through the app's screen recorder; checked by probing and decoding the file.
+// through the app's screen recorder; checked by probing and decoding the file. Its screenshots.
 
 #include "app/player/frame_output.h"
 
 #include "app/host/host.h"
 #include "engine/core/scene_file.h"
+#include "engine/image/image_codec.h"
 #include "tests/engine/media/mp4_probe.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +71,36 @@ TEST(PlayerRecording, HoldsThePicturesAndTheSoundThatPlayed) {
         else
             EXPECT_LT(loudness, 0.001);
     }
+}
+
+TEST(PlayerRecording, ScreenshotsAreRgbPicturesOfTheFrameAtTheirMoment) {
+    vestro::testing::TempFolder dir("frame-output");
+    vestro::Host host;
+    auto& rt = host.runtime();
+    rt.clock().useFixedFrameTime(1.0f / 30);
+    auto& render = engine::installRender(rt, {engine::RenderSurface::Headless, {90, 160}});
+    rt.activateScene(engine::SceneFile::fromJson(rt, engine::Json::parse(R"({"name": "shots", "objects": [
+        {"name": "Camera", "components": [
+          {"type": "Camera", "clearFlags": "color", "backgroundColor": [0.2, 0.4, 0.9, 1]}]}]})"),
+                                                 "shots", dir.path().string()));
+    vestro::FrameOutput output(rt, render, {.screenshotAt = {0.5}, .screenshotFolder = dir.path().string()});
+    rt.frames(30);
+    EXPECT_EQ(output.finish(), "1 screenshots in " + dir.path().string());
+    std::vector<fs::path> shots;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().extension() == ".png") shots.push_back(e.path());
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].filename().string().substr(0, 10), "shot_0000.") << shots[0];
+    const std::string bytes = vestro::testing::readFile(shots[0]);
+    auto decoded =
+        engine::decodePng(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(decoded.texture) << decoded.error;
+    EXPECT_EQ(decoded.texture->format(), engine::PixelFormat::RGB24) << "no alpha";
+    EXPECT_EQ(decoded.texture->width(), 90);
+    const std::uint8_t* p = decoded.texture->at(45, 80);
+    EXPECT_NEAR(p[0], 51, 2);
+    EXPECT_NEAR(p[1], 102, 2);
+    EXPECT_NEAR(p[2], 229, 2);
 }
 
 TEST(PlayerRecording, AFileThatCannotBeMadeIsSaidAtOnce) {

@@ -56,8 +56,10 @@ class PhysicsWheels : public ::testing::Test {
 } // namespace
 
 TEST_F(PhysicsWheels, RestsOnItsWheelsWithoutDrifting) {
-    for (WheelId w : wheels)
+    for (WheelId w : wheels) {
+        world.wheelPose(w); // asking where it is leaves it on the ground
         EXPECT_TRUE(world.isGrounded(w));
+    }
     glm::vec3 before = world.bodyPose(body).position;
     run(50);
     glm::vec3 after = world.bodyPose(body).position;

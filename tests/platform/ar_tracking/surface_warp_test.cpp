@@ -5,6 +5,7 @@
 #include "platform/ar_tracking/fabric_views.h"
 #include "platform/ar_tracking/quad_check.h"
 #include "platform/ar_tracking/surface_warp.h"
+#include "platform/ar_tracking/tracker.h"
 #include "platform/ar_tracking/tracking_core.h"
 #include "synthetic_scene.h"
 
@@ -80,7 +81,7 @@ TEST(SurfaceWarp, FitsASmoothBendIgnoringStrayMatchesAndCarriesIt) {
 }
 
 // A print on a shirt: bent over a cylinder and wrinkled, turning and tilting as it moves, its bend
-// tightening from 3 to 1.5 print widths. From the frame it is found on, the warp puts the print's
+// tightening from 3 to 1.5 print widths. From the frame it is found in, the warp puts the print's
 // points within 3 px of where they are, where the rigid fit is further off; the pose stays.
 TEST(SurfaceWarp, ContentStaysOnABentPrintAsItMoves) {
     const cv::Mat print = testing::makePrint(500);
@@ -96,7 +97,9 @@ TEST(SurfaceWarp, ContentStaysOnABentPrintAsItMoves) {
         synthetic::drawOnSurface(frame, print, surface);
         cv::GaussianBlur(frame, frame, cv::Size(0, 0), 0.7);
         const auto report = core.process(testing::toGray(frame), f / 30.0);
-        posed += report.poses[0].has_value();
+        // The app places content once the print is found: from its second frame.
+        if (!report.poses[0]) continue;
+        ++posed;
         if (!core.seen(0)) continue;
         ++seenFrames;
         for (const cv::Point2f at : surface.gridPoints(9, 7)) {
@@ -105,11 +108,48 @@ TEST(SurfaceWarp, ContentStaysOnABentPrintAsItMoves) {
             warped.push_back(cv::norm(core.surface(0).toFrame(at * toReference) - where));
         }
     }
+    EXPECT_GE(posed, 28) << "the app's pose is still reported";
     EXPECT_GE(seenFrames, 28);
-    EXPECT_GE(posed, 27) << "the app's pose is still reported";
     EXPECT_GT(percentile(rigid, 0.95), 4.0) << "the bend is strong enough to matter";
     EXPECT_LT(percentile(warped, 0.95), 3.0);
     EXPECT_LT(percentile(warped, 0.5), 1.2);
+}
+
+// The app's tracker: the pose stays the print's rigid placement, and a point of the picture asked
+// for through surfacePoint lies where it is on the bent print; nothing for a print not found.
+TEST(SurfaceWarp, TheTrackerTellsWhereAPicturePointIsOnTheBentPrint) {
+    const cv::Mat picture = testing::makePrint(500, {1200, 900}); // built down to the reference size
+    const auto camera = CameraIntrinsics::fromFieldOfView(640, 480, 60);
+    TrackerSettings settings;
+    settings.worker = false;
+    Tracker tracker(TargetDataset({buildTarget(picture, "shirt", 20, "print")}), camera, settings);
+    EXPECT_FALSE(tracker.surfacePoint("shirt", {600, 450}));
+    const auto surface = synthetic::shirtInMotion(camera, picture.size(), 1); // 1.5 widths, 35 degrees
+    cv::Mat frame = testing::makeBackground({640, 480}, 1);
+    synthetic::drawOnSurface(frame, picture, surface);
+    for (int f = 0; f < 8; ++f) {
+        tracker.pushFrame(frame, f / 30.0);
+        tracker.poll();
+    }
+    ASSERT_TRUE(tracker.pose("shirt"));
+    EXPECT_FALSE(tracker.surfacePoint("nobody", {600, 450}));
+    std::vector<double> onSurface, rigid;
+    const auto corners = tracker.pose("shirt")->corners;
+    const float w = float(picture.cols), h = float(picture.rows);
+    const cv::Matx33d placed(
+        cv::getPerspectiveTransform(std::vector<cv::Point2f>{{0, 0}, {w, 0}, {w, h}, {0, h}},
+                                    std::vector<cv::Point2f>{{corners[0].x, corners[0].y},
+                                                             {corners[1].x, corners[1].y},
+                                                             {corners[2].x, corners[2].y},
+                                                             {corners[3].x, corners[3].y}}));
+    for (const cv::Point2f at : surface.gridPoints(9, 7)) {
+        const auto seen = tracker.surfacePoint("shirt", at);
+        ASSERT_TRUE(seen);
+        onSurface.push_back(cv::norm(*seen - surface.project(at)));
+        rigid.push_back(cv::norm(projectPoints(placed, {at}).front() - surface.project(at)));
+    }
+    EXPECT_GT(percentile(rigid, 0.95), 4.0);
+    EXPECT_LT(percentile(onSurface, 0.95), 3.0);
 }
 
 } // namespace

@@ -30,6 +30,23 @@ TEST_F(VirtualInputTest, WrittenValuesAreClampedToTheUnitRange) {
     }
 }
 
+TEST_F(VirtualInputTest, AValueThatIsNotANumberIsSaidOncePerAxis) {
+    engine::LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+        VirtualInput::setAxis("Vertical2", std::nanf(""));
+        VirtualInput::setAxis("Horizontal1", std::nanf(""));
+    }
+    VirtualInput::setAxis("Vertical2", 0.5f);
+    EXPECT_EQ(VirtualInput::axis("Vertical2"), 0.5f) << "usable again";
+    int vertical = 0, horizontal = 0;
+    for (const auto& line : log.lines()) {
+        vertical += line.find("\"Vertical2\"") != std::string::npos && line.find("not a number") != std::string::npos;
+        horizontal += line.find("\"Horizontal1\"") != std::string::npos;
+    }
+    EXPECT_EQ(vertical, 1);
+    EXPECT_EQ(horizontal, 1);
+}
+
 TEST_F(VirtualInputTest, AxesAreNamedAndUnknownOnesReadZero) {
     VirtualInput::setAxis("Horizontal1", 0.5f);
     VirtualInput::setAxis("Vertical1", -0.25f);

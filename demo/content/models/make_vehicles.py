@@ -1,0 +1,211 @@
+"""The steerable vehicles of the demo prints, made of boxes and cylinders in metres at print size
+(no scale: the physics engine's wheels take their sizes as they are). make_models.py makes them with
+its own models (MODELS: name -> (maker of the file's bytes, path inside demo/content)).
+
+The importer takes glTF's right-handed axes into the engine's left-handed ones by mirroring x, so
+what is drawn at +x here stands at the engine's −x (the left of a model facing +z).
+
+The toy car faces +z with its origin on the ground under its middle: a body, a cabin, a roof
+beacon, the tail lights, the rear axle (both rear wheels, one node at the axle's centre) and the two front wheels,
+each node at its wheel's centre so that a wheel's model turns about itself. Its track is four
+curbs round the print and a crossing signal with two lamps. The rover is a body on six wheels
+with a mast, a laser beam and two lamps; its field has ridges round the print, two boulders, a
+crystal and a meteor in four pieces.
+"""
+
+import math
+
+from gltf_writer import Gltf
+from make_characters import colour, wav
+from make_models import Part, static_primitive
+
+GENERATOR = "vestro demo/content/models/make_vehicles.py"
+
+
+def box(part, centre, size):
+    """Adds an axis-aligned box (six faces with their own normals)."""
+    cx, cy, cz = centre
+    hx, hy, hz = (s / 2 for s in size)
+    for axis in range(3):
+        for sign in (-1, 1):
+            n = [0, 0, 0]
+            n[axis] = sign
+            u, v = [a for a in range(3) if a != axis]
+            base = len(part.pos) // 3
+            for du, dv in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+                p = [0.0, 0.0, 0.0]
+                p[axis] = sign
+                p[u], p[v] = du, dv
+                part.pos += [cx + p[0] * hx, cy + p[1] * hy, cz + p[2] * hz]
+                part.nor += n
+            quad = [base, base + 1, base + 2, base, base + 2, base + 3]
+            if not right_handed(axis, u, v, sign):
+                quad = [base, base + 2, base + 1, base, base + 3, base + 2]
+            part.idx += quad
+
+
+def right_handed(axis, u, v, sign):
+    """True when the corners (−−, +−, ++, −+) in (u, v) turn counter-clockwise seen from the +axis·sign side."""
+    # e_u × e_v is +e_axis for cyclic (u, v, axis), −e_axis otherwise.
+    cyclic = (u, v, axis) in ((0, 1, 2), (1, 2, 0), (2, 0, 1))
+    return cyclic == (sign > 0)
+
+
+def wheel(part, centre, radius, width, segments=16):
+    """Adds a wheel: a cylinder about the x axis, with its two caps."""
+    cx, cy, cz = centre
+    for side in (-1, 1):  # caps
+        base = len(part.pos) // 3
+        part.pos += [cx + side * width / 2, cy, cz]
+        part.nor += [side, 0, 0]
+        for s in range(segments):
+            a = 2 * math.pi * s / segments
+            part.pos += [cx + side * width / 2, cy + radius * math.sin(a), cz + radius * math.cos(a)]
+            part.nor += [side, 0, 0]
+        for s in range(segments):
+            a, b = base + 1 + s, base + 1 + (s + 1) % segments
+            part.idx += [base, b, a] if side > 0 else [base, a, b]  # the angle runs clockwise seen from +x
+    base = len(part.pos) // 3
+    for s in range(segments):  # tread
+        a = 2 * math.pi * s / segments
+        y, z = math.sin(a), math.cos(a)
+        for side in (-1, 1):
+            part.pos += [cx + side * width / 2, cy + radius * y, cz + radius * z]
+            part.nor += [0, y, z]
+    for s in range(segments):
+        a, b = base + 2 * s, base + 2 * ((s + 1) % segments)
+        part.idx += [a, a + 1, b, b, a + 1, b + 1]
+
+
+def model(nodes):
+    """nodes: [(name, translation, rgb, [(maker, args)])]: one static mesh per node, in its own frame."""
+    g = Gltf(GENERATOR)
+    for name, at, rgb, shapes in nodes:
+        part = Part()
+        for make, args in shapes:
+            make(part, *args)
+        g.doc["materials"].append(dict(colour(rgb), name=name))
+        g.doc["meshes"].append({"name": name, "primitives": [static_primitive(g, part, len(g.doc["materials"]) - 1)]})
+        g.node(name, translation=at, mesh=len(g.doc["meshes"]) - 1)
+    return g.glb()
+
+
+# --- the toy car: 7 cm long, wheels of 1 cm ---
+
+WHEEL_RADIUS, WHEEL_WIDTH = 0.01, 0.008
+AXLE_X, AXLE_Z = 0.025, 0.022
+
+
+def toy_car():
+    tyre = (30, 30, 34)
+    return model([
+        ("Body", None, (225, 45, 45), [(box, ((0, 0.02, 0), (0.042, 0.012, 0.07))),
+                                       (box, ((0, 0.02, 0.036), (0.038, 0.008, 0.004)))]),
+        ("Cabin", None, (245, 245, 250), [(box, ((0, 0.032, -0.006), (0.034, 0.013, 0.03)))]),
+        ("Beacon", (0, 0.041, -0.006), (255, 190, 40), [(box, ((0, 0, 0), (0.012, 0.005, 0.008)))]),
+        ("Tail Lights", (0, 0.021, -0.0352), (255, 30, 30), [(box, ((x, 0, 0), (0.008, 0.004, 0.001))) for x in (-0.014, 0.014)]),
+        ("Rear", (0, WHEEL_RADIUS, -AXLE_Z), tyre,
+         [(wheel, ((-AXLE_X, 0, 0), WHEEL_RADIUS, WHEEL_WIDTH)), (wheel, ((AXLE_X, 0, 0), WHEEL_RADIUS, WHEEL_WIDTH)),
+          (box, ((0, 0, 0), (2 * AXLE_X, 0.003, 0.003)))]),
+        ("Front L", (AXLE_X, WHEEL_RADIUS, AXLE_Z), tyre, [(wheel, ((0, 0, 0), WHEEL_RADIUS, WHEEL_WIDTH))]),
+        ("Front R", (-AXLE_X, WHEEL_RADIUS, AXLE_Z), tyre, [(wheel, ((0, 0, 0), WHEEL_RADIUS, WHEEL_WIDTH))]),
+    ])
+
+
+# The print is 24 × 30 cm; the curbs stand just inside its edges.
+CURB_HEIGHT, CURB_WIDTH = 0.012, 0.01
+PRINT_X, PRINT_Z = 0.12, 0.15
+
+
+def curbs():
+    """Curb North/South (across the print) and East/West (along it), each node at its centre."""
+    across = (2 * PRINT_X, CURB_HEIGHT, CURB_WIDTH)
+    along = (CURB_WIDTH, CURB_HEIGHT, 2 * PRINT_Z - 2 * CURB_WIDTH)
+    y = CURB_HEIGHT / 2
+    return [("Curb North", (0, y, PRINT_Z - CURB_WIDTH / 2), across),
+            ("Curb South", (0, y, -PRINT_Z + CURB_WIDTH / 2), across),
+            ("Curb East", (PRINT_X - CURB_WIDTH / 2, y, 0), along),
+            ("Curb West", (-PRINT_X + CURB_WIDTH / 2, y, 0), along)]
+
+
+def car_track():
+    """The curbs, and a crossing signal (a post and two lamps) at the east curb."""
+    nodes = [(name, at, (235, 235, 240) if "North" in name or "South" in name else (230, 60, 50),
+              [(box, ((0, 0, 0), size))]) for name, at, size in curbs()]
+    nodes += [("Signal Post", (0.085, 0, 0.05), (60, 60, 70), [(box, ((0, 0.025, 0), (0.004, 0.05, 0.004))),
+                                                               (box, ((0, 0.05, 0), (0.03, 0.012, 0.004)))]),
+              ("Lamp A", (0.075, 0.05, 0.048), (255, 60, 40), [(box, ((0, 0, 0), (0.008, 0.008, 0.003)))]),
+              ("Lamp B", (0.095, 0.05, 0.048), (255, 60, 40), [(box, ((0, 0, 0), (0.008, 0.008, 0.003)))])]
+    return model(nodes)
+
+
+def putt(t):
+    """A little engine's putt-putt: low pulses."""
+    pulse = math.exp(-((t * 14) % 1.0) * 6)
+    return 0.35 * pulse * math.sin(2 * math.pi * 95 * t) * min(1.0, (0.6 - t) * 10)
+
+
+# --- the rover: 6 cm long on six wheels of 8 mm ---
+
+def z_up(nodes):
+    """The rover's body is turned (−90, 0, −180) on its rigid body, as a model made z-up facing +y
+    and x to its left would be: shapes drawn y-up facing +z are written in those axes."""
+    def turn(v):
+        return (-v[0], v[2], v[1])
+
+    def turned(make):
+        def draw(part, *args):
+            start = len(part.pos)
+            make(part, *args)
+            for key in ("pos", "nor"):
+                values = getattr(part, key)
+                for i in range(start, len(values), 3):
+                    values[i:i + 3] = turn(values[i:i + 3])
+        return draw
+    return [(name, turn(at) if at else None, rgb, [(turned(make), args) for make, args in shapes])
+            for name, at, rgb, shapes in nodes]
+
+
+def rover():
+    wheels = [(wheel, ((x, 0.008, z), 0.008, 0.007)) for x in (-0.03, 0.03) for z in (-0.022, 0, 0.022)]
+    return model(z_up([
+        ("Hull", None, (235, 235, 225), [(box, ((0, 0.02, 0), (0.046, 0.014, 0.058))),
+                                         (box, ((0, 0.03, 0.012), (0.03, 0.008, 0.022)))]),
+        ("Wheels", None, (45, 45, 50), wheels + [(box, ((x, 0.008, 0), (0.004, 0.004, 0.05))) for x in (-0.026, 0.026)]),
+        ("Panel", None, (40, 70, 170), [(box, ((0, 0.028, -0.014), (0.06, 0.002, 0.026)))]),
+        ("Mast", None, (150, 150, 160), [(box, ((0.012, 0.042, 0.016), (0.003, 0.024, 0.003))),
+                                         (box, ((0.012, 0.055, 0.018), (0.012, 0.008, 0.004)))]),
+        ("Laser", (0.012, 0.055, 0.02), (255, 40, 40), [(box, ((0, 0, 0.04), (0.0015, 0.0015, 0.08)))]),
+        ("Lamp L", (-0.015, 0.035, 0.024), (120, 255, 140), [(box, ((0, 0, 0), (0.006, 0.004, 0.002)))]),
+        ("Lamp R", (0.015, 0.035, 0.024), (120, 255, 140), [(box, ((0, 0, 0), (0.006, 0.004, 0.002)))]),
+    ]))
+
+
+def rover_field():
+    """Grey ridges round the print, a crystal the laser shrinks and a meteor cracked in four."""
+    grey = (120, 118, 115)
+    nodes = [(name, at, grey, [(box, ((0, 0, 0), size))]) for name, at, size in curbs()]
+    for i, (x, z) in enumerate(((0, 0.0), (-0.045, 0.035))):
+        nodes.append(("Boulder %d" % i, (x, 0.006, z), (150, 140, 130), [(box, ((0, 0, 0), (0.014, 0.012, 0.014)))]))
+    nodes.append(("Crystal", (-0.05, 0, 0.07), (140, 220, 255),
+                  [(box, ((0, 0.012, 0), (0.012, 0.024, 0.012))), (box, ((0.008, 0.008, 0.004), (0.008, 0.016, 0.008)))]))
+    for i, (x, z) in enumerate(((-0.006, -0.006), (0.006, -0.006), (-0.006, 0.006), (0.006, 0.006))):
+        nodes.append(("Piece %d" % i, (0.06 + x, 0.03, -0.06 + z), (110, 80, 60),
+                      [(box, ((0, 0, 0), (0.011, 0.011 + 0.002 * i, 0.011)))]))
+    return model(nodes)
+
+
+def beep(t):
+    """The rover's scanner: two short rising beeps."""
+    f = 1400 + 900 * ((t * 5) % 1.0)
+    return 0.4 * math.sin(2 * math.pi * f * t) * (1 if (t * 5) % 1.0 < 0.6 else 0) * min(1.0, (0.4 - t) * 20)
+
+
+MODELS = {
+    "toy_car": (toy_car, "toy_car/models/toy_car.glb"),
+    "car_track": (car_track, "toy_car/models/car_track.glb"),
+    "putt": (lambda: wav(0.6, putt), "toy_car/sounds/putt.wav"),
+    "rover": (rover, "moon_rover/models/rover.glb"),
+    "rover_field": (rover_field, "moon_rover/models/rover_field.glb"),
+    "beep": (lambda: wav(0.4, beep), "moon_rover/sounds/beep.wav"),
+}
