@@ -6,6 +6,8 @@
 // second the critters are tapped through their components and the brachiosaur nods, so clips change
 // and blend in. Frames run the whole runtime without drawing (the GPU's share is not the CPU's);
 // the empty row is the same runtime with no content, so the difference is what the characters cost.
+// The dinosaur row is the family (the baby hatching and walking to its father, who plays with it) and
+// the park (the raptor walking on the stick), each on its print.
 
 #include "app/host/host.h"
 #include "characters/tap_counters.h"
@@ -37,6 +39,8 @@ vestro::HostOptions options() {
     return o;
 }
 
+enum class Cast { None, TenCharacters, Dinosaurs };
+
 struct Stage {
     vestro::Host host{options()};
     engine::Runtime& rt = host.runtime();
@@ -45,27 +49,31 @@ struct Stage {
     std::vector<tapAnim*> taps;
     int frame = 0;
 
-    explicit Stage(bool withCharacters) {
+    explicit Stage(Cast cast) {
         engine::Log::setStdout(false);
         rt.activateScene(engine::SceneFile::fromJson(
             rt, engine::Json::parse(R"({"objects": [{"name": "Print"}, {"name": "Stick", "active": false},
-                                        {"name": "MainData", "components": [{"type": "maindata", "joystick": "Stick"}]}]})"),
+                                        {"name": "MainData", "components": [{"type": "maindata", "joystick": "Stick"}]},
+                                        {"name": "The_Merry_Eggling_Unlocked", "components": [{"type": "babydinoController"}]}]})"),
             "stage"));
-        if (withCharacters) {
+        if (cast == Cast::TenCharacters) {
             place("tap_friends", "Tap_Friends", glm::vec3(-0.12f, 0, 0));
             place("tap_friends", "Tap_Friends", glm::vec3(0.12f, 0, 0));
             place("dino_trail", "Dino_Trail", glm::vec3(0, 0, 0.15f));
             place("toy_car", "Toy_Car", glm::vec3(-0.36f, 0, 0));
             place("moon_rover", "Moon_Rover", glm::vec3(0.36f, 0, 0));
+        } else if (cast == Cast::Dinosaurs) {
+            place("dino_family", "Dino_Family", glm::vec3(-0.12f, 0, 0));
+            place("dino_park", "Dino_Park", glm::vec3(0.12f, 0, 0));
         }
         engine::VirtualInput::setAxis("Vertical1", 0.6f);
-        engine::VirtualInput::setAxis("Horizontal1", 0.3f);
+        engine::VirtualInput::setAxis("Horizontal1", cast == Cast::Dinosaurs ? -0.3f : 0.3f);
         engine::VirtualInput::setAxis("Vertical2", 0.6f);
         rt.frame();
         for (auto* a : rt.find("Print", true)->getComponentsInChildren<engine::Animator>(true))
             critters.push_back(a);
         taps = rt.find("Print", true)->getComponentsInChildren<tapAnim>(true);
-        if (withCharacters && (critters.size() < 12 || taps.size() != 6))
+        if (cast == Cast::TenCharacters && (critters.size() < 12 || taps.size() != 6))
             throw std::runtime_error("the demo characters did not come: " + std::to_string(critters.size()) +
                                      " animators, " + std::to_string(taps.size()) + " tap counters");
     }
@@ -104,15 +112,11 @@ glm::quat pose(Stage& stage, const char* bone) {
     return o ? o->transform().localRotation() : glm::quat(1, 0, 0, 0);
 }
 
-void runFrames(benchmark::State& state, bool withCharacters) {
-    Stage stage(withCharacters);
-    const char* tail = "Print/Dino_Trail/Stage/Rex/Armature/Hips/Tail";
-    const glm::quat before = pose(stage, tail);
-    for (int i = 0; i < 120; ++i) // past the first clip changes
-        stage.step();
-    if (withCharacters) {
+/// Throws unless the characters came alive: the rex walks and swings its tail, the baby is out of its egg.
+void checkAlive(Stage& stage, Cast cast, glm::quat tailBefore, const char* tail) {
+    if (cast == Cast::TenCharacters) {
         auto* rex = stage.rt.find("Print/Dino_Trail/Stage/Rex", true);
-        if (!rex || rex->transform().localPosition() == glm::vec3(-0.05f, 0, 0.02f) || pose(stage, tail) == before)
+        if (!rex || rex->transform().localPosition() == glm::vec3(-0.05f, 0, 0.02f) || pose(stage, tail) == tailBefore)
             throw std::runtime_error("the rex neither walks nor moves its tail");
         // Both start facing +z (the car at z -0.06, the rover on its start's origin); steered, they go ahead.
         const std::pair<const char*, float> vehicles[] = {{"Print/Toy_Car/Stage/Car", -0.06f},
@@ -123,21 +127,39 @@ void runFrames(benchmark::State& state, bool withCharacters) {
                 throw std::runtime_error(std::string(vehicle) + " was not driven");
         }
     }
+    if (cast == Cast::Dinosaurs) {
+        auto* baby = stage.rt.find("Print/Dino_Family/Stage/Family/Baby", true);
+        if (!baby || baby->transform().localPosition() == glm::vec3(0, 0, 4))
+            throw std::runtime_error("the baby dinosaur did not leave its egg");
+    }
+}
+
+void runFrames(benchmark::State& state, Cast cast) {
+    Stage stage(cast);
+    const char* tail = "Print/Dino_Trail/Stage/Rex/Armature/Hips/Tail";
+    const glm::quat before = pose(stage, tail);
+    for (int i = 0; i < 120; ++i) // past the first clip changes
+        stage.step();
+    checkAlive(stage, cast, before, tail);
     for (auto _ : state)
         stage.step();
     state.counters["animators"] = static_cast<double>(stage.critters.size());
 }
 
 void BM_TenCharactersFrame(benchmark::State& state) {
-    runFrames(state, true);
+    runFrames(state, Cast::TenCharacters);
+}
+void BM_DinosaurPrintsFrame(benchmark::State& state) {
+    runFrames(state, Cast::Dinosaurs);
 }
 void BM_EmptyFrame(benchmark::State& state) {
-    runFrames(state, false);
+    runFrames(state, Cast::None);
 }
 
 } // namespace
 
 BENCHMARK(BM_TenCharactersFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DinosaurPrintsFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

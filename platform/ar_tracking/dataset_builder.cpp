@@ -78,6 +78,7 @@ Features referenceFeatures(const cv::Mat& reference, int& levels, int& straightC
         level.gridRows = 6;
         level.fastThreshold = 12;
         level.oversample = 3;
+        level.contrastLimit = 0;
         const FeatureDetector detector(level);
         double scale = 1;
         int viewLevels = 0;

@@ -10,9 +10,21 @@ namespace engine::tracking {
 FeatureDetector::FeatureDetector(const FeatureSettings& settings)
     : settings_(settings),
       orb_(cv::ORB::create(int(settings.maxFeatures * settings.oversample), settings.scaleFactor,
-                           settings.levels, 31, 0, 2, cv::ORB::FAST_SCORE, 31, settings.fastThreshold)) {}
+                           settings.levels, 31, 0, 2, cv::ORB::FAST_SCORE, 31, settings.fastThreshold)) {
+    if (settings.contrastLimit > 0)
+        equaliser_ = cv::createCLAHE(settings.contrastLimit,
+                                     cv::Size(std::max(1, settings.contrastTiles), std::max(1, settings.contrastTiles)));
+}
 
-Features FeatureDetector::detect(const cv::Mat& gray) const {
+cv::Mat FeatureDetector::prepared(const cv::Mat& gray) const {
+    if (!equaliser_) return gray;
+    cv::Mat out;
+    equaliser_->apply(gray, out);
+    return out;
+}
+
+Features FeatureDetector::detect(const cv::Mat& picture) const {
+    const cv::Mat gray = prepared(picture);
     Features features;
     std::vector<cv::KeyPoint> corners;
     orb_->detect(gray, corners);
@@ -35,7 +47,7 @@ Features FeatureDetector::detect(const cv::Mat& gray, const cv::Rect& region,
     const cv::Rect padded = cv::Rect(inside.x - margin, inside.y - margin, inside.width + 2 * margin,
                                      inside.height + 2 * margin) &
                             whole;
-    const cv::Mat part = gray(padded);
+    const cv::Mat part = prepared(gray(padded));
     cv::Mat mask(part.size(), CV_8U, cv::Scalar(0));
     mask(cv::Rect(inside.tl() - padded.tl(), inside.size())).setTo(255);
     for (const auto& quad : skipped) {

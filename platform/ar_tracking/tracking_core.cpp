@@ -110,11 +110,17 @@ void TrackingCore::followSeenTargets(const cv::Mat& gray) {
     });
 }
 
-bool TrackingCore::accept(size_t index, const cv::Mat& gray, const cv::Matx33d& guess) {
+bool TrackingCore::accept(size_t index, const cv::Mat& gray, const cv::Matx33d& guess, int passes) {
     Live& live = live_[index];
     const TargetRecord& target = targets_[index];
-    const auto aligned = refiner_.refine(gray, index, guess);
+    auto aligned = refiner_.refine(gray, index, guess);
     if (!aligned) return false;
+    // A later pass that loses the print keeps the one before.
+    for (int pass = 1; pass < passes; ++pass) {
+        auto again = refiner_.refine(gray, index, aligned->homography);
+        if (!again) break;
+        aligned = again;
+    }
     const auto quad = projectPoints(aligned->homography, target.corners());
     if (!plausibleQuad(quad, gray.size(), settings_.detector.minAreaShare * gray.cols * gray.rows))
         return false;
@@ -162,8 +168,8 @@ void TrackingCore::searchNewTargets(const cv::Mat& gray, const cv::Rect& region)
     std::vector<uchar> accepted(detections.size(), 0);
     cv::parallel_for_(cv::Range(0, int(detections.size())), [&](const cv::Range& range) {
         for (int k = range.start; k < range.end; ++k)
-            accepted[size_t(k)] =
-                accept(size_t(detections[size_t(k)].target), gray, detections[size_t(k)].homography);
+            accepted[size_t(k)] = accept(size_t(detections[size_t(k)].target), gray,
+                                         detections[size_t(k)].homography, settings_.detectionAlignPasses);
     });
     for (size_t k = 0; k < detections.size(); ++k) {
         if (!accepted[k]) continue;

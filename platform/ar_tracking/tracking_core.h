@@ -30,6 +30,10 @@ struct TrackerSettings {
     int minTrackedPoints = 10;     ///< points that must agree for a target to count as seen
     int flowPointsPerTarget = 64;  ///< points followed from frame to frame per target
     double minShareInFrame = 0.15; ///< of the print's area; less and it counts as out of view
+    /// Re-alignments of a new detection, each starting from the one before: a detection's homography
+    /// may fit one part of the print only, and each pass brings more of the print's points within
+    /// reach. Three instead of one: wrong poses on 1,500 hard views 7 -> 4 (bench_ar_tracking).
+    int detectionAlignPasses = 3;
     DetectorSettings detector;
     PoseFilterSettings filter;
     /// Follow each seen print's surface with a warp (where its points lie when it is not flat).
@@ -90,7 +94,7 @@ class TrackingCore {
     };
 
     void followSeenTargets(const cv::Mat& gray);
-    bool accept(size_t index, const cv::Mat& gray, const cv::Matx33d& guess);
+    bool accept(size_t index, const cv::Mat& gray, const cv::Matx33d& guess, int passes = 1);
     void searchNewTargets(const cv::Mat& gray, const cv::Rect& region);
     cv::Rect nextSearchBand(cv::Size frame);
     void updateHysteresis(double timestamp, FrameReport& report);

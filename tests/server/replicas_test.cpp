@@ -4,6 +4,8 @@
 
 #include "fixture_data.h"
 #include "nginx_balancer.h"
+#include "engine/web/web_client.h"
+#include "engine/web/web_request.h"
 #include "tests/support/backend_process.h"
 
 #include <gtest/gtest.h>
@@ -138,24 +140,41 @@ TEST_F(BehindNginx, EveryReplicaAnswersAlikeAndChecksTheOthersSignatures) {
     }
 }
 
+// Downloaded the way the phone does (WebRequest): the cut answer is a failure without bytes, and
+// asking again through the balancer gets the whole file from the replica left.
 TEST_F(BehindNginx, ARetryAfterAReplicaIsKilledMidDownloadSucceeds) {
-    auto client = balancer->client();
-    auto cut = std::async(std::launch::async, [&] { return client.Get("/pictures/big.jpg"); });
+    engine::WebClient web;
+    engine::WebClient::setCurrent(&web);
+    const auto await = [&web](const engine::WebRequest& request) {
+        for (int i = 0; i < 10000 && !request.isDone(); ++i) {
+            web.poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return request.isDone();
+    };
+    engine::WebRequest cut = engine::WebRequest::get(balancer->url() + "pictures/big.jpg");
     std::size_t serving = replicas.size();
     for (int i = 0; i < 200 && serving == replicas.size(); ++i) {
+        web.poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         serving = replicaThatServed("GET /pictures/big.jpg");
     }
     ASSERT_LT(serving, replicas.size());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < 20; ++i) {
+        web.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(cut.progress(), 0.0f) << "the kill comes in the middle of the body";
     replicas[serving]->stop(SIGKILL);
-    auto first = cut.get();
-    EXPECT_TRUE(!first || first->body.size() < bigPicture.size()) << "the killed replica's answer was whole";
+    ASSERT_TRUE(await(cut));
+    EXPECT_TRUE(cut.isNetworkError()) << "the killed replica's answer passed for whole";
+    EXPECT_TRUE(cut.bytes().empty());
 
-    auto retry = balancer->client().Get("/pictures/big.jpg");
-    ASSERT_TRUE(retry);
-    EXPECT_EQ(retry->status, 200);
-    EXPECT_EQ(retry->body, bigPicture);
+    engine::WebRequest retry = engine::WebRequest::get(balancer->url() + "pictures/big.jpg");
+    ASSERT_TRUE(await(retry));
+    ASSERT_FALSE(retry.failed()) << retry.error();
+    EXPECT_EQ(retry.text(), bigPicture);
+    engine::WebClient::setCurrent(nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,8 +43,13 @@ Spawned spawn(const std::vector<std::string>& args, const Env& env) {
 
     int fds[2];
     if (pipe(fds) != 0) return {};
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+        // A test killed on its time limit must not leave its server running (and holding ports and
+        // whatever descriptors the test run inherited).
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
         dup2(fds[1], STDOUT_FILENO);
         dup2(fds[1], STDERR_FILENO);
         close(fds[0]);

@@ -11,6 +11,8 @@
 //   max_poll_us        the longest any frame spent in the download work (the frame stall)
 //   p99_poll_us        the 99th percentile of it over all frames
 //   max_poll_cpu_us    the longest the main thread computed in it (without the time it was preempted)
+//   fresh_memory_ms    what filling 50 MiB of fresh memory costs here, in pieces as a download does
+//                      (curl writes to /dev/null; the app must keep every byte)
 // For figures that mean something on a shared machine, pin it: taskset -c 0-3 bench_download_frames
 
 #include "engine/web/web_client.h"
@@ -77,8 +79,8 @@ struct Server {
 };
 
 Server& server() {
-    static Server* s = new Server; // lives to the end of the process, like the benchmark registry
-    return *s;
+    static Server s; // stopped, and its 100 MiB data folder removed, when the process ends
+    return s;
 }
 
 int usableCores() {
@@ -133,6 +135,19 @@ double threadCpuMicros() {
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
+// Milliseconds to fill 50 MiB of newly allocated memory 128 KiB at a time, the body's share of a
+// download that curl, writing to /dev/null, never pays.
+double freshMemoryMillis() {
+    const std::vector<std::uint8_t> piece(128u << 10, 'p');
+    const auto start = Clock::now();
+    std::vector<std::uint8_t> body;
+    body.reserve(50u << 20);
+    while (body.size() < 50u << 20)
+        body.insert(body.end(), piece.begin(), piece.end());
+    benchmark::DoNotOptimize(body.data());
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 struct FrameTimes {
     std::vector<double> pollMicros;    ///< wall time of each frame's download work
     std::vector<double> pollCpuMicros; ///< the main thread's CPU time in it (wall minus preemption)
@@ -183,8 +198,9 @@ void BM_DownloadInFrames(benchmark::State& state) {
     const auto frame = std::chrono::microseconds(state.range(2));
     CpuLoad load(state.range(1) != 0);
     std::vector<double> polls, cpu;
-    double ours = 0, curl = 0;
+    double ours = 0, curl = 0, memory = 0;
     for (auto _ : state) {
+        memory += freshMemoryMillis();
         const double curlTime = curlParallel(server().addresses(downloads));
         FrameTimes times = downloadInFrames(server().addresses(downloads), frame);
         if (curlTime < 0) return state.SkipWithError("curl failed");
@@ -203,6 +219,7 @@ void BM_DownloadInFrames(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(polls.size()) / static_cast<double>(state.iterations());
     state.counters["curl_ms"] = 1000 * curl / static_cast<double>(state.iterations());
     state.counters["vs_curl"] = curl / ours;
+    state.counters["fresh_memory_ms"] = memory / static_cast<double>(state.iterations());
     state.SetBytesProcessed(state.iterations() * (50ll << 20));
 }
 

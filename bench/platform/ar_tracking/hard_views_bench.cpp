@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -35,7 +36,7 @@ struct Tally {
 struct Report {
     std::map<std::string, Tally> bins;
     int falsePositives = 0;
-    std::vector<double> cornerErrors, ms;
+    std::vector<double> cornerErrors, ms, processorMs;
 
     void count(const hard::PlacedPrint& p, hard::FrameKind kind, bool found) {
         static const double tiltEdges[] = {35, 45, 55, 65, 90};
@@ -91,12 +92,24 @@ void printTable(const Report& ours, const Report& orb, int frames) {
     std::printf("%-18s %8s %8d %8d\n", "false positives", "", ours.falsePositives, orb.falsePositives);
     std::printf("%-18s %8s %7.2fpx %7.2fpx\n", "corner error (med)", "", median(ours.cornerErrors),
                 median(orb.cornerErrors));
-    std::printf("%-18s %8s %7.1fms %7.1fms\n\n", "time per frame", "", median(ours.ms), median(orb.ms));
+    std::printf("%-18s %8s %7.1fms %7.1fms\n", "time per frame", "", median(ours.ms), median(orb.ms));
+    std::printf("%-18s %8s %7.1fms %7.1fms\n\n", "processor time", "", median(ours.processorMs),
+                median(orb.processorMs));
+}
+
+// The calling thread's processor time, ms: on a shared machine the wall time also holds the waits
+// for a processor.
+double threadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 template <typename F> std::vector<std::optional<cv::Matx33d>> timedRun(Report& report, F&& run) {
     const auto start = std::chrono::steady_clock::now();
+    const double processorStart = threadMs();
     auto found = run();
+    report.processorMs.push_back(threadMs() - processorStart);
     report.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     return found;
 }
@@ -143,6 +156,7 @@ void BM_HardViews(benchmark::State& state) {
     state.counters["false_positives"] = ours.falsePositives;
     state.counters["corner_median_px"] = median(ours.cornerErrors);
     state.counters["median_ms"] = median(ours.ms);
+    state.counters["median_processor_ms"] = median(ours.processorMs);
     cv::setNumThreads(-1);
 }
 
@@ -151,5 +165,6 @@ void BM_HardViews(benchmark::State& state) {
 BENCHMARK(BM_HardViews)
     ->ArgNames({"prints", "frames"})
     ->Args({4, 400})
+    ->Args({4, 1500}) // the steep bins hold 4 times as many prints: rates to about 5 points
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -5,9 +5,9 @@ its own models (MODELS: name -> (maker of the file's bytes, path inside demo/con
 The importer takes glTF's right-handed axes into the engine's left-handed ones by mirroring x, so
 what is drawn at +x here stands at the engine's −x (the left of a model facing +z).
 
-The toy car faces +z with its origin on the ground under its middle: a body, a cabin, a roof
-beacon, the tail lights, the rear axle (both rear wheels, one node at the axle's centre) and the two front wheels,
-each node at its wheel's centre so that a wheel's model turns about itself. Its track is four
+The toy car faces +z with its origin on the ground under its middle: a cabin, a roof beacon, the tail lights, the rear axle (both rear wheels, one node at the axle's centre) and the two front wheels,
+each node at its wheel's centre so that a wheel's model turns about itself; its body is a file of
+its own, with picture coordinates, painted by a texture it swaps (stripes, flames). Its track is four
 curbs round the print and a crossing signal with two lamps. The rover is a body on six wheels
 with a mast, a laser beam and two lamps; its field has ridges round the print, two boulders, a
 crystal and a meteor in four pieces.
@@ -16,14 +16,14 @@ crystal and a meteor in four pieces.
 import math
 
 from gltf_writer import Gltf
-from make_characters import colour, wav
+from make_characters import colour, png, wav
 from make_models import Part, static_primitive
 
 GENERATOR = "vestro demo/content/models/make_vehicles.py"
 
 
 def box(part, centre, size):
-    """Adds an axis-aligned box (six faces with their own normals)."""
+    """Adds an axis-aligned box (six faces with their own normals, each face the whole picture)."""
     cx, cy, cz = centre
     hx, hy, hz = (s / 2 for s in size)
     for axis in range(3):
@@ -38,6 +38,7 @@ def box(part, centre, size):
                 p[u], p[v] = du, dv
                 part.pos += [cx + p[0] * hx, cy + p[1] * hy, cz + p[2] * hz]
                 part.nor += n
+                part.uv += [(du + 1) / 2, (1 - dv) / 2]
             quad = [base, base + 1, base + 2, base, base + 2, base + 3]
             if not right_handed(axis, u, v, sign):
                 quad = [base, base + 2, base + 1, base, base + 3, base + 2]
@@ -77,6 +78,40 @@ def wheel(part, centre, radius, width, segments=16):
         part.idx += [a, a + 1, b, b, a + 1, b + 1]
 
 
+def textured_primitive(g, part, material):
+    """A part's triangles with their picture coordinates, for a node that moves as a whole."""
+    primitive = static_primitive(g, part, material)
+    primitive["attributes"]["TEXCOORD_0"] = g.accessor(part.uv, "VEC2")
+    return primitive
+
+
+def paint_shell():
+    """The toy car's body on its own, with picture coordinates: its paint is a texture it can swap."""
+    g = Gltf(GENERATOR)
+    part = Part()
+    box(part, (0, 0.02, 0), (0.042, 0.012, 0.07))
+    box(part, (0, 0.02, 0.036), (0.038, 0.008, 0.004))
+    g.doc["materials"].append(dict(colour((255, 255, 255)), name="Body"))
+    g.doc["meshes"].append({"name": "Body", "primitives": [textured_primitive(g, part, 0)]})
+    g.node("Body", mesh=0)
+    return g.glb()
+
+
+def stripes(x, y):
+    """Red paint with two white racing stripes down the middle."""
+    return (245, 245, 245, 255) if 22 <= x < 28 or 36 <= x < 42 else (225, 45, 45, 255)
+
+
+def flames(x, y):
+    """Blue paint with orange and yellow flames licking up from one edge."""
+    reach = 40 + 14 * math.sin(x * 0.45) + 8 * math.sin(x * 1.3)
+    if y > 64 - reach * 0.6:
+        return (255, 220, 60, 255)
+    if y > 64 - reach:
+        return (250, 120, 30, 255)
+    return (40, 70, 200, 255)
+
+
 def model(nodes):
     """nodes: [(name, translation, rgb, [(maker, args)])]: one static mesh per node, in its own frame."""
     g = Gltf(GENERATOR)
@@ -99,8 +134,6 @@ AXLE_X, AXLE_Z = 0.025, 0.022
 def toy_car():
     tyre = (30, 30, 34)
     return model([
-        ("Body", None, (225, 45, 45), [(box, ((0, 0.02, 0), (0.042, 0.012, 0.07))),
-                                       (box, ((0, 0.02, 0.036), (0.038, 0.008, 0.004)))]),
         ("Cabin", None, (245, 245, 250), [(box, ((0, 0.032, -0.006), (0.034, 0.013, 0.03)))]),
         ("Beacon", (0, 0.041, -0.006), (255, 190, 40), [(box, ((0, 0, 0), (0.012, 0.005, 0.008)))]),
         ("Tail Lights", (0, 0.021, -0.0352), (255, 30, 30), [(box, ((x, 0, 0), (0.008, 0.004, 0.001))) for x in (-0.014, 0.014)]),
@@ -203,6 +236,9 @@ def beep(t):
 
 MODELS = {
     "toy_car": (toy_car, "toy_car/models/toy_car.glb"),
+    "toy_car_paint": (paint_shell, "toy_car/models/toy_car_paint.glb"),
+    "paint_stripes": (lambda: png(64, 64, stripes), "toy_car/textures/stripes.png"),
+    "paint_flames": (lambda: png(64, 64, flames), "toy_car/textures/flames.png"),
     "car_track": (car_track, "toy_car/models/car_track.glb"),
     "putt": (lambda: wav(0.6, putt), "toy_car/sounds/putt.wav"),
     "rover": (rover, "moon_rover/models/rover.glb"),

@@ -1,6 +1,7 @@
 // Recognition from scratch: synthetic views under known poses, and real photographs.
 
 #include "platform/ar_tracking/dataset_builder.h"
+#include "platform/ar_tracking/hard_views.h"
 #include "platform/ar_tracking/quad_check.h"
 #include "platform/ar_tracking/tracking_core.h"
 #include "synthetic_scene.h"
@@ -202,6 +203,35 @@ TEST(Recognition, APrintAFifthOfTheFrameWideIsFound) {
             testing::maxCornerError(projectPoints(core.homography(0), targets[0].corners()), truth.corners),
             2.5)
             << shift;
+    }
+}
+
+TEST(Recognition, ASmallPrintHalfInShadowIsFound) {
+    // Light falling off across the print to under a third, in a dim exposure with dark tones pressed
+    // down: the shaded half's corners are faint. About 15 % of the frame. Without equalising the
+    // frame's contrast first, none of these was found.
+    struct Case {
+        uint64_t print;
+        double exposure, roll;
+    };
+    for (const Case c : {Case{11, 0.6, 20}, Case{11, 0.6, 150}, Case{12, 0.6, 20}, Case{12, 0.8, 150}}) {
+        const cv::Mat print = testing::makePrint(c.print);
+        const std::vector<TargetRecord> targets = {buildTarget(print, "shaded", 20, "print")};
+        cv::Mat lit;
+        print.convertTo(lit, CV_32FC3);
+        for (int x = 0; x < lit.cols; ++x)
+            lit.col(x) *= 1.0 - 0.7 * x / lit.cols;
+        lit.convertTo(lit, CV_8UC3);
+        const auto truth =
+            testing::viewOf(kCamera, print.size(), 0.20, PrintView{25, c.roll, 0, 0.45, {0.1, -0.05}});
+        cv::Mat frame = testing::makeBackground({640, 480}, 3);
+        testing::drawPrint(frame, lit, truth.homography);
+        synthetic::exposeFrame(frame, c.exposure, 1.4);
+        TrackingCore core(targets, kCamera);
+        ASSERT_EQ(framesUntilFound(core, testing::toGray(frame), 4), 1) << c.print << " " << c.exposure;
+        EXPECT_LT(
+            testing::maxCornerError(projectPoints(core.homography(0), targets[0].corners()), truth.corners), 2.5)
+            << c.print << " " << c.exposure;
     }
 }
 
