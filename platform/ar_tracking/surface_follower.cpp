@@ -102,18 +102,18 @@ int SurfaceFollower::follow(size_t index, const cv::Mat& gray, const cv::Matx33d
         return warp.carriedFrames() < every ? 0 : refineOnce(reference, gray, 1, warp);
     }
     // A fresh warp starts from the rigid fit, which can be tens of px off where the print bends
-    // away from it: looks from coarse to fine, while they still move the mesh.
+    // away from it: looks from coarse to fine, then fine ones, while they still move the mesh.
     int fitted = 0;
-    for (int levels = kLevels; levels >= 1; --levels) {
+    for (int pass = 0; pass < kLevels + 2; ++pass) {
         const auto before = warp.vertices();
-        const int now = refineOnce(reference, gray, levels, warp);
+        const int now = refineOnce(reference, gray, std::max(1, kLevels - pass), warp);
         if (now == 0) break;
         fitted = now;
         double moved = 0;
         const auto after = warp.vertices();
         for (size_t i = 0; i < after.size(); ++i)
             moved = std::max(moved, double(cv::norm(after[i] - before[i])));
-        if (moved < 1) break;
+        if (moved < 0.5) break;
     }
     return fitted;
 }

@@ -138,20 +138,27 @@ void printReport(const Report& bent, const Report& flat, int frames) {
                     100 * shareWithin(bin.anchor, 3), percentile(bin.warped, 0.5),
                     percentile(bin.warped, 0.95), 100 * shareWithin(bin.warped, 3));
     }
-    std::printf("\nfound by radius and tilt (count)\n%-16s", "");
     const char* tilts[] = {"tilt 0-35", "tilt 35-45", "tilt 45-55", "tilt 55+"};
-    for (const char* t : tilts)
-        std::printf(" %16s", t);
-    for (const char* shape : {"radius 1.5-2 W", "radius 2-3 W", "radius 3-6 W", "wrinkles only"}) {
-        std::printf("\n%-16s", shape);
-        for (const char* t : tilts) {
-            const auto it = bent.bins.find(std::string(shape) + ", " + t);
-            if (it == bent.bins.end())
-                std::printf(" %16s", "-");
-            else
-                std::printf("      %5.1f%% (%3d)", 100 * it->second.rate(), it->second.seen);
+    const char* shapes[] = {"radius 1.5-2 W", "radius 2-3 W", "radius 3-6 W", "wrinkles only"};
+    // One table by radius and tilt: a figure of each bin, and the bin's count.
+    const auto table = [&](const char* title, const char* unit, const auto& figure) {
+        std::printf("\n%s, by radius and tilt (count)\n%-16s", title, "");
+        for (const char* t : tilts)
+            std::printf(" %16s", t);
+        for (const char* shape : shapes) {
+            std::printf("\n%-16s", shape);
+            for (const char* t : tilts) {
+                const auto it = bent.bins.find(std::string(shape) + ", " + t);
+                if (it == bent.bins.end())
+                    std::printf(" %16s", "-");
+                else
+                    std::printf("    %5.1f%-2s (%3d)", figure(it->second), unit, it->second.seen);
+            }
         }
-    }
+        std::printf("\n");
+    };
+    table("found", "%", [](const Bin& b) { return 100 * b.rate(); });
+    table("anchor p95 through the warp", "px", [](const Bin& b) { return percentile(b.warped, 0.95); });
     std::printf("\nfalse positives: %d on fabric, %d flat\n\n", bent.falsePositives, flat.falsePositives);
 }
 
