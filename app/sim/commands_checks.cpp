@@ -46,9 +46,15 @@ void expectExists(ScenarioLine& l) {
 }
 
 void expectChildren(ScenarioLine& l) {
-    int got = l.object(l.arg(0)).childCount();
+    const engine::SceneObject& o = l.object(l.arg(0));
+    const bool onlyActive = l.argCount() > 2;
+    if (onlyActive && l.arg(2) != "active") throw ScriptError("expected 'active' after the count");
+    int got = 0;
+    for (int i = 0; i < o.childCount(); ++i)
+        got += !onlyActive || o.child(i)->activeInScene() ? 1 : 0;
     if (got != scriptInteger(l.arg(1)))
-        throw ScriptError("expected " + l.arg(1) + " children, got " + std::to_string(got));
+        throw ScriptError("expected " + l.arg(1) + (onlyActive ? " active" : "") + " children, got " +
+                          std::to_string(got));
 }
 
 void expectChildNames(ScenarioLine& l) {
@@ -118,6 +124,26 @@ void expectTextureOffset(ScenarioLine& l) {
     const float tol = l.argCount() > 3 ? scriptNumber(l.arg(3)) : 0.01f;
     if (!(glm::distance(got, want) <= tol))
         throw ScriptError("the texture offset is (" + std::to_string(got.x) + ", " + std::to_string(got.y) + ")");
+}
+
+/// Renderers on the object and below it that draw now (active and enabled) and that exist at all.
+void countDrawn(const engine::SceneObject& o, int& drawing, int& all) {
+    for (const auto& c : o.components()) {
+        auto* renderer = dynamic_cast<const engine::RendererComponent*>(c.get());
+        if (!renderer) continue;
+        ++all;
+        if (renderer->isActiveAndEnabled()) ++drawing;
+    }
+    for (int i = 0; i < o.childCount(); ++i)
+        countDrawn(*o.child(i), drawing, all);
+}
+
+void expectDrawn(ScenarioLine& l) {
+    int drawing = 0, all = 0;
+    countDrawn(l.object(scriptText(l.arg(0))), drawing, all);
+    if (all == 0) throw ScriptError("'" + scriptText(l.arg(0)) + "' has no renderer, on it or below");
+    if ((drawing > 0) != scriptBoolean(l.arg(1)))
+        throw ScriptError(std::to_string(drawing) + " of its " + std::to_string(all) + " renderers draw");
 }
 
 void expectPlaying(ScenarioLine& l) {
@@ -193,7 +219,8 @@ const ScenarioCommand commands[] = {
      expectField},
     {"expect-active", "OBJECT true|false", "the object is (in)active in the scene", 2, 2, expectActive},
     {"expect-exists", "OBJECT true|false", "the object exists (or not)", 2, 2, expectExists},
-    {"expect-children", "OBJECT N", "it has N children", 2, 2, expectChildren},
+    {"expect-children", "OBJECT N [active]", "it has N children (`active`: N active in the scene)", 2, 3,
+     expectChildren},
     {"expect-child-names", "OBJECT NAMES...", "its children have these names, in order", 1, -1,
      expectChildNames},
     {"expect-transform", "OBJECT position|local-position|scale|angles|local-angles X Y Z [TOL]",
@@ -209,6 +236,8 @@ const ScenarioCommand commands[] = {
     {"expect-texture-offset", "OBJECT U V [TOL]",
      "the main texture offset of the material its renderer draws with is (U, V) within TOL (default 0.01)", 3, 4,
      expectTextureOffset},
+    {"expect-drawn", "OBJECT true|false",
+     "some renderer on the object or below it draws (active and enabled), or none does", 2, 2, expectDrawn},
     {"expect-playing", "OBJECT true|false", "its AudioSource is playing (or not)", 2, 2, expectPlaying},
     {"expect-log", "\"LINE\"", "some log line since the start (or `clear-log`) equals LINE", 1, -1,
      expectLog},

@@ -2,8 +2,10 @@
 // physics, animation and audio subsystems and the render components (nothing drawn): the rocket
 // shooter with 40 hazards kept coming while the ship fires, the race with its obstacles and three
 // runners, a ball in flight, and the snowman duel hammered on. The goal is at most 2 ms of CPU
-// (the "CPU" column) per frame at 60 fps on one core. The counters say how many heap allocations a
-// frame made on average (`allocs`) and, for the shooter, how many hazards and shots were in play.
+// (the "CPU" column) per frame at 60 fps on one core, with no heap allocation in steady play: the
+// counters say how many allocations a frame made on average (`allocs`, every allocation of the main
+// thread, see allocation_count.h) and in how many of the measured frames any was made (`alloc_frames`), and
+// for the shooter how many hazards and shots were in play.
 
 #include "app/host/host.h"
 #include "bench/games/allocation_count.h"
@@ -53,16 +55,36 @@ struct Game {
     std::unique_ptr<vestro::Host> host;
 };
 
-/// Runs the measured frames (`step` before each) and reports the allocations per frame.
+/// Runs the measured frames (`step` before each: the play the benchmark drives, counted with the
+/// frame) and reports the allocations per frame and how many frames allocated at all.
 template <class Step> void measure(benchmark::State& state, Game& game, Step step) {
     long allocations = 0;
+    long allocatingFrames = 0;
     for (auto _ : state) {
-        step();
         const long before = bench::allocations();
+        step();
         game.rt().frame();
-        allocations += bench::allocations() - before;
+        const long made = bench::allocations() - before;
+        allocations += made;
+        allocatingFrames += made > 0 ? 1 : 0;
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations) / kFrames);
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["alloc_frames"] = benchmark::Counter(static_cast<double>(allocatingFrames));
+}
+
+/// Children active in the scene.
+int inPlay(const engine::SceneObject& holder) {
+    int n = 0;
+    for (int i = 0; i < holder.childCount(); ++i)
+        n += holder.child(i)->activeInScene() ? 1 : 0;
+    return n;
+}
+
+/// The first child of that name active in the scene.
+engine::SceneObject* activeChild(const engine::SceneObject& holder, const std::string& name) {
+    for (int i = 0; i < holder.childCount(); ++i)
+        if (holder.child(i)->activeInScene() && holder.child(i)->name() == name) return holder.child(i);
+    return nullptr;
 }
 
 void BM_RocketFrame40Hazards(benchmark::State& state) {
@@ -70,7 +92,9 @@ void BM_RocketFrame40Hazards(benchmark::State& state) {
     auto& controller = game.component<GameControlllerRocket>("Image Target/Anchor/Rockets_Wonder/Game/Game Controller");
     engine::SceneObject& spawned = *controller.object().child(0);
     controller.spawnWait = 1e9f; // the benchmark keeps the hazards coming itself
-    // A round starts as a press on the prompt starts it; a ship that was hit starts the next one.
+    // A round starts as a press on the prompt starts it. A ship that was hit comes back three frames
+    // later with the hazards still in play (the game itself waits for a press on its prompt): by
+    // then the copy put away is there to be taken again.
     auto startRound = [&] {
         controller.gameWaitPlay = false;
         controller.StartRound();
@@ -78,19 +102,21 @@ void BM_RocketFrame40Hazards(benchmark::State& state) {
     };
     startRound();
     game.frames(2);
-    double inPlay = 0, spawns = 0;
+    double inPlayCount = 0, spawns = 0;
+    int overFor = 0;
     measure(state, game, [&] {
-        if (!controller.PlayGameRocket) {
-            controller.deleted();
+        if (!controller.PlayGameRocket && ++overFor > 3) {
+            overFor = 0;
             startRound();
         }
-        for (; spawned.childCount() < 41; ++spawns) // the ship and 40 hazards
+        engine::SceneObject* ship = activeChild(spawned, "Player Ship");
+        const int ships = ship ? 1 : 0;
+        for (; inPlay(spawned) - ships < 40; ++spawns) // copies put away do not count
             controller.SpawnHazard();
-        if (engine::SceneObject* ship = spawned.findChild("Player Ship"))
-            if (auto* play = ship->getComponent<PlayControlRocket>()) play->Shoot();
-        inPlay += spawned.childCount() - 1;
+        if (auto* play = ship ? ship->getComponent<PlayControlRocket>() : nullptr) play->Shoot();
+        inPlayCount += inPlay(spawned) - ships;
     });
-    state.counters["hazards"] = benchmark::Counter(inPlay / kFrames);
+    state.counters["hazards"] = benchmark::Counter(inPlayCount / kFrames);
     state.counters["spawns"] = benchmark::Counter(spawns / kFrames);
 }
 BENCHMARK(BM_RocketFrame40Hazards)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
@@ -109,7 +135,7 @@ void BM_RaceFrameWithObstacles(benchmark::State& state) {
     measure(state, game, [&] {
         if (++frame % 6 == 0) race.sprint(); // ten taps a second
     });
-    state.counters["obstacles"] = track ? track->childCount() : -1;
+    state.counters["obstacles"] = track ? inPlay(*track) : -1;
     state.counters["progress"] = runner.timeCount;
 }
 BENCHMARK(BM_RaceFrameWithObstacles)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);

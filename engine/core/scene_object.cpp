@@ -7,6 +7,7 @@
 #include "engine/core/type_registry.h"
 
 #include <algorithm>
+#include <array>
 
 namespace engine {
 
@@ -202,15 +203,38 @@ void SceneObject::setActive(bool on) {
     refreshActive();
 }
 
+namespace {
+
+/// The raw pointers of a list of owners as they are now, on the stack for the usual few (an object
+/// is switched on and off often in play, so this must not allocate).
+template <class T> class Snapshot {
+  public:
+    template <class Owners> explicit Snapshot(const Owners& owners) : size_(owners.size()) {
+        if (size_ > kOnStack) heap_.resize(size_);
+        T* out = data();
+        for (const auto& o : owners)
+            *out++ = o.get();
+    }
+    T* begin() { return data(); }
+    T* end() { return data() + size_; }
+
+  private:
+    static constexpr std::size_t kOnStack = 16;
+    T* data() { return size_ > kOnStack ? heap_.data() : onStack_.data(); }
+    std::size_t size_;
+    std::array<T, kOnStack> onStack_;
+    std::vector<T> heap_;
+};
+
+} // namespace
+
 void SceneObject::refreshActive() {
     bool now = hiddenRoot_ ? live_ : activeSelf_ && parentActive() && scene_ != nullptr;
     if (now == activeInScene_) return;
     activeInScene_ = now;
     if (!hiddenRoot_ && runtime_) {
         // Snapshot: hooks may add components to this object.
-        std::vector<Component*> comps;
-        for (auto& c : components_)
-            comps.push_back(c.get());
+        Snapshot<Component*> comps(components_);
         for (Component* c : comps) {
             if (c->isBeingDestroyed() || activeInScene_ != now) continue;
             if (now) {
@@ -222,9 +246,7 @@ void SceneObject::refreshActive() {
             }
         }
     }
-    std::vector<SceneObject*> kids;
-    for (auto& c : children_)
-        kids.push_back(c.get());
+    Snapshot<SceneObject*> kids(children_);
     for (SceneObject* k : kids)
         if (k->parent_ == this) k->refreshActive();
 }

@@ -152,10 +152,15 @@ void TaskScheduler::runTimers(TimerQueue& q, double now) {
 }
 
 void TaskScheduler::runList(std::vector<Waiter>& list) {
+    // The due waiters move out (waits started while they run go to the list, which takes the spare
+    // storage); the storage is kept for the next pass, so tasks waiting frame after frame allocate nothing.
     std::vector<Waiter> ready;
+    ready.swap(spareList_);
     ready.swap(list);
     for (auto& w : ready)
         resume(w);
+    ready.clear();
+    spareList_.swap(ready);
 }
 
 void TaskScheduler::runDue() {

@@ -235,6 +235,7 @@ class TaskScheduler {
     std::size_t live_ = 0;
     TimerQueue scaled_, real_;
     std::vector<Waiter> nextFrame_, endOfFrame_, fixedStep_;
+    std::vector<Waiter> spareList_; // storage runList() keeps between passes
     std::vector<Polled> polled_;
     // Every live task, so the scheduler can end them all when it goes away.
     std::vector<std::weak_ptr<TaskState>> all_;

@@ -1,69 +1,86 @@
 #include "engine/physics/contact_tracker.h"
 
-#include <utility>
+#include <algorithm>
 
 namespace engine::physics_detail {
 namespace {
 
+bool keyBefore(const PairList::Entry& a, const PairList::Entry& b) {
+    return a.first < b.first;
+}
+
+/// Fills one side's event in place: its strings keep their storage from earlier steps.
+void fill(ContactEvent& e, ContactPhase phase, const PairContact& contact, ColliderId self, ColliderId other,
+          const InfoLookup& info) {
+    e.phase = phase;
+    e.trigger = contact.trigger;
+    e.self = self;
+    e.selfInfo = info(self);
+    e.other = other;
+    e.otherInfo = info(other);
+    const bool carriesContact = phase != ContactPhase::Exit && !contact.trigger;
+    e.point = carriesContact ? contact.point : glm::vec3(0.0f);
+    e.normal = carriesContact ? contact.normal : glm::vec3(0.0f);
+    e.relativeVelocity = carriesContact ? contact.relativeVelocity : glm::vec3(0.0f);
+}
+
 void emit(ContactPhase phase, const PairKey& key, const PairContact& contact, const InfoLookup& info,
-          std::vector<ContactEvent>& out) {
+          ContactEventQueue& out) {
     ColliderId low{key.low};
     ColliderId high{key.high};
-    ColliderInfo lowInfo = info(low);
-    ColliderInfo highInfo = info(high);
-
-    ContactEvent first;
-    first.phase = phase;
-    first.trigger = contact.trigger;
-    first.self = low;
-    first.selfInfo = lowInfo;
-    first.other = high;
-    first.otherInfo = highInfo;
-    if (phase != ContactPhase::Exit && !contact.trigger) {
-        first.point = contact.point;
-        first.normal = contact.normal;
-        first.relativeVelocity = contact.relativeVelocity;
-    }
-
-    ContactEvent second = first;
-    second.self = high;
-    second.selfInfo = std::move(highInfo);
-    second.other = low;
-    second.otherInfo = std::move(lowInfo);
-    second.normal = -first.normal;
-    second.relativeVelocity = -first.relativeVelocity;
-
-    out.push_back(std::move(first));
-    out.push_back(std::move(second));
+    fill(out.next(), phase, contact, low, high, info);
+    ContactEvent& second = out.next();
+    fill(second, phase, contact, high, low, info);
+    second.normal = -second.normal;
+    second.relativeVelocity = -second.relativeVelocity;
 }
 
 } // namespace
 
-void ContactTracker::update(PairMap&& touching, const InfoLookup& info, std::vector<ContactEvent>& out) {
-    // A pair that turned from a collision into a trigger overlap (or back) ends and starts again.
-    for (const auto& [key, contact] : previous_) {
-        auto now = touching.find(key);
-        if (now == touching.end() || now->second.trigger != contact.trigger) {
-            emit(ContactPhase::Exit, key, contact, info, out);
+void PairList::settle() {
+    std::sort(entries_.begin(), entries_.end(), keyBefore);
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (out > 0 && entries_[out - 1].first == entries_[i].first) {
+            PairContact& sum = entries_[out - 1].second;
+            const PairContact& more = entries_[i].second;
+            sum.trigger = sum.trigger || more.trigger;
+            sum.point += more.point;
+            sum.normal += more.normal;
+            sum.points += more.points;
+        } else {
+            entries_[out++] = entries_[i];
         }
     }
-    for (const auto& [key, contact] : touching) {
-        auto before = previous_.find(key);
-        bool continues = before != previous_.end() && before->second.trigger == contact.trigger;
-        emit(continues ? ContactPhase::Stay : ContactPhase::Enter, key, contact, info, out);
-    }
-    previous_ = std::move(touching);
+    entries_.resize(out);
 }
 
-void ContactTracker::endPairsOf(ColliderId collider, const InfoLookup& info, std::vector<ContactEvent>& out) {
-    for (auto it = previous_.begin(); it != previous_.end();) {
-        if (it->first.low == collider.value || it->first.high == collider.value) {
-            emit(ContactPhase::Exit, it->first, it->second, info, out);
-            it = previous_.erase(it);
-        } else {
-            ++it;
-        }
+const PairContact* PairList::find(const PairKey& key) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), Entry{key, {}}, keyBefore);
+    return it != entries_.end() && it->first == key ? &it->second : nullptr;
+}
+
+void ContactTracker::update(PairList& touching, const InfoLookup& info, ContactEventQueue& out) {
+    // A pair that turned from a collision into a trigger overlap (or back) ends and starts again.
+    for (const auto& [key, contact] : previous_) {
+        const PairContact* now = touching.find(key);
+        if (!now || now->trigger != contact.trigger) emit(ContactPhase::Exit, key, contact, info, out);
     }
+    for (const auto& [key, contact] : touching) {
+        const PairContact* before = previous_.find(key);
+        bool continues = before && before->trigger == contact.trigger;
+        emit(continues ? ContactPhase::Stay : ContactPhase::Enter, key, contact, info, out);
+    }
+    previous_.swap(touching);
+    touching.clear();
+}
+
+void ContactTracker::endPairsOf(ColliderId collider, const InfoLookup& info, ContactEventQueue& out) {
+    previous_.eraseIf([&](const PairList::Entry& entry) {
+        if (entry.first.low != collider.value && entry.first.high != collider.value) return false;
+        emit(ContactPhase::Exit, entry.first, entry.second, info, out);
+        return true;
+    });
 }
 
 } // namespace engine::physics_detail

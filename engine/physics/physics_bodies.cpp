@@ -83,6 +83,7 @@ void PhysicsWorld::Impl::removeBodyFromWorld(BodyRecord& body) {
 }
 
 void PhysicsWorld::Impl::addBodyToWorld(BodyRecord& body) {
+    if (body.suspended || body.rigid->isInWorld()) return;
     world->addRigidBody(body.rigid.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
     // Adding resets the pull for bodies the library takes for static; ours keep their own.
     applyGravity(body);
@@ -110,7 +111,7 @@ void PhysicsWorld::Impl::rebuildBody(BodyRecord& body) {
 void PhysicsWorld::Impl::followBody(BodyRecord& body) {
     for (ColliderId id : body.colliders) {
         auto* c = findCollider(id);
-        if (!c || !c->object) continue;
+        if (!c || !c->object || !c->live) continue;
         c->object->setWorldTransform(colliderTransform(*c));
         // Queries between steps go through the broadphase bounds, which must move along.
         world->updateSingleAabb(c->object.get());
@@ -151,6 +152,29 @@ void PhysicsWorld::removeBody(BodyId id) {
     impl_->rebuildVehicle(*body);
     impl_->removeBodyFromWorld(*body);
     impl_->bodies.erase(id.value);
+}
+
+void PhysicsWorld::setBodyEnabled(BodyId id, bool enabled) {
+    auto* body = impl_->findBody(id);
+    if (!body || body->suspended != enabled) return;
+    body->suspended = !enabled;
+    if (!enabled) {
+        for (ColliderId c : body->colliders)
+            if (auto* record = impl_->findCollider(c)) impl_->detach(*record);
+        impl_->removeBodyFromWorld(*body);
+        return;
+    }
+    body->rigid->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    body->rigid->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    body->rigid->clearForces();
+    for (ColliderId c : body->colliders)
+        if (auto* record = impl_->findCollider(c)) impl_->attach(*record);
+    impl_->rebuildBody(*body);
+}
+
+bool PhysicsWorld::isBodyEnabled(BodyId id) const {
+    auto* body = impl_->findBody(id);
+    return body && !body->suspended;
 }
 
 bool PhysicsWorld::contains(BodyId id) const {

@@ -96,7 +96,8 @@ void PhysicsSpace::step(float dt) {
 }
 
 void PhysicsSpace::deliverContacts(Runtime& rt) {
-    for (const ContactEvent& e : world_.takeEvents()) {
+    world_.takeEvents(delivering_);
+    for (const ContactEvent& e : delivering_) {
         Collider* self = colliderOf(e.self);
         Collider* other = colliderOf(e.other);
         if (!self || !other || !listening(self->object())) continue;

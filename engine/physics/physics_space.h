@@ -56,6 +56,7 @@ class PhysicsSpace {
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::map<std::uint32_t, Ref<Collider>> owners_;
+    ContactEventQueue delivering_; // the events being told, kept for its storage
     std::vector<ColliderId> retired_; // forgotten once their exit events were delivered
     PointerTracker pointer_;
     bool pointerHeld_ = false;

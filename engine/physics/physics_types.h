@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -141,6 +142,30 @@ struct ContactEvent {
     glm::vec3 point{0.0f};            ///< mean of the touching points
     glm::vec3 normal{0.0f};           ///< unit, pointing from the other collider towards self
     glm::vec3 relativeVelocity{0.0f}; ///< the other's velocity minus self's at the point, before the step
+};
+
+/// Contact events in the order they were raised. Clearing keeps every event's storage (its names
+/// and tags included), so a world whose contacts go on step after step allocates nothing for them.
+class ContactEventQueue {
+  public:
+    /// A new event at the end, holding whatever an earlier event in its place held: set every field.
+    ContactEvent& next() {
+        if (size_ == slots_.size()) slots_.emplace_back();
+        return slots_[size_++];
+    }
+    void clear() { size_ = 0; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const ContactEvent* begin() const { return slots_.data(); }
+    const ContactEvent* end() const { return slots_.data() + size_; }
+    void swap(ContactEventQueue& other) noexcept {
+        slots_.swap(other.slots_);
+        std::swap(size_, other.size_);
+    }
+
+  private:
+    std::vector<ContactEvent> slots_;
+    std::size_t size_ = 0;
 };
 
 

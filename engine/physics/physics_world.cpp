@@ -53,7 +53,7 @@ PhysicsWorld::Impl::~Impl() {
         if (body->rigid->isInWorld()) world->removeRigidBody(body->rigid.get());
     }
     for (auto& [id, collider] : colliders) {
-        if (collider->object) world->removeCollisionObject(collider->object.get());
+        if (collider->object && collider->live) world->removeCollisionObject(collider->object.get());
     }
 }
 
@@ -77,14 +77,15 @@ WheelRecord* PhysicsWorld::Impl::findWheel(WheelId id) {
     return it == wheels.end() ? nullptr : &it->second;
 }
 
-ColliderInfo PhysicsWorld::Impl::infoOf(ColliderId id) const {
+const ColliderInfo& PhysicsWorld::Impl::infoOf(ColliderId id) const {
+    static const ColliderInfo none;
     if (auto* c = findCollider(id)) return c->desc.info;
     if (auto it = flats.find(id.value); it != flats.end()) return it->second.desc.info;
-    return {};
+    return none;
 }
 
 InfoLookup PhysicsWorld::Impl::infoLookup() const {
-    return [this](ColliderId id) { return infoOf(id); };
+    return [this](ColliderId id) -> const ColliderInfo& { return infoOf(id); };
 }
 
 ColliderId PhysicsWorld::Impl::colliderOf(const btCollisionObject* object, int childIndex) const {
@@ -134,13 +135,14 @@ btTransform PhysicsWorld::Impl::colliderTransform(const ColliderRecord& c) const
 }
 
 void PhysicsWorld::Impl::attach(ColliderRecord& c) {
-    if (!c.desc.enabled || c.live) return;
+    if (!c.desc.enabled || c.live || (c.body && c.body->suspended)) return;
     c.live = true;
     if (c.body && !c.desc.trigger) {
         rebuildBody(*c.body);
         return;
     }
-    c.object = std::make_unique<btCollisionObject>();
+    // Kept while detached, so a collider switched off and on again makes nothing new.
+    if (!c.object) c.object = std::make_unique<btCollisionObject>();
     c.object->setCollisionShape(c.built.shape.get());
     c.object->setUserPointer(&c);
     int flags = c.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
@@ -158,7 +160,6 @@ void PhysicsWorld::Impl::detach(ColliderRecord& c) {
     c.live = false;
     if (c.object) {
         world->removeCollisionObject(c.object.get());
-        c.object.reset();
     } else if (c.body) {
         rebuildBody(*c.body);
     }
@@ -168,7 +169,7 @@ void PhysicsWorld::Impl::reinsert(ColliderRecord& c, const std::function<void()>
     bool wasLive = c.live;
     c.live = false;
     if (c.object) {
-        world->removeCollisionObject(c.object.get());
+        if (wasLive) world->removeCollisionObject(c.object.get());
         c.object.reset();
     }
     if (c.body) rebuildBody(*c.body);
@@ -296,7 +297,7 @@ void PhysicsWorld::setColliderPose(ColliderId id, const Pose& pose) {
     // Owners may hand their pose over every frame; an unchanged one costs nothing.
     if (c->desc.pose.position == pose.position && c->desc.pose.rotation == pose.rotation) return;
     c->desc.pose = pose;
-    if (c->object) {
+    if (c->object && c->live) {
         c->object->setWorldTransform(impl_->colliderTransform(*c));
         impl_->world->updateSingleAabb(c->object.get());
     } else if (c->live && c->body) {
@@ -337,8 +338,9 @@ void PhysicsWorld::setFlatPose(ColliderId id, glm::vec2 position, float angleDeg
     }
 }
 
-void PhysicsWorld::Impl::gatherFlatOverlaps(PairMap& pairs) const {
-    std::vector<std::pair<const FlatRecord*, FlatShape>> placed;
+void PhysicsWorld::Impl::gatherFlatOverlaps(PairList& pairs) {
+    auto& placed = placedFlats;
+    placed.clear();
     for (const auto& [id, flat] : flats) {
         if (flat.desc.enabled) placed.emplace_back(&flat, placeFlat(flat.desc));
     }
@@ -347,7 +349,7 @@ void PhysicsWorld::Impl::gatherFlatOverlaps(PairMap& pairs) const {
             const auto& [a, shapeA] = placed[i];
             const auto& [b, shapeB] = placed[j];
             if (!a->desc.trigger && !b->desc.trigger) continue;
-            if (flatOverlap(shapeA, shapeB)) pairs[makePairKey(a->id, b->id)].trigger = true;
+            if (flatOverlap(shapeA, shapeB)) pairs.add(makePairKey(a->id, b->id), PairContact{.trigger = true});
         }
     }
 }
@@ -376,8 +378,7 @@ glm::vec3 PhysicsWorld::Impl::velocityAt(ColliderId id, glm::vec3 point) const {
     return c->body->velocityBeforeStep + glm::cross(c->body->angularBeforeStep, point - centre);
 }
 
-PairMap PhysicsWorld::Impl::gatherTouching() const {
-    PairMap pairs;
+void PhysicsWorld::Impl::gatherTouching(PairList& pairs) const {
     int manifolds = dispatcher->getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
@@ -392,16 +393,21 @@ PairMap PhysicsWorld::Impl::gatherTouching() const {
             ColliderId b = colliderOf(second, point.m_index1);
             if (!a || !b || a == b) continue;
             PairKey key = makePairKey(a, b);
-            PairContact& contact = pairs[key];
-            contact.trigger = trigger;
-            if (trigger) continue;
-            // The library's normal points from the second object towards the first.
-            btVector3 normal = a.value == key.low ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
-            contact.point += toGlm((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
-            contact.normal += toGlm(normal);
-            ++contact.points;
+            PairContact contact{.trigger = trigger};
+            if (!trigger) {
+                // The library's normal points from the second object towards the first.
+                btVector3 normal = a.value == key.low ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
+                contact.point = toGlm((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+                contact.normal = toGlm(normal);
+                contact.points = 1;
+            }
+            pairs.add(key, contact);
         }
     }
+}
+
+void PhysicsWorld::Impl::finishContacts(PairList& pairs) const {
+    pairs.settle();
     for (auto& [key, contact] : pairs) {
         if (contact.trigger || contact.points == 0) continue;
         contact.point /= static_cast<float>(contact.points);
@@ -409,7 +415,6 @@ PairMap PhysicsWorld::Impl::gatherTouching() const {
         contact.relativeVelocity =
             velocityAt(ColliderId{key.high}, contact.point) - velocityAt(ColliderId{key.low}, contact.point);
     }
-    return pairs;
 }
 
 void PhysicsWorld::step(float dt) {
@@ -425,15 +430,22 @@ void PhysicsWorld::step(float dt) {
     for (auto& [id, body] : m.bodies)
         m.followBody(*body);
 
-    PairMap touching = m.gatherTouching();
-    m.gatherFlatOverlaps(touching);
-    m.tracker.update(std::move(touching), m.infoLookup(), m.events);
+    m.touching.clear();
+    m.gatherTouching(m.touching);
+    m.gatherFlatOverlaps(m.touching);
+    m.finishContacts(m.touching);
+    m.tracker.update(m.touching, m.infoLookup(), m.events);
 }
 
 std::vector<ContactEvent> PhysicsWorld::takeEvents() {
-    std::vector<ContactEvent> out;
-    out.swap(impl_->events);
+    std::vector<ContactEvent> out(impl_->events.begin(), impl_->events.end());
+    impl_->events.clear();
     return out;
+}
+
+void PhysicsWorld::takeEvents(ContactEventQueue& into) {
+    into.clear();
+    into.swap(impl_->events);
 }
 
 } // namespace engine

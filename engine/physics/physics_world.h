@@ -34,6 +34,8 @@ class PhysicsWorld {
     void step(float dt);
     /// Returns the contact events gathered since the last call, in a stable order, and clears them.
     std::vector<ContactEvent> takeEvents();
+    /// The same without copying: `into` gets the events and the world keeps `into`'s old storage.
+    void takeEvents(ContactEventQueue& into);
 
     // --- rigid bodies ---
 
@@ -44,6 +46,11 @@ class PhysicsWorld {
     void removeBody(BodyId body);
     /// True until the body is removed.
     bool contains(BodyId body) const;
+    /// A disabled body leaves the world with its colliders (their pairs end with exit events) but
+    /// keeps them and its settings; enabled again it comes back at rest where it was last placed.
+    /// Switching a body off and on makes nothing anew.
+    void setBodyEnabled(BodyId body, bool enabled);
+    bool isBodyEnabled(BodyId body) const;
 
     /// Where the body is (a kinematic body: where it was last told to go).
     Pose bodyPose(BodyId body) const;

@@ -15,6 +15,7 @@
 
 #include "engine/physics/bullet_shapes.h"
 #include "engine/physics/contact_tracker.h"
+#include "engine/physics/flat_overlap.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
@@ -73,6 +74,7 @@ struct BodyRecord {
     std::vector<ColliderId> colliders; ///< attached, in creation order
     std::vector<ColliderId> solids;    ///< compound child i is solids[i]
     std::vector<WheelId> wheels;
+    bool suspended = false; ///< out of the world until enabled again (setBodyEnabled)
     glm::vec3 velocityBeforeStep{0.0f};
     glm::vec3 angularBeforeStep{0.0f};
 };
@@ -103,13 +105,16 @@ struct PhysicsWorld::Impl {
     std::map<std::uint32_t, physics_detail::FlatRecord> flats;
     std::map<std::uint32_t, physics_detail::WheelRecord> wheels;
     physics_detail::ContactTracker tracker;
-    std::vector<ContactEvent> events;
+    ContactEventQueue events;
+    // Kept from step to step for their storage.
+    physics_detail::PairList touching;
+    std::vector<std::pair<const physics_detail::FlatRecord*, physics_detail::FlatShape>> placedFlats;
 
     physics_detail::BodyRecord* findBody(BodyId id) const;
     physics_detail::ColliderRecord* findCollider(ColliderId id) const;
     physics_detail::FlatRecord* findFlat(ColliderId id);
     physics_detail::WheelRecord* findWheel(WheelId id);
-    ColliderInfo infoOf(ColliderId id) const;
+    const ColliderInfo& infoOf(ColliderId id) const;
     physics_detail::InfoLookup infoLookup() const;
 
     /// The collider a contact or ray hit on `object` belongs to; `childIndex` picks a body's child.
@@ -134,8 +139,10 @@ struct PhysicsWorld::Impl {
     btTransform colliderTransform(const physics_detail::ColliderRecord& collider) const;
 
     // Stepping
-    physics_detail::PairMap gatherTouching() const;
-    void gatherFlatOverlaps(physics_detail::PairMap& pairs) const;
+    void gatherTouching(physics_detail::PairList& pairs) const;
+    void gatherFlatOverlaps(physics_detail::PairList& pairs);
+    /// Sums each pair's points into one contact: mean point, unit normal, relative velocity.
+    void finishContacts(physics_detail::PairList& pairs) const;
     glm::vec3 velocityAt(ColliderId id, glm::vec3 point) const;
 
     // Wheels (physics_wheels.cpp)

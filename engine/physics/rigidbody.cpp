@@ -35,11 +35,25 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::onEnable() {
+    if (id_ && space_) {
+        // Back from being switched off: where the transform is now, at rest, with today's settings.
+        Pose now = worldPose(transform());
+        space_->world().setBodyPose(id_, now);
+        space_->world().setBodyEnabled(id_, true);
+        synced_ = now;
+        space_->addBody(*this);
+        applyFields();
+        return;
+    }
     ensureBody();
 }
 
 void Rigidbody::onDisable() {
-    dropBody();
+    // The body is kept out of the world rather than removed: objects switched off and on in play
+    // (pooled copies) must not build their bodies and colliders anew each time.
+    if (!space_ || !id_) return;
+    space_->dropBody(*this);
+    space_->world().setBodyEnabled(id_, false);
 }
 
 BodyId Rigidbody::ensureBody() {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -53,7 +54,26 @@ struct UiDrawItem {
 
 struct UiDrawList {
     std::vector<UiDrawItem> items;
-    void clear() { items.clear(); }
+    /// Empties the list; the texts' storage is kept for the next frame's items.
+    void clear() {
+        spareTexts_.clear(); // those the last frame did not need
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            if (it->text.capacity() > std::string().capacity()) spareTexts_.push_back(std::move(it->text));
+        items.clear();
+    }
+    /// `text` in storage an earlier frame's item held, in the order the items came then.
+    std::string takeText(std::string_view text) {
+        std::string out;
+        if (text.size() > out.capacity() && !spareTexts_.empty()) {
+            out = std::move(spareTexts_.back());
+            spareTexts_.pop_back();
+        }
+        out.assign(text);
+        return out;
+    }
+
+  private:
+    std::vector<std::string> spareTexts_;
 };
 
 } // namespace engine

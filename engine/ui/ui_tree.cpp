@@ -179,8 +179,11 @@ void UiTree::rebuild(Runtime& rt, glm::vec2 screen) {
 void UiTree::rebuild(const std::vector<Canvas*>& rootCanvases, glm::vec2 screen) {
     canvases_ = rootCanvases;
     elements_.clear();
-    std::stable_sort(canvases_.begin(), canvases_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    // By sort order, canvases of one order as found; an insertion sort, as std::stable_sort takes a
+    // buffer from the heap every frame and there are only a handful of canvases.
+    for (std::size_t i = 1; i < canvases_.size(); ++i)
+        for (std::size_t j = i; j > 0 && canvases_[j]->sortOrder < canvases_[j - 1]->sortOrder; --j)
+            std::swap(canvases_[j], canvases_[j - 1]);
     for (Canvas* c : canvases_) {
         c->refresh(screen);
         Frame above;
@@ -255,7 +258,7 @@ void UiTree::buildDrawList(UiDrawList& out) const {
             auto* txt = static_cast<const Text*>(e.graphic);
             if (txt->text.empty()) continue;
             item.kind = UiDrawItem::Kind::Text;
-            item.text = txt->text;
+            item.text = out.takeText(txt->text);
             item.fontSize = static_cast<float>(txt->effectiveFontSize()) * e.scale;
             item.fontStyle = txt->effectiveFontStyle();
             item.alignment = txt->alignment;

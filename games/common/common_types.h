@@ -1,5 +1,5 @@
 #pragma once
-// Registers the components the games share (the on-screen joystick).
+// Registers the components the games share (the on-screen joystick, the spawned copies' marker).
 
 #include "engine/core/type_registry.h"
 

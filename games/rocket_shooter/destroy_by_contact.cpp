@@ -1,13 +1,14 @@
 #include "games/rocket_shooter/destroy_by_contact.h"
 
 #include "engine/physics/collider.h"
+#include "games/common/spawn_pool.h"
 #include "games/rocket_shooter/game_controlller_rocket.h"
 #include "platform/engine.h"
 
 namespace {
 
 void explodeAt(const engine::SceneObject& effect, const engine::Transform& where) {
-    engine::SceneObject& copy = engine::instantiate(effect);
+    engine::SceneObject& copy = games::spawn(effect);
     copy.transform().setPosition(where.position());
     copy.transform().setRotation(where.rotation());
     copy.setActive(true);
@@ -27,7 +28,7 @@ void DestroyByContact::onTriggerEnter(engine::Collider& other) {
         return;
     // Two contacts in one step (a bolt touching two hazards) must count once: whatever is already
     // on its way out has been dealt with.
-    if (object().isBeingDestroyed() || them.isBeingDestroyed()) return;
+    if (!games::inPlay(object()) || !games::inPlay(them)) return;
     if (explosion) explodeAt(*explosion, transform());
     if (gameController) gameController->AddScore(scoreValue);
     if (them.compareTag("Player")) {
@@ -37,6 +38,6 @@ void DestroyByContact::onTriggerEnter(engine::Collider& other) {
     }
     if (name().starts_with("Enemy Ship") && them.compareTag("Bolt") && gameController)
         ++gameController->liveInt;
-    engine::destroy(them);
-    engine::destroy(object());
+    games::despawn(them);
+    games::despawn(object());
 }

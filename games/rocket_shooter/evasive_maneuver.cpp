@@ -16,18 +16,26 @@ double drawSeconds(glm::vec2 range) {
 void EvasiveManeuver::onCreate() {
     body_ = getComponent<engine::Rigidbody>();
     if (body_) currentSpeed = body_->velocity().z;
-    startTask(evade());
 }
 
-engine::Task EvasiveManeuver::evade() {
-    co_await engine::seconds(drawSeconds(startWait));
-    while (true) {
+void EvasiveManeuver::onEnable() {
+    dodging_ = false;
+    targetManeuver = 0;
+    wait_ = drawSeconds(startWait);
+}
+
+void EvasiveManeuver::onLateFrame() {
+    wait_ -= engine::time().deltaTime();
+    if (wait_ > 0) return; // checked once a frame: a wait of 0 still lasts a frame
+    dodging_ = !dodging_;
+    if (dodging_) {
         const float r = engine::random().range(1.0f, std::max(dodge, 1.0f));
         const float s = transform().position().x >= 0 ? 1.0f : -1.0f;
         targetManeuver = -(r * s);
-        co_await engine::seconds(drawSeconds(maneuverTime));
+        wait_ = drawSeconds(maneuverTime);
+    } else {
         targetManeuver = 0;
-        co_await engine::seconds(drawSeconds(maneuverWait)); // a frame at the least, even for 0
+        wait_ = drawSeconds(maneuverWait);
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// EvasiveManeuver: enemy ships swerve towards the field's centre line now and then. A task picks a
+// EvasiveManeuver: enemy ships swerve towards the field's centre line now and then. A timer picks a
 // sideways target speed (random 1 … `dodge`, towards x = 0) for a random `maneuverTime`, then 0 for a
 // random `maneuverWait`; each fixed step the body's x velocity moves towards it by `smoothing`·dt.
 
@@ -19,9 +19,12 @@ class EvasiveManeuver : public engine::Component {
     float targetManeuver = 0;
 
     void onCreate() override;
+    void onEnable() override;
+    void onLateFrame() override;
     void onFixedStep() override;
 
   private:
-    engine::Task evade();
     engine::Ref<engine::Rigidbody> body_;
+    bool dodging_ = false;
+    double wait_ = 0; ///< seconds left of the wait before the next swerve, or of the swerve
 };

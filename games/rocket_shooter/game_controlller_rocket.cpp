@@ -1,6 +1,7 @@
 #include "games/rocket_shooter/game_controlller_rocket.h"
 
 #include "games/common/game_hub.h"
+#include "games/common/spawn_pool.h"
 #include "games/round_time/round_time.h"
 #include "hub/maindata.h"
 #include "platform/engine.h"
@@ -183,7 +184,7 @@ engine::SceneObject* GameControlllerRocket::spawnHolder() const {
 
 void GameControlllerRocket::SpawnPlayer() {
     if (!ready_) return;
-    engine::SceneObject& ship = engine::instantiate(*player, spawnHolder());
+    engine::SceneObject& ship = games::spawn(*player, spawnHolder());
     ship.transform().setLocalRotation(glm::quat(1, 0, 0, 0));
     ship.transform().setLocalPosition({0, spawnValues.y, -27});
     ship.setTag("Player");
@@ -194,7 +195,7 @@ void GameControlllerRocket::SpawnHazard() {
     if (!ready_) return;
     const int pick = engine::random().range(0, static_cast<int>(hazards.size()));
     engine::SceneObject& hazard =
-        engine::instantiate(*hazards[static_cast<std::size_t>(pick)], spawnHolder());
+        games::spawn(*hazards[static_cast<std::size_t>(pick)], spawnHolder());
     const int x = engine::random().range(-6, 6); // -6 … 5
     hazard.transform().setLocalPosition({static_cast<float>(x), spawnValues.y, 0});
     hazard.transform().setLocalRotation(glm::quat(1, 0, 0, 0));
@@ -222,5 +223,5 @@ void GameControlllerRocket::deleted() {
     engine::SceneObject* holder = spawnHolder();
     if (!holder) return;
     for (int i = 0; i < holder->childCount(); ++i)
-        engine::destroy(*holder->child(i));
+        games::despawn(*holder->child(i));
 }

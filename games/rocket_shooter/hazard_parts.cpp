@@ -2,16 +2,26 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
+#include "games/common/spawn_pool.h"
 #include "platform/engine.h"
 
 #include <algorithm>
 
 void DestroyByBoundary::onTriggerExit(engine::Collider& other) {
-    engine::destroy(other.object());
+    games::despawn(other.object());
 }
 
-void DestroyByTime::onCreate() {
-    engine::destroy(object(), std::max(lifetime, 0.0f));
+void DestroyByTime::onEnable() {
+    left_ = std::max(lifetime, 0.0f);
+}
+
+void DestroyByTime::onFrame() {
+    left_ -= engine::time().deltaTime();
+    if (left_ <= 0) games::despawn(object());
+}
+
+void Mover::onEnable() {
+    fr = 0;
 }
 
 void Mover::onFrame() {
@@ -20,26 +30,21 @@ void Mover::onFrame() {
     transform().setLocalPosition({p.x, p.y, fr});
 }
 
-void WeaponController::onCreate() {
-    startTask(fire());
+void WeaponController::onEnable() {
+    wait_ = std::max(delay, 0.0f);
 }
 
-engine::Task WeaponController::fire() {
-    co_await engine::seconds(std::max(delay, 0.0f));
-    // A rate of 0 would fire every frame; one shot a frame at most is what the gun can do.
-    const double interval = std::max(fireRate, 0.0f);
-    while (true) {
-        fireOnce();
-        if (interval > 0)
-            co_await engine::seconds(interval);
-        else
-            co_await engine::nextFrame();
-    }
+void WeaponController::onLateFrame() {
+    wait_ -= engine::time().deltaTime();
+    if (wait_ > 0) return;
+    fireOnce();
+    // A rate of 0 fires every frame; one shot a frame at most is what the gun can do.
+    wait_ = std::max(wait_ + std::max(fireRate, 0.0f), 0.0f);
 }
 
 void WeaponController::fireOnce() {
     if (!shot || !shotSpawn) return;
-    engine::SceneObject& s = engine::instantiate(*shot, &shotSpawn->object());
+    engine::SceneObject& s = games::spawn(*shot, &shotSpawn->object());
     if (auto* sound = getComponent<engine::AudioSource>()) sound->play();
     s.transform().setLocalPosition({0, 0, 0});
     s.transform().setLocalRotation(glm::quat(1, 0, 0, 0));

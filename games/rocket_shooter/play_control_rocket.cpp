@@ -1,6 +1,7 @@
 #include "games/rocket_shooter/play_control_rocket.h"
 
 #include "engine/audio/audio_source.h"
+#include "games/common/spawn_pool.h"
 #include "games/rocket_shooter/game_controlller_rocket.h"
 #include "platform/engine.h"
 #include "platform/virtual_input.h"
@@ -40,8 +41,9 @@ void PlayControlRocket::onFixedStep() {
 void PlayControlRocket::Shoot() {
     const float now = static_cast<float>(engine::time().time());
     if (!gameController || !gameController->PlayGameRocket || now <= nextFire || !shot || !shotSpawn) return;
+    if (!object().activeInScene()) return; // a ship put away between rounds stays subscribed
     nextFire = now + fireRate;
-    engine::SceneObject& bolt = engine::instantiate(*shot, &shotSpawn->object());
+    engine::SceneObject& bolt = games::spawn(*shot, &shotSpawn->object());
     if (auto* sound = getComponent<engine::AudioSource>()) sound->play();
     bolt.transform().setLocalPosition({0, 0, 0});
     bolt.transform().setLocalRotation(glm::quat(1, 0, 0, 0));

@@ -1,5 +1,6 @@
 #include "games/runner_race/envi_move.h"
 
+#include "games/common/spawn_pool.h"
 #include "games/runner_race/mario_controller.h"
 #include "platform/engine.h"
 
@@ -25,10 +26,9 @@ void enviMove::spawnObstacle() {
     if (enemy.empty() || !basepos) return;
     const auto pick = static_cast<std::size_t>(engine::random().range(0, static_cast<int>(enemy.size())));
     if (!enemy[pick]) return;
-    engine::SceneObject& o = engine::instantiate(*enemy[pick]);
+    engine::SceneObject& o = games::spawn(*enemy[pick], &object());
     o.transform().setPosition(basepos->position());
     o.transform().setRotation(basepos->rotation());
-    o.transform().setParent(&transform(), true);
     o.transform().setLocalScale(glm::vec3(991.0317f));
     if (auto* lane = o.child(0); lane && lane->child(0))
         lane->child(0)->transform().setLocalPosition({engine::random().range(-1.99f, 1.99f), 0, 0});

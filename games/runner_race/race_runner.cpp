@@ -68,7 +68,7 @@ void raceRunner::setAnimFloat(const char* name, float v) {
 
 void raceRunner::contactEnter(const engine::SceneObject& other) {
     if (!other.compareTag("enemy")) return;
-    startTask(holdState(-1, 0.1));
+    holdState(-1, 0.1);
     if (anim) anim->setTrigger("hit");
     onHit();
 }
@@ -76,13 +76,35 @@ void raceRunner::contactEnter(const engine::SceneObject& other) {
 void raceRunner::contactStay(const engine::SceneObject& other) {
     if (!other.compareTag("enemy2")) return;
     const raceRunner* them = runnerOf(other);
-    if (them && them != this && them->trackAngle() < trackAngle()) startTask(holdState(-2, 0.1));
+    if (them && them != this && them->trackAngle() < trackAngle()) holdState(-2, 0.1);
 }
 
-engine::Task raceRunner::holdState(int state, double seconds) {
+void raceRunner::holdState(int state, double seconds) {
+    // Timers rather than tasks (a runner pressed against another calls this every step), each
+    // ending its own hold as a task of its own would.
     stat = state;
-    co_await engine::seconds(seconds);
-    if (stat == state) stat = 0; // a newer state (another hit, a full sprint) keeps its own end
+    if (heldCount_ == held_.size()) { // the oldest would end first anyway
+        std::move(held_.begin() + 1, held_.end(), held_.begin());
+        --heldCount_;
+    }
+    held_[heldCount_++] = {state, engine::time().time() + seconds};
+}
+
+void raceRunner::onLateFrame() {
+    const double now = engine::time().time();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < heldCount_; ++i) {
+        if (held_[i].until > now + 1e-9) {
+            held_[kept++] = held_[i];
+        } else if (stat == held_[i].state) {
+            stat = 0; // a newer state (another hit, a full sprint) keeps its own end
+        }
+    }
+    heldCount_ = kept;
+}
+
+void raceRunner::onDisable() {
+    heldCount_ = 0;
 }
 
 void raceRunner::collenemybtn() {

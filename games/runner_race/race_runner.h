@@ -8,6 +8,9 @@
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
 
+#include <array>
+#include <cstddef>
+
 class raceRunner : public engine::Component {
   public:
     engine::Ref<engine::Animator> anim;
@@ -20,6 +23,8 @@ class raceRunner : public engine::Component {
     void onTriggerStay(engine::Collider& other) override;
     void onCollisionEnter(const engine::Collision& c) override;
     void onCollisionStay(const engine::Collision& c) override;
+    void onLateFrame() override; ///< ends the holds that are due (where their tasks used to end)
+    void onDisable() override;
 
     /// The setback: `sprint` += 27, back to the runner's own pace after 2 s.
     void collenemybtn();
@@ -44,8 +49,15 @@ class raceRunner : public engine::Component {
   private:
     void contactEnter(const engine::SceneObject& other);
     void contactStay(const engine::SceneObject& other);
-    engine::Task holdState(int state, double seconds);
+    /// `stat` is `state` now; `seconds` later it goes back to 0 unless it changed since.
+    void holdState(int state, double seconds);
     engine::Task setback();
+    struct Held {
+        int state = 0;
+        double until = 0;
+    };
+    std::array<Held, 8> held_{}; // holds still to end, oldest first
+    std::size_t heldCount_ = 0;
     float angle_ = 90;
     float pivotZ_ = 0;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // Little-endian byte writer and bounds-checked reader for the dataset file, and its CRC-32.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -11,6 +13,14 @@ namespace engine::tracking {
 
 /// CRC-32 (IEEE, the one zip and PNG use) of the bytes.
 uint32_t crc32(std::span<const uint8_t> bytes);
+
+/// Little-endian values at a place already bounds-checked (bulk decoding of fixed-size records).
+inline uint32_t loadU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline float loadF32(const uint8_t* p) {
+    return std::bit_cast<float>(loadU32(p));
+}
 
 class ByteWriter {
   public:

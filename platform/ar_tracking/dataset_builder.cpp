@@ -1,6 +1,7 @@
 #include "platform/ar_tracking/dataset_builder.h"
 
 #include "platform/ar_tracking/feature_detector.h"
+#include "platform/ar_tracking/feature_ranking.h"
 
 #include <opencv2/features2d.hpp>
 
@@ -240,6 +241,7 @@ TargetRecord buildTarget(const cv::Mat& picture, const std::string& name, double
     t.pyramidScale = kLevelScale;
     t.keypoints = std::move(features.keypoints);
     t.descriptors = features.descriptors;
+    t.featureHits = featureHits(reference, t.keypoints, t.descriptors);
 
     const double trackShrink =
         std::min(1.0, double(kTrackImageLongSide) / std::max(reference.cols, reference.rows));

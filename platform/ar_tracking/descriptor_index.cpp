@@ -1,38 +1,73 @@
 #include "platform/ar_tracking/descriptor_index.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace engine::tracking {
 namespace {
 
 constexpr size_t kLargeIndexRows = 50000;
-constexpr int kNeighbours = 4;
-constexpr float kSameSpotPx = 4;
+constexpr int kDescriptorBytes = 32;
+// The second stage: the targets matched again in full, the matches one needs in the first, and
+// the share of the leader's matches a runner-up needs. In frames of one print of a thousand (a
+// first stage of 300 rows per print), its own print had the most first-stage matches 17 times in
+// 20 and was among the first two 19 times.
+constexpr size_t kVerifiedTargets = 2;
+constexpr int kMinVotes = 2;
+constexpr double kRunnerUpShare = 0.5;
+
+// The rows of a target that a large index keeps: those found in most of the builder's simulated
+// views, or without that measure an even subset (rows are stored view by view and level by level,
+// so every view and size stays represented). Rows stay in their stored order.
+std::vector<int> keptRows(const TargetRecord& target, int kept) {
+    const int n = target.descriptors.rows;
+    std::vector<int> rows;
+    if (kept >= n || target.featureHits.size() != size_t(n)) {
+        for (int i = 0; i < kept; ++i)
+            rows.push_back(int(int64_t(i) * n / kept));
+        return rows;
+    }
+    // The least hits a kept row has: every row with more is kept, and the first ones with that many.
+    std::array<int, 256> withHits{};
+    for (const uint8_t h : target.featureHits)
+        ++withHits[h];
+    int least = 255, above = 0;
+    while (above + withHits[size_t(least)] < kept)
+        above += withHits[size_t(least--)];
+    int atLeast = kept - above;
+    for (int i = 0; i < n; ++i) {
+        const int h = target.featureHits[size_t(i)];
+        if (h > least || (h == least && atLeast-- > 0)) rows.push_back(i);
+    }
+    return rows;
+}
 
 } // namespace
 
-DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets, size_t maxRows) {
+DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets, size_t maxRows)
+    : targets_(targets) {
     size_t total = 0;
     for (const auto& t : targets)
         total += size_t(t.descriptors.rows);
-    // A large dataset keeps an even subset of each target's rows (they are stored view by view and
-    // level by level, so every view and size stays represented); search time follows the row count.
+    // Search time follows the row count: a large dataset keeps a share of each target's rows.
     const double keep = total > maxRows ? double(maxRows) / double(total) : 1.0;
-    std::vector<cv::Mat> blocks;
-    for (size_t t = 0; t < targets.size(); ++t) {
-        const cv::Mat& d = targets[t].descriptors;
-        const int kept = int(std::ceil(d.rows * keep));
-        for (int i = 0; i < kept; ++i) {
-            const int r = int(int64_t(i) * d.rows / kept);
-            blocks.push_back(d.row(r));
+    partial_ = keep < 1;
+    for (size_t t = 0; t < targets.size(); ++t)
+        for (const int r : keptRows(targets[t], int(std::ceil(targets[t].descriptors.rows * keep)))) {
             targetOfRow_.push_back(int(t));
             keypointOfRow_.push_back(r);
             placeOfRow_.push_back(targets[t].keypoints[size_t(r)].pt);
         }
+    if (targetOfRow_.empty()) return;
+    all_.create(int(targetOfRow_.size()), kDescriptorBytes, CV_8U);
+    for (size_t i = 0; i < targetOfRow_.size(); ++i) {
+        const cv::Mat& d = targets[size_t(targetOfRow_[i])].descriptors;
+        CV_Assert(d.type() == CV_8U && d.cols == kDescriptorBytes);
+        std::memcpy(all_.ptr(int(i)), d.ptr(keypointOfRow_[i]), kDescriptorBytes);
     }
-    if (blocks.empty()) return;
-    cv::vconcat(blocks, all_);
     // Without multi-probing: on 100 targets a search took a tenth of the time of a probing index and
     // kept nearly all of the matches at one target. ORB bits are far from independent, so buckets
     // crowd as rows are added: a large index takes longer keys, which keep the buckets small, and
@@ -43,6 +78,11 @@ DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets, size_
     // on whatever ran on that thread before: a fixed seed for the build makes a dataset match the
     // same way in every run and every process, and the caller's sequence goes on afterwards.
     const bool large = targetOfRow_.size() > kLargeIndexRows;
+    if (partial_) {
+        // The same scheme in flat arrays: a thousand prints' index is built in a tenth of the time.
+        hashed_ = std::make_unique<HashIndex>(all_, 12, 24);
+        return;
+    }
     cv::RNG& rng = cv::theRNG();
     const uint64 callerState = rng.state;
     rng.state = 7;
@@ -53,34 +93,65 @@ DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets, size_
 
 std::vector<FeatureMatch> DescriptorIndex::match(const cv::Mat& queryDescriptors, float ratio,
                                                  int maxDistance) const {
-    std::vector<FeatureMatch> out;
-    if (!index_ || queryDescriptors.empty()) return out;
+    std::vector<FeatureMatch> found = matchIndexed(queryDescriptors, ratio, maxDistance);
+    if (!partial_) return found;
+    std::vector<int> votes(targets_.size(), 0);
+    for (const auto& m : found)
+        ++votes[size_t(m.target)];
+    std::vector<int> order;
+    for (size_t t = 0; t < votes.size(); ++t)
+        if (votes[t] >= kMinVotes) order.push_back(int(t));
+    const size_t verified = std::min(order.size(), kVerifiedTargets);
+    std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(verified), order.end(),
+                      [&](int a, int b) { return votes[size_t(a)] > votes[size_t(b)]; });
+    order.resize(verified);
+    if (order.size() > 1 && votes[size_t(order[1])] < kRunnerUpShare * votes[size_t(order[0])])
+        order.resize(1);
+    // The verified targets' first-stage matches give way to their full ones.
+    std::erase_if(found, [&](const FeatureMatch& m) {
+        return std::find(order.begin(), order.end(), m.target) != order.end();
+    });
+    for (const int t : order) {
+        const auto full = matchTarget(queryDescriptors, targets_[size_t(t)], t, ratio, maxDistance);
+        found.insert(found.end(), full.begin(), full.end());
+    }
+    return found;
+}
+
+std::vector<Nearest> DescriptorIndex::search(const cv::Mat& queryDescriptors) const {
+    if (hashed_) return hashed_->search(queryDescriptors);
     cv::Mat indices, distances;
-    index_->knnSearch(queryDescriptors, indices, distances, kNeighbours, cv::flann::SearchParams());
+    index_->knnSearch(queryDescriptors, indices, distances, Nearest::kCount, cv::flann::SearchParams());
     if (distances.type() != CV_32S) distances.convertTo(distances, CV_32S);
+    std::vector<Nearest> out(size_t(indices.rows));
     const int rows = int(targetOfRow_.size());
-    for (int q = 0; q < indices.rows; ++q) {
-        const int best = indices.at<int>(q, 0);
-        if (best < 0 || best >= rows) continue;
-        const int d1 = distances.at<int>(q, 0);
-        if (d1 > maxDistance) continue;
-        const int target = targetOfRow_[size_t(best)];
-        const cv::Point2f place = placeOfRow_[size_t(best)];
-        // A rival is a neighbour that is not a copy of the same spot of the same print: the dataset
-        // holds each spot as seen at several sizes and slants, and two copies of one spot must not
-        // cancel each other out. Without a rival the hash buckets held nothing else alike: the
-        // match is distinct.
-        int rival = -1;
-        for (int k = 1; k < kNeighbours && rival < 0; ++k) {
-            const int other = indices.at<int>(q, k);
-            if (other < 0 || other >= rows) break;
-            if (targetOfRow_[size_t(other)] == target &&
-                cv::norm(placeOfRow_[size_t(other)] - place) < kSameSpotPx)
-                continue;
-            rival = distances.at<int>(q, k);
+    for (int q = 0; q < indices.rows; ++q)
+        for (int k = 0; k < Nearest::kCount; ++k) {
+            const int row = indices.at<int>(q, k);
+            if (row < 0 || row >= rows) break;
+            out[size_t(q)].row[size_t(k)] = row;
+            out[size_t(q)].distance[size_t(k)] = distances.at<int>(q, k);
         }
-        if (rival >= 0 && d1 >= ratio * rival) continue;
-        out.push_back({target, keypointOfRow_[size_t(best)], q, d1});
+    return out;
+}
+
+std::vector<FeatureMatch> DescriptorIndex::matchIndexed(const cv::Mat& queryDescriptors, float ratio,
+                                                        int maxDistance) const {
+    std::vector<FeatureMatch> out;
+    if ((!index_ && !hashed_) || queryDescriptors.empty()) return out;
+    const std::vector<Nearest> nearest = search(queryDescriptors);
+    // A rival is a neighbour that is not a copy of the same spot of the same print: the dataset
+    // holds each spot as seen at several sizes and slants, and two copies of one spot must not
+    // cancel each other out.
+    const auto sameSpot = [&](int a, int b) {
+        return targetOfRow_[size_t(a)] == targetOfRow_[size_t(b)] &&
+               cv::norm(placeOfRow_[size_t(a)] - placeOfRow_[size_t(b)]) < kSameSpotPx;
+    };
+    for (size_t q = 0; q < nearest.size(); ++q) {
+        const int best = distinctNearest(nearest[q], ratio, maxDistance, sameSpot);
+        if (best >= 0)
+            out.push_back(
+                {targetOfRow_[size_t(best)], keypointOfRow_[size_t(best)], int(q), nearest[q].distance[0]});
     }
     return out;
 }

@@ -14,13 +14,17 @@ constexpr int kLevels = 1;
 
 } // namespace
 
-ReferenceRefiner::ReferenceRefiner(const std::vector<TargetRecord>& targets) : targets_(targets) {
-    for (const auto& t : targets) {
-        referencePyramids_.emplace_back();
-        if (!t.trackImage.empty())
-            cv::buildOpticalFlowPyramid(localContrast(t.trackImage), referencePyramids_.back(), kWindow,
-                                        kLevels);
-    }
+ReferenceRefiner::ReferenceRefiner(const std::vector<TargetRecord>& targets)
+    : targets_(targets), prepared_(std::make_unique<std::once_flag[]>(targets.size())),
+      referencePyramids_(targets.size()) {}
+
+const std::vector<cv::Mat>& ReferenceRefiner::referencePyramid(size_t index) const {
+    // Targets are aligned side by side: each prepares its own pyramid once.
+    std::call_once(prepared_[index], [&] {
+        cv::buildOpticalFlowPyramid(localContrast(targets_[index].trackImage), referencePyramids_[index],
+                                    kWindow, kLevels);
+    });
+    return referencePyramids_[index];
 }
 
 std::optional<Alignment> ReferenceRefiner::refine(const cv::Mat& gray, size_t index,
@@ -49,7 +53,7 @@ std::optional<Alignment> ReferenceRefiner::refine(const cv::Mat& gray, size_t in
                         cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
     std::vector<cv::Mat> warpedPyramid;
     cv::buildOpticalFlowPyramid(localContrast(warped), warpedPyramid, kWindow, kLevels);
-    const auto& reference = referencePyramids_[index];
+    const auto& reference = referencePyramid(index);
     std::vector<cv::Point2f> to = from, back = from;
     std::vector<uchar> okForward, okBackward;
     std::vector<float> err;

@@ -7,6 +7,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -19,7 +21,8 @@ struct Alignment {
 
 class ReferenceRefiner {
   public:
-    /// Prepares each target's reference once; the targets must outlive the refiner.
+    /// Prepares each target's reference at its first alignment (a large dataset starts at once);
+    /// the targets must outlive the refiner.
     explicit ReferenceRefiner(const std::vector<TargetRecord>& targets);
 
     /// Aligns target `index` with `guess` as a start; nothing when too few tracking points can be followed.
@@ -28,8 +31,11 @@ class ReferenceRefiner {
     int minInliers = 10;
 
   private:
+    const std::vector<cv::Mat>& referencePyramid(size_t index) const;
+
     const std::vector<TargetRecord>& targets_;
-    std::vector<std::vector<cv::Mat>> referencePyramids_; // normalised track images
+    std::unique_ptr<std::once_flag[]> prepared_;                  // one per target
+    mutable std::vector<std::vector<cv::Mat>> referencePyramids_; // normalised track images
 };
 
 } // namespace engine::tracking

@@ -6,17 +6,21 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <sstream>
 
 namespace engine::tracking {
 namespace {
 
 // File layout: magic (8) | version u32 | payload size u64 | payload CRC-32 u32 | payload.
+// The payload: target count u32, then per target its fields in the order writeRecord writes them;
+// version 2 added the feature hits at the end of each target.
 constexpr char kMagic[8] = {'V', 'S', 'T', 'R', 'T', 'R', 'K', '\n'};
 constexpr size_t kHeaderSize = 8 + 4 + 8 + 4;
+constexpr uint32_t kOldestDatasetVersion = 1; // without feature hits
 constexpr size_t kKeypointBytes = 6 * 4;
 constexpr int kDescriptorBytes = 32;
+constexpr uint64_t kMaxDatasetBytes = uint64_t(4) << 30; // ten thousand prints of today's size
 
 void writeRecord(ByteWriter& w, const TargetRecord& t) {
     w.text(t.name);
@@ -52,6 +56,9 @@ void writeRecord(ByteWriter& w, const TargetRecord& t) {
     w.u32(uint32_t(t.trackImage.rows));
     for (int r = 0; r < t.trackImage.rows; ++r)
         w.bytes({t.trackImage.ptr<uint8_t>(r), size_t(t.trackImage.cols)});
+    CV_Assert(t.featureHits.empty() || t.featureHits.size() == t.keypoints.size());
+    w.u32(uint32_t(t.featureHits.size()));
+    w.bytes(t.featureHits);
 }
 
 // Counts are checked against the bytes left before anything is allocated for them.
@@ -62,7 +69,7 @@ uint32_t count(ByteReader& r, size_t bytesEach, const char* what) {
     return n;
 }
 
-TargetRecord readRecord(ByteReader& r) {
+TargetRecord readRecord(ByteReader& r, uint32_t version) {
     TargetRecord t;
     t.name = r.text();
     t.widthMetres = r.f32();
@@ -75,19 +82,23 @@ TargetRecord readRecord(ByteReader& r) {
     t.referenceSize.height = int(r.u32());
     t.pyramidLevels = int(r.u32());
     t.pyramidScale = r.f32();
+    // Keypoints, descriptors and the track image are stored as contiguous blocks: each is read in
+    // one piece, as a thousand prints hold millions of features.
     const uint32_t n = count(r, kKeypointBytes + kDescriptorBytes, "keypoint");
+    const uint8_t* kp = r.bytes(size_t(n) * kKeypointBytes).data();
     t.keypoints.resize(n);
-    for (auto& kp : t.keypoints) {
-        kp.pt.x = r.f32();
-        kp.pt.y = r.f32();
-        kp.size = r.f32();
-        kp.angle = r.f32();
-        kp.response = r.f32();
-        kp.octave = r.i32();
+    for (auto& k : t.keypoints) {
+        k.pt = {loadF32(kp), loadF32(kp + 4)};
+        k.size = loadF32(kp + 8);
+        k.angle = loadF32(kp + 12);
+        k.response = loadF32(kp + 16);
+        k.octave = int32_t(loadU32(kp + 20));
+        kp += kKeypointBytes;
     }
     t.descriptors.create(int(n), kDescriptorBytes, CV_8U);
-    for (uint32_t i = 0; i < n; ++i)
-        std::memcpy(t.descriptors.ptr(int(i)), r.bytes(kDescriptorBytes).data(), kDescriptorBytes);
+    if (n > 0)
+        std::memcpy(t.descriptors.data, r.bytes(size_t(n) * kDescriptorBytes).data(),
+                    size_t(n) * kDescriptorBytes);
     t.trackPoints.resize(count(r, 8, "track point"));
     for (auto& p : t.trackPoints) {
         p.x = r.f32();
@@ -99,8 +110,15 @@ TargetRecord readRecord(ByteReader& r) {
     if ((w == 0) != (h == 0) || w > 16384 || h > 16384)
         throw ShortDataError("track image of " + std::to_string(w) + "x" + std::to_string(h) + " px");
     t.trackImage.create(int(h), int(w), CV_8U);
-    for (uint32_t y = 0; y < h; ++y)
-        std::memcpy(t.trackImage.ptr(int(y)), r.bytes(w).data(), w);
+    if (h > 0) std::memcpy(t.trackImage.data, r.bytes(size_t(w) * h).data(), size_t(w) * h);
+    if (version >= 2) {
+        const uint32_t hits = count(r, 1, "feature hit");
+        if (hits != 0 && hits != n)
+            throw ShortDataError(std::to_string(hits) + " feature hits for " + std::to_string(n) +
+                                 " keypoints");
+        const auto b = r.bytes(hits);
+        t.featureHits.assign(b.begin(), b.end());
+    }
     return t;
 }
 
@@ -165,10 +183,11 @@ std::vector<TargetRecord> decodeFeatures(std::span<const uint8_t> bytes, const s
         throw DatasetError(source + ": not a tracking dataset (wrong magic)");
     ByteReader header(bytes.subspan(sizeof kMagic, kHeaderSize - sizeof kMagic));
     const uint32_t version = header.u32();
-    if (version != kDatasetVersion)
+    if (version < kOldestDatasetVersion || version > kDatasetVersion)
         throw DatasetError(source + ": dataset version " + std::to_string(version) +
-                           " is not supported (this build reads version " + std::to_string(kDatasetVersion) +
-                           ")");
+                           " is not supported (this build reads versions " +
+                           std::to_string(kOldestDatasetVersion) + " to " + std::to_string(kDatasetVersion) +
+                           "; build the dataset again from its prints with vestro-dataset)");
     const uint64_t payloadSize = header.u64();
     const uint32_t expectedCrc = header.u32();
     const auto payload = bytes.subspan(kHeaderSize);
@@ -186,7 +205,7 @@ std::vector<TargetRecord> decodeFeatures(std::span<const uint8_t> bytes, const s
         const uint32_t n = r.u32();
         std::vector<TargetRecord> targets;
         for (uint32_t i = 0; i < n; ++i)
-            targets.push_back(readRecord(r));
+            targets.push_back(readRecord(r, version));
         if (r.remaining() != 0)
             throw ShortDataError(std::to_string(r.remaining()) + " bytes left over after the last target");
         return targets;
@@ -213,10 +232,22 @@ std::string encodeTargetList(const std::vector<TargetRecord>& targets) {
 
 TargetDataset TargetDataset::load(const std::filesystem::path& folder) {
     const auto path = folder / kDatasetFeaturesFile;
-    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw DatasetError(path.string() + ": cannot be opened");
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw DatasetError(path.string() + ": cannot be opened");
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return TargetDataset(decodeFeatures(bytes, path.string()));
+    // One read of the whole file: a thousand prints take hundreds of megabytes.
+    const std::streamoff length = in.tellg();
+    if (length < 0) throw DatasetError(path.string() + ": cannot be read");
+    if (uint64_t(length) > kMaxDatasetBytes)
+        throw DatasetError(path.string() + ": " + std::to_string(length) +
+                           " bytes, more than a dataset holds");
+    // Not zeroed first: the read fills it.
+    const std::unique_ptr<uint8_t[]> bytes(new uint8_t[static_cast<size_t>(length)]);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.get()), length) || in.peek() != EOF)
+        throw DatasetError(path.string() + ": cannot be read (changed while reading)");
+    return TargetDataset(decodeFeatures({bytes.get(), static_cast<size_t>(length)}, path.string()));
 }
 
 void TargetDataset::save(const std::filesystem::path& folder) const {

@@ -18,7 +18,7 @@ namespace engine::tracking {
 inline constexpr const char* kDatasetFolder = "Trackset"; ///< under the persistent data folder
 inline constexpr const char* kDatasetFeaturesFile = "VestroPlus.dat";
 inline constexpr const char* kDatasetListFile = "VestroPlus.xml";
-inline constexpr uint32_t kDatasetVersion = 1;
+inline constexpr uint32_t kDatasetVersion = 2; ///< written; version 1 (no feature hits) is read too
 
 struct TargetRecord {
     std::string name;
@@ -35,6 +35,9 @@ struct TargetRecord {
     float pyramidScale = 0; ///< size ratio between two levels
     std::vector<cv::KeyPoint> keypoints;
     cv::Mat descriptors;                  ///< CV_8U, one 32-byte row per keypoint
+    /// Per keypoint, how many of the builder's simulated views found it (feature_ranking.h);
+    /// empty in datasets made before it was measured.
+    std::vector<uint8_t> featureHits;
     std::vector<cv::Point2f> trackPoints; ///< corners followed from frame to frame
     cv::Mat trackImage;                   ///< grey reference the tracker re-aligns against
     float trackScale = 1;                 ///< reference pixels per trackImage pixel

@@ -1,6 +1,7 @@
 #include "tools/dataset/dataset_commands.h"
 
 #include "platform/ar_tracking/dataset_builder.h"
+#include "platform/ar_tracking/feature_ranking.h"
 #include "platform/ar_tracking/target_dataset.h"
 #include "tools/dataset/progress_bar.h"
 
@@ -45,6 +46,7 @@ int buildDataset(const BuildOptions& options) {
         try {
             const double width = options.widthsCm.size() == 1 ? options.widthsCm[0] : options.widthsCm[i];
             targets.push_back(engine::tracking::buildTargetFromFile(options.prints[i], names[i], width));
+            if (options.range) engine::tracking::keepOftenFound(targets.back());
         } catch (const PrintRefused& e) {
             refusals.push_back(e.what());
         }

@@ -12,6 +12,7 @@ struct BuildOptions {
     std::vector<std::string> names; ///< one per print, or empty: the file names without extension
     std::vector<double> widthsCm;   ///< one for all prints, or one per print
     std::filesystem::path output;
+    bool range = false; ///< keep only the features a dataset of hundreds of prints searches
 };
 
 /// Builds the dataset; nothing is written unless every print is accepted.

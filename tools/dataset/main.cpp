@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
                      "Printed width in centimetres, one for all or one per print")
         ->required();
     buildCommand->add_option("-o,--output", build.output, "Folder to write the dataset into")->required();
+    buildCommand->add_flag("--range", build.range,
+                           "A brand's whole range, hundreds of prints: keep only the features such a dataset "
+                           "searches (a third; a dataset of a few prints finds them less often)");
 
     std::filesystem::path inspectFolder;
     auto* inspectCommand = app.add_subcommand("inspect", "List the targets of a dataset");

@@ -1,9 +1,12 @@
 // A brand's whole range in one dataset: a thousand generated prints. The dataset is built once (on
-// every core) and kept beside this program (thousand-prints/, delete it to build again); then the
-// time to load it and set the tracker up, the memory a print takes, and cold detection with one of
-// the thousand in view against a dataset holding that print alone, on the same frames.
+// every core) and kept beside this program (thousand-prints/, delete it to build again), with a
+// copy as `vestro-dataset build --range` writes it (thousand-prints-range/: only the features a
+// dataset this large searches); then the time to load each and set the tracker up, the memory a
+// print takes, and cold detection with one of the thousand in view against a dataset holding that
+// print alone (every feature, as an app with a few prints has it), on the same frames.
 
 #include "platform/ar_tracking/dataset_builder.h"
+#include "platform/ar_tracking/feature_ranking.h"
 #include "platform/ar_tracking/quad_check.h"
 #include "platform/ar_tracking/target_dataset.h"
 #include "platform/ar_tracking/tracking_core.h"
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -26,13 +30,16 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPrints = 1000;
 
-std::filesystem::path datasetFolder() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "thousand-prints";
+std::filesystem::path datasetFolder(bool range) {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+           (range ? "thousand-prints-range" : "thousand-prints");
 }
 
-uint64_t seedOf(int print) { return 10000 + uint64_t(print); }
+uint64_t seedOf(int print) {
+    return 10000 + uint64_t(print);
+}
 
-void buildDataset(const std::filesystem::path& folder) {
+void buildDataset() {
     std::vector<TargetRecord> records(kPrints);
     std::atomic<int> next{0};
     std::vector<std::thread> workers;
@@ -40,47 +47,85 @@ void buildDataset(const std::filesystem::path& folder) {
         workers.emplace_back([&] {
             cv::setNumThreads(1);
             for (int i = next++; i < kPrints; i = next++)
-                records[size_t(i)] = buildTarget(testing::makePrint(seedOf(i)), "print" + std::to_string(i), 20, "print");
+                records[size_t(i)] =
+                    buildTarget(testing::makePrint(seedOf(i)), "print" + std::to_string(i), 20, "print");
         });
     for (auto& w : workers)
         w.join();
-    TargetDataset(std::move(records)).save(folder);
+    TargetDataset(std::move(records)).save(datasetFolder(false));
 }
 
-const TargetDataset& thousand() {
-    static const TargetDataset dataset = [] {
-        try {
-            TargetDataset d = TargetDataset::load(datasetFolder());
-            if (d.size() == size_t(kPrints)) return d;
-        } catch (const DatasetError&) {
+void saveRangeOf(const TargetDataset& whole) {
+    std::vector<TargetRecord> records = whole.targets();
+    for (auto& r : records)
+        keepOftenFound(r);
+    TargetDataset(std::move(records)).save(datasetFolder(true));
+}
+
+// A dataset made before the features were scored is made again.
+std::optional<TargetDataset> loadCurrent(bool range) {
+    try {
+        TargetDataset d = TargetDataset::load(datasetFolder(range));
+        if (d.size() == size_t(kPrints) && !d.targets()[0].featureHits.empty()) return d;
+    } catch (const DatasetError&) {
+    }
+    return std::nullopt;
+}
+
+const TargetDataset& thousand(bool range) {
+    static const std::vector<TargetDataset> datasets = [] {
+        auto whole = loadCurrent(false);
+        if (!whole) {
+            buildDataset();
+            whole = loadCurrent(false);
         }
-        buildDataset(datasetFolder());
-        return TargetDataset::load(datasetFolder());
+        auto kept = loadCurrent(true);
+        if (!kept) {
+            saveRangeOf(*whole);
+            kept = loadCurrent(true);
+        }
+        return std::vector<TargetDataset>{std::move(*whole), std::move(*kept)};
     }();
-    return dataset;
+    return datasets[range ? 1 : 0];
 }
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-size_t bytesOf(const TargetRecord& r) {
-    return r.descriptors.total() * r.descriptors.elemSize() + r.keypoints.size() * sizeof(cv::KeyPoint) +
-           r.trackImage.total() * r.trackImage.elemSize() + r.trackPoints.size() * sizeof(cv::Point2f);
+// The calling thread's processor time: steadier than the clock on a machine shared with others.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Reading the file and setting the tracker up (its search index over every print).
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+size_t bytesOf(const TargetRecord& r) {
+    return r.descriptors.total() * r.descriptors.elemSize() + r.keypoints.size() * sizeof(cv::KeyPoint) +
+           r.trackImage.total() * r.trackImage.elemSize() + r.trackPoints.size() * sizeof(cv::Point2f) +
+           r.featureHits.size();
+}
+
+// Reading the file and setting the tracker up (its search index over every print), of the whole
+// dataset (range:0) or of the one built for a range (range:1).
 void BM_ThousandPrintsLoad(benchmark::State& state) {
-    thousand(); // built before the clock runs
-    double loadMs = 0, setupMs = 0;
+    const bool range = state.range(0) == 1;
+    thousand(range); // built before the clock runs
+    // The quickest of the runs: other work on a shared machine only ever adds to the time.
+    double loadMs = 1e9, setupMs = 1e9;
     size_t bytes = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        const TargetDataset d = TargetDataset::load(datasetFolder());
-        loadMs = msSince(start);
+        const TargetDataset d = TargetDataset::load(datasetFolder(range));
+        loadMs = std::min(loadMs, msSince(start));
         const auto setup = Clock::now();
         const TrackingCore core(d.targets(), CameraIntrinsics::fromFieldOfView(640, 480, 60));
-        setupMs = msSince(setup);
+        setupMs = std::min(setupMs, msSince(setup));
         bytes = 0;
         for (const auto& r : d.targets())
             bytes += bytesOf(r);
@@ -89,27 +134,31 @@ void BM_ThousandPrintsLoad(benchmark::State& state) {
     state.counters["tracker_setup_ms"] = setupMs;
     state.counters["kib_per_print"] = double(bytes) / kPrints / 1024;
     state.counters["file_kib_per_print"] =
-        double(std::filesystem::file_size(datasetFolder() / kDatasetFeaturesFile)) / kPrints / 1024;
+        double(std::filesystem::file_size(datasetFolder(range) / kDatasetFeaturesFile)) / kPrints / 1024;
 }
 
-// Cold detection of one print of the thousand, with the whole range in the dataset (prints:1000) or
-// that print alone (prints:1): rate, corner error and time per frame.
+// Cold detection of one print of the thousand, with the whole range in the dataset (prints:1000,
+// of every feature or as built for a range) or that print alone with every feature (prints:1):
+// rate, prints wrongly seen, corner error and time per frame.
 void BM_ThousandPrintsDetect(benchmark::State& state) {
     const bool whole = state.range(0) == kPrints;
-    const auto& all = thousand().targets();
+    const auto& all = thousand(whole && state.range(1) == 1).targets();
     const auto camera = CameraIntrinsics::fromFieldOfView(640, 480, 60);
     cv::setNumThreads(1);
     std::optional<TrackingCore> range, alone;
     std::vector<TargetRecord> one; // the tracker keeps a reference to its targets
     if (whole) range.emplace(all, camera);
     cv::RNG rng(77);
-    std::vector<double> ms, errors;
-    int frames = 0, found = 0;
+    std::vector<double> ms, cpuMs, errors;
+    int frames = 0, found = 0, wrong = 0;
     for (auto _ : state) {
         for (int f = 0; f < 60; ++f) {
             const int print = (f * 379) % kPrints;
-            testing::PrintView v{rng.uniform(0.0, 45.0), rng.uniform(-180.0, 180.0), rng.uniform(-10.0, 10.0),
-                                 rng.uniform(0.4, 0.8), {rng.uniform(-0.08, 0.08), rng.uniform(-0.08, 0.08)}};
+            testing::PrintView v{rng.uniform(0.0, 45.0),
+                                 rng.uniform(-180.0, 180.0),
+                                 rng.uniform(-10.0, 10.0),
+                                 rng.uniform(0.4, 0.8),
+                                 {rng.uniform(-0.08, 0.08), rng.uniform(-0.08, 0.08)}};
             const cv::Mat picture = testing::makePrint(seedOf(print));
             const auto truth = testing::viewOf(camera, picture.size(), 0.2, v);
             cv::Mat frame = testing::makeBackground({640, 480}, f % 4);
@@ -123,10 +172,14 @@ void BM_ThousandPrintsDetect(benchmark::State& state) {
             TrackingCore& core = whole ? *range : *alone;
             const int target = whole ? print : 0;
             const auto start = Clock::now();
+            const double cpuStart = threadCpuMs();
             core.reset();
             core.process(gray, 0);
             ms.push_back(msSince(start));
+            cpuMs.push_back(threadCpuMs() - cpuStart);
             ++frames;
+            for (size_t t = 0; t < (whole ? all.size() : 0); ++t)
+                wrong += int(t) != print && core.seen(int(t));
             if (!core.seen(target)) continue;
             ++found;
             errors.push_back(testing::medianCornerError(
@@ -137,6 +190,8 @@ void BM_ThousandPrintsDetect(benchmark::State& state) {
     std::sort(errors.begin(), errors.end());
     state.counters["rate"] = double(found) / frames;
     state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["median_cpu_ms"] = median(cpuMs);
+    state.counters["wrong_prints"] = wrong;
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))];
     if (!errors.empty()) state.counters["corner_median_px"] = errors[errors.size() / 2];
     cv::setNumThreads(-1);
@@ -144,5 +199,16 @@ void BM_ThousandPrintsDetect(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ThousandPrintsLoad)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ThousandPrintsDetect)->ArgName("prints")->Arg(1)->Arg(kPrints)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThousandPrintsLoad)
+    ->ArgName("range")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThousandPrintsDetect)
+    ->ArgNames({"prints", "range"})
+    ->Args({1, 0})
+    ->Args({kPrints, 0})
+    ->Args({kPrints, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

@@ -5,6 +5,9 @@ file's bytes, path inside demo/content)).
 A critter is the eggling's rig (Hips, Body, arms, hands, feet) under another body: clips Idle,
 Hop, Cheer and Spin. The dinosaurs have rigs of their own: the rex walks (Idle, Walk, Roar), the
 brachiosaur sways its neck (Idle, Nod); its skeleton is the same shape in bone colours.
+
+The ball game's thrower is rigged too (Hips, Chest, Head, arms, legs), so the shirt picked on the
+game's character list shows on its body: its shirt material comes first, the one skins replace.
 """
 
 import io
@@ -426,6 +429,47 @@ def chime(t):
     return math.exp(-5 * t) * (math.sin(2 * math.pi * 880 * t) + 0.5 * math.sin(2 * math.pi * 1320 * t)) / 1.5
 
 
+
+# --- the ball game's thrower ---
+
+THROWER_BONES = [("Hips", None, (0, 0.9, 0)), ("Chest", "Hips", (0, 0.2, 0)), ("Head", "Chest", (0, 0.5, 0)),
+                 ("Arm_L", "Chest", (0.26, 0.42, 0)), ("Arm_R", "Chest", (-0.26, 0.42, 0)),
+                 ("Leg_L", "Hips", (0.11, -0.05, 0)), ("Leg_R", "Hips", (-0.11, -0.05, 0))]
+
+
+def jersey_pixel(colour, stripe):
+    """The shirt a thrower wears until one is picked: the look of the game's shirt pictures."""
+    return lambda x, y: stripe if 12 <= y < 18 else colour
+
+
+def thrower():
+    """A player standing at the origin facing +z, about 1.8 tall; the shirt (torso and upper arms)
+    carries the texture. The game's own clips swing its bones (the throw, a sway while waiting)."""
+    g = Gltf(GENERATOR)
+    rig = Rig(g, THROWER_BONES)
+    ix = rig.index
+    shirt, skin, trousers, eyes = Part(), Part(), Part(), Part()
+    shirt.ellipsoid((0, 1.35, 0), (0.24, 0.32, 0.15), 16, 24,
+                    lambda x, y, z: [(ix["Hips"], 1 - smoothstep(1.05, 1.3, y)), (ix["Chest"], smoothstep(1.05, 1.3, y))])
+    trousers.ellipsoid((0, 0.98, 0), (0.21, 0.13, 0.14), 8, 16, rig.only("Hips"))
+    skin.ellipsoid((0, 1.78, 0.01), (0.14, 0.16, 0.14), 12, 16, rig.only("Head"))
+    for side, sign in (("L", 1), ("R", -1)):
+        arm, leg = "Arm_" + side, "Leg_" + side
+        shirt.ellipsoid((sign * 0.3, 1.38, 0), (0.075, 0.17, 0.075), 8, 12, rig.only(arm))
+        skin.ellipsoid((sign * 0.31, 1.1, 0), (0.06, 0.14, 0.06), 8, 12, rig.only(arm))
+        trousers.ellipsoid((sign * 0.11, 0.48, 0), (0.09, 0.42, 0.09), 10, 12, rig.only(leg))
+        trousers.ellipsoid((sign * 0.11, 0.05, 0.06), (0.08, 0.05, 0.13), 6, 10, rig.only(leg))
+        eyes.ellipsoid((sign * 0.05, 1.81, 0.13), (0.022, 0.028, 0.015), 4, 8, rig.only("Head"))
+    texture = g.png_image(32, 32, jersey_pixel((40, 160, 70), (250, 250, 250)))
+    rig.finish("Thrower_Body", [(shirt, 0), (skin, 1), (trousers, 2), (eyes, 3)],
+               [{"name": "Shirt", "pbrMetallicRoughness": {"baseColorTexture": {"index": texture}}},
+                dict(colour((245, 205, 165)), name="Skin"), dict(colour((40, 44, 64)), name="Trousers"),
+                dict(colour((15, 15, 20)), name="Eyes")])
+    # The skinned body first, so it is the model's first child where the game looks for it.
+    roots = g.doc["scenes"][0]["nodes"]
+    roots.sort(key=lambda n: g.doc["nodes"][n]["name"] != "Thrower_Body")
+    return g.glb()
+
 MODELS = {
     "chick": (chick, "tap_friends/models/chick.glb"),
     "frog": (frog, "tap_friends/models/frog.glb"),
@@ -453,3 +497,4 @@ MODELS.update({"kitty": (kitty, "spin_kitty/models/kitty.glb"),
                "twinkle": (lambda: wav(0.6, chime), "spin_kitty/sounds/twinkle.wav"),
                "spin_button": (lambda: round_icon((235, 90, 140), spin_mark), "spin_kitty/pictures/spin_button.png")})
 MODELS.update({"bird": (bird, "bird_garden/models/bird.glb"), "fairy": (fairy, "bird_garden/models/fairy.glb")})
+MODELS.update({"thrower": (thrower, "ball_throw/models/thrower.glb")})

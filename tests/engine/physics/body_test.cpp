@@ -179,6 +179,54 @@ TEST(PhysicsBody, TeleportKeepsVelocityAndMovesAttachedTriggers) {
     EXPECT_EQ(hit->collider, trigger);
 }
 
+// A body switched off leaves the world with its colliders (exits for both sides) and comes back,
+// enabled again, where it was placed meanwhile, at rest, with the same handles.
+TEST(PhysicsBody, DisabledBodyLeavesTheWorldAndComesBackAtRestWhereItWasPlaced) {
+    PhysicsWorld world;
+    world.setGravity(glm::vec3(0.0f));
+    ColliderDesc zoneDesc;
+    zoneDesc.shape = Shape::box(glm::vec3(4.0f));
+    zoneDesc.trigger = true;
+    zoneDesc.info = named("Zone");
+    world.createCollider(zoneDesc);
+    auto ball = addBody(world, Shape::sphere(0.5f), {0.0f, 0.0f, 0.0f}, "Ball");
+    ColliderDesc sensor;
+    sensor.shape = Shape::sphere(0.25f);
+    sensor.body = ball.body;
+    sensor.trigger = true;
+    sensor.info = named("Sensor");
+    ColliderId sensorId = world.createCollider(sensor);
+    world.setVelocity(ball.body, {0.0f, 0.0f, 1.0f});
+    world.step(kStep);
+    EXPECT_EQ(describeStep(world.takeEvents()),
+              "TriggerEnter Zone<Ball, TriggerEnter Ball<Zone, TriggerEnter Zone<Sensor, TriggerEnter Sensor<Zone");
+
+    world.setBodyEnabled(ball.body, false);
+    EXPECT_FALSE(world.isBodyEnabled(ball.body));
+    EXPECT_EQ(describeStep(world.takeEvents()),
+              "TriggerExit Zone<Ball, TriggerExit Ball<Zone, TriggerExit Zone<Sensor, TriggerExit Sensor<Zone");
+    for (int i = 0; i < 3; ++i)
+        world.step(kStep);
+    EXPECT_EQ(describeStep(world.takeEvents()), "");
+    EXPECT_FALSE(world.raycast({{0.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}}, 100.0f, kDefaultRaycastMask, false));
+
+    Pose elsewhere;
+    elsewhere.position = {1.0f, 0.0f, 0.0f};
+    world.setBodyPose(ball.body, elsewhere);
+    world.setBodyEnabled(ball.body, true);
+    EXPECT_TRUE(world.contains(ball.collider));
+    EXPECT_TRUE(world.contains(sensorId));
+    EXPECT_EQ(world.velocity(ball.body), glm::vec3(0.0f));
+    EXPECT_EQ(world.colliderPose(sensorId).position, elsewhere.position);
+    world.step(kStep);
+    EXPECT_EQ(describeStep(world.takeEvents()),
+              "TriggerEnter Zone<Ball, TriggerEnter Ball<Zone, TriggerEnter Zone<Sensor, TriggerEnter Sensor<Zone");
+    EXPECT_EQ(world.bodyPose(ball.body).position, elsewhere.position);
+    auto hit = world.raycast({{1.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}}, 100.0f, kDefaultRaycastMask, false);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, ball.collider);
+}
+
 TEST(PhysicsBody, FrozenAxesStayPut) {
     PhysicsWorld world;
     BodyDesc desc;

@@ -83,22 +83,26 @@ TEST_F(PhysicsComponents, ResettingABodyThroughKinematicStopsItWhereItWasPut) {
     EXPECT_NEAR(body.transform().position().y, 3.0f - 9.81f * 0.02f * 0.02f, 1e-3f);
 }
 
-TEST_F(PhysicsComponents, HidingABodyDropsItAndShowingItStartsItAgainWhereTheTransformIs) {
+TEST_F(PhysicsComponents, HidingABodyTakesItOutAndShowingItStartsItAgainWhereTheTransformIs) {
     Rigidbody& body = ball("Piece", {0, 10, 0});
     run(10);
     BodyId first = body.id();
+    PhysicsWorld& world = PhysicsSystem::of(rt).world();
     body.object().setActive(false);
-    EXPECT_FALSE(body.id());
+    EXPECT_FALSE(world.isBodyEnabled(first)) << "out of the world, kept for when it shows again";
     float hiddenAt = body.transform().position().y;
     run(10);
     EXPECT_EQ(body.transform().position().y, hiddenAt) << "a hidden body does not fall";
+    body.transform().setPosition({0, 20, 0});
     body.object().setActive(true);
-    EXPECT_TRUE(body.id());
-    EXPECT_NE(body.id(), first);
+    EXPECT_EQ(body.id(), first);
+    EXPECT_TRUE(world.isBodyEnabled(first));
+    EXPECT_EQ(world.bodyPose(first).position, glm::vec3(0, 20, 0));
+    hiddenAt = 20;
     EXPECT_EQ(body.velocity(), glm::vec3(0.0f));
     run(1);
     EXPECT_LT(body.transform().position().y, hiddenAt);
-    // Its collider went with the old body and came back on the new one.
+    // Its collider went out with it and came back on it.
     EXPECT_EQ(PhysicsSystem::of(rt).world().bodyOf(body.getComponent<Collider>()->id()), body.id());
 }
 

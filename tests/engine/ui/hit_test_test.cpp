@@ -160,4 +160,33 @@ TEST_F(UiHitTest, DrawListInDrawingOrderWithGroupAlpha) {
     EXPECT_FLOAT_EQ(items[2].fontSize, 30.0f); // canvas units times the scale
 }
 
+// The draw list keeps its texts' storage from frame to frame: texts that change, appear and go
+// (long ones, past the inline size) must still come out whole and in order.
+TEST_F(UiHitTest, DrawListTextsStayRightAsTheyChangeFromFrameToFrame) {
+    auto& c = canvas("C");
+    std::vector<Text*> labels;
+    for (const char* name : {"L0", "L1", "L2"}) {
+        auto& o = box(c, name, {0, 0}, {10, 10}, false);
+        labels.push_back(&o.addComponent<Text>());
+    }
+    const std::vector<std::vector<std::string>> frames = {
+        {"a first label long enough to need the heap", "short", "a third label, also quite long"},
+        {"", "now the second one is the long one here", "x"},
+        {"the first again, longer than any before it was", "", "and a last long label at the end"},
+        {"tiny", "tiny too", ""},
+    };
+    for (const auto& texts : frames) {
+        std::vector<std::string> want;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            labels[i]->text = texts[i];
+            if (!texts[i].empty()) want.push_back(texts[i]);
+        }
+        refresh();
+        std::vector<std::string> got;
+        for (const UiDrawItem& item : ui.drawList().items)
+            got.push_back(item.text);
+        EXPECT_EQ(got, want);
+    }
+}
+
 } // namespace

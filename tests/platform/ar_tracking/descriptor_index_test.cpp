@@ -39,22 +39,37 @@ TEST_F(DescriptorIndexTest, MatchesGoToTheTargetInView) {
     for (const auto& t : targets_)
         rows += size_t(t.descriptors.rows);
     EXPECT_EQ(index.rows(), rows);
+    EXPECT_FALSE(index.partial());
     auto count = matchesPerTarget(index);
     EXPECT_GT(count[1], 100);
     EXPECT_LT(count[0] + count[2], count[1] / 10);
 }
 
-TEST_F(DescriptorIndexTest, ALargeDatasetKeepsAnEvenShareOfEveryTarget) {
+TEST_F(DescriptorIndexTest, ALargeDatasetIndexesAShareAndMatchesTheLikeliestTargetsInFull) {
     size_t rows = 0;
     for (const auto& t : targets_)
         rows += size_t(t.descriptors.rows);
-    const DescriptorIndex index(targets_, rows / 3);
-    EXPECT_LE(index.rows(), rows / 3 + targets_.size());
-    EXPECT_GE(index.rows(), rows / 4);
-    auto count = matchesPerTarget(index);
-    // Fewer rows make more false matches, but the target in view still stands out clearly.
-    EXPECT_GT(count[1], 60);
-    EXPECT_GT(count[1], 3 * std::max(count[0], count[2])) << count[0] << " " << count[1] << " " << count[2];
+    const auto full = matchesPerTarget(DescriptorIndex(targets_));
+    // Features found in the builder's views (the share kept), or without that measure (a dataset
+    // of the first version) an even share: the target in view stands out either way, and is
+    // matched against all its features again.
+    std::vector<TargetRecord> unmeasured = targets_;
+    for (auto& t : unmeasured)
+        t.featureHits.clear();
+    for (const auto* set : {&targets_, &unmeasured}) {
+        const DescriptorIndex index(*set, rows / 10);
+        EXPECT_TRUE(index.partial());
+        EXPECT_LE(index.rows(), rows / 10 + set->size());
+        EXPECT_GE(index.rows(), rows / 12);
+        std::map<int, int> count;
+        for (const auto& m : index.match(frame_.descriptors, 0.8f, 64)) {
+            ++count[m.target];
+            EXPECT_LT(m.keypoint, (*set)[size_t(m.target)].descriptors.rows);
+        }
+        EXPECT_GT(count[1], full.at(1) / 2) << count[1] << " of " << full.at(1);
+        EXPECT_GT(count[1], 5 * std::max(count[0], count[2]))
+            << count[0] << " " << count[1] << " " << count[2];
+    }
 }
 
 TEST_F(DescriptorIndexTest, MatchesDoNotDependOnWhatRanBeforeTheBuild) {

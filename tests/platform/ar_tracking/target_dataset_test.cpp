@@ -58,6 +58,7 @@ TEST_F(DatasetFilesTest, RoundTripKeepsEveryField) {
             EXPECT_FLOAT_EQ(b.keypoints[k].angle, a.keypoints[k].angle);
         }
         EXPECT_EQ(cv::norm(b.descriptors, a.descriptors, cv::NORM_HAMMING), 0);
+        EXPECT_EQ(b.featureHits, a.featureHits);
         EXPECT_EQ(b.trackPoints, a.trackPoints);
         EXPECT_EQ(cv::norm(b.trackImage, a.trackImage, cv::NORM_INF), 0);
         EXPECT_FLOAT_EQ(b.trackScale, a.trackScale);
@@ -98,7 +99,9 @@ TEST_F(DatasetFilesTest, DamagedFilesAreRefusedWithTheFileAndTheFault) {
         {"one byte short", [](auto& b) { b.pop_back(); }, "truncated"},
         {"one flipped bit", [](auto& b) { b[b.size() / 3] ^= 0x10; }, "checksum mismatch"},
         {"wrong magic", [](auto& b) { b[0] = 'X'; }, "wrong magic"},
-        {"future version", [](auto& b) { b[8] = 2; }, "version 2 is not supported"},
+        {"future version", [](auto& b) { b[8] = 3; }, "version 3 is not supported"},
+        {"no version", [](auto& b) { b[8] = 0; },
+         "build the dataset again from its prints with vestro-dataset"},
         {"trailing bytes", [](auto& b) { b.push_back(0); }, "unexpected bytes"},
         {"empty file", [](auto& b) { b.clear(); }, "truncated"},
     };
@@ -127,7 +130,8 @@ void reseal(std::vector<uint8_t>& bytes) {
 TEST_F(DatasetFilesTest, ValidChecksumOverInconsistentContentsIsRefused) {
     // A writer bug must not make the reader run past the end or loop for ever.
     const std::vector<uint8_t> good = encodeFeatures({targets_[0]});
-    const size_t trackImageSize = good.size() - size_t(targets_[0].trackImage.total()) - 8;
+    const size_t hitsAt = good.size() - targets_[0].featureHits.size() - 4;
+    const size_t trackImageSize = hitsAt - size_t(targets_[0].trackImage.total()) - 8;
     const auto setU32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
             b[at + size_t(i)] = uint8_t(v >> (8 * i));
@@ -145,6 +149,7 @@ TEST_F(DatasetFilesTest, ValidChecksumOverInconsistentContentsIsRefused) {
          "track image of 0x2147483647 px"},
         {"track image far too tall", [&](auto& b) { setU32(b, trackImageSize + 4, 0x7FFFFF); },
          "track image row count"},
+        {"hits of another keypoint count", [&](auto& b) { setU32(b, hitsAt, 1); }, "1 feature hits for"},
     };
     for (const auto& e : edits) {
         std::vector<uint8_t> bytes = good;
@@ -162,14 +167,69 @@ TEST_F(DatasetFilesTest, ValidChecksumOverInconsistentContentsIsRefused) {
     }
 }
 
-TEST_F(DatasetFilesTest, MissingFileIsNamed) {
-    try {
-        TargetDataset::load(folder_.path() / "nowhere");
-        ADD_FAILURE() << "loaded a missing dataset";
-    } catch (const DatasetError& e) {
-        EXPECT_NE(std::string(e.what()).find("nowhere/VestroPlus.dat: cannot be opened"), std::string::npos)
-            << e.what();
-    }
+TEST(DatasetChecksum, MatchesTheStandardCrc32AtEveryLengthAndOffset) {
+    const std::string check = "123456789";
+    EXPECT_EQ(crc32({reinterpret_cast<const uint8_t*>(check.data()), check.size()}), 0xCBF43926u);
+    // The eight-byte steps against the plain bytewise definition, over lengths and starts that
+    // leave every remainder.
+    std::vector<uint8_t> bytes(70);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 37 + 11);
+    const auto bytewise = [](std::span<const uint8_t> b) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (uint8_t v : b) {
+            c ^= v;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    for (size_t start = 0; start < 9; ++start)
+        for (size_t length = 0; start + length <= bytes.size(); length += 5) {
+            const std::span<const uint8_t> part(bytes.data() + start, length);
+            EXPECT_EQ(crc32(part), bytewise(part)) << start << "+" << length;
+        }
+    // Inputs of several megabytes are checked in parts whose CRCs are combined.
+    std::vector<uint8_t> large((size_t(17) << 20) + 12345);
+    cv::RNG(3).fill(large, cv::RNG::UNIFORM, 0, 256);
+    EXPECT_EQ(crc32(large), bytewise(large));
+    EXPECT_EQ(crc32(std::span<const uint8_t>(large).first(size_t(8) << 20)),
+              bytewise(std::span<const uint8_t>(large).first(size_t(8) << 20)));
+}
+
+TEST_F(DatasetFilesTest, AFileOfTheFirstVersionIsReadWithoutFeatureHits) {
+    // The first version is the present one without the hits' count and bytes ending each target.
+    TargetRecord target = targets_[0];
+    ASSERT_EQ(target.featureHits.size(), target.keypoints.size());
+    const std::vector<uint8_t> hitsMeasured = encodeFeatures({target});
+    target.featureHits.clear();
+    std::vector<uint8_t> bytes = encodeFeatures({target});
+    bytes.resize(bytes.size() - 4);
+    bytes[8] = 1;
+    const uint64_t payload = bytes.size() - 24;
+    for (int i = 0; i < 8; ++i)
+        bytes[12 + size_t(i)] = uint8_t(payload >> (8 * i));
+    reseal(bytes);
+    const auto old = decodeFeatures(bytes, "old.dat");
+    ASSERT_EQ(old.size(), 1u);
+    EXPECT_TRUE(old[0].featureHits.empty());
+    EXPECT_EQ(old[0].keypoints.size(), target.keypoints.size());
+    EXPECT_EQ(cv::norm(old[0].descriptors, target.descriptors, cv::NORM_HAMMING), 0);
+    EXPECT_EQ(decodeFeatures(hitsMeasured, "new.dat")[0].featureHits, targets_[0].featureHits);
+}
+
+TEST_F(DatasetFilesTest, MissingFileOrAFolderInItsPlaceIsNamed) {
+    // A folder opens for reading on Linux and reports a huge size: it must not be read.
+    std::filesystem::create_directories(folder_.path() / "folder" / kDatasetFeaturesFile);
+    for (const char* where : {"nowhere", "folder"})
+        try {
+            TargetDataset::load(folder_.path() / where);
+            ADD_FAILURE() << where << ": loaded";
+        } catch (const DatasetError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string(where) + "/VestroPlus.dat: cannot be opened"),
+                      std::string::npos)
+                << e.what();
+        }
 }
 
 TEST_F(DatasetFilesTest, SavingOverAnOldDatasetReplacesIt) {

@@ -59,6 +59,35 @@ TEST_F(DatasetToolTest, BuildsThenInspectsADataset) {
     EXPECT_NE(inspect.output.find("The_Merry_Eggling: 15.0 x 20.0 cm"), std::string::npos) << inspect.output;
 }
 
+TEST_F(DatasetToolTest, ARangeKeepsOnlyTheOftenFoundFeatures) {
+    const auto print = writePicture("print.png", testing::makePrint(4));
+    const auto whole = folder_.path() / "whole", range = folder_.path() / "range";
+    ASSERT_EQ(runTool("build " + print + " --width-cm 20 -o " + whole.string()).exitCode, 0);
+    const ToolRun build = runTool("build " + print + " --range --width-cm 20 -o " + range.string());
+    ASSERT_EQ(build.exitCode, 0) << build.output;
+    const TargetRecord all = TargetDataset::load(whole).targets()[0];
+    const TargetRecord kept = TargetDataset::load(range).targets()[0];
+    size_t often = 0;
+    for (const uint8_t h : all.featureHits)
+        often += h >= 2;
+    EXPECT_EQ(kept.keypoints.size(), often);
+    EXPECT_LT(kept.keypoints.size(), all.keypoints.size() / 2);
+    EXPECT_GT(kept.keypoints.size(), 200u);
+    // Each kept feature is one of the whole dataset's, with its descriptor and hits.
+    for (size_t k = 0; k < kept.keypoints.size(); k += 37) {
+        size_t i = 0;
+        while (i < all.keypoints.size() && !(all.keypoints[i].pt == kept.keypoints[k].pt &&
+                                             all.keypoints[i].octave == kept.keypoints[k].octave &&
+                                             all.keypoints[i].angle == kept.keypoints[k].angle))
+            ++i;
+        ASSERT_LT(i, all.keypoints.size()) << "feature " << k;
+        EXPECT_EQ(cv::norm(kept.descriptors.row(int(k)), all.descriptors.row(int(i)), cv::NORM_HAMMING), 0);
+        EXPECT_EQ(kept.featureHits[k], all.featureHits[i]);
+        EXPECT_GE(kept.featureHits[k], 2);
+    }
+    EXPECT_EQ(cv::norm(kept.trackImage, all.trackImage, cv::NORM_INF), 0);
+}
+
 TEST_F(DatasetToolTest, RefusesPoorPicturesByNameAndWritesNothing) {
     const auto good = writePicture("good.png", testing::makePrint(3));
     const auto flat = writePicture("flat.png", cv::Mat(480, 640, CV_8UC3, cv::Scalar(128, 128, 128)));
@@ -176,7 +205,8 @@ TEST_F(DatasetToolTest, HardTestSetNamesEveryPrintInEachFrame) {
     ASSERT_EQ(runTool("print --seed 32 --width 640 --height 480 -o " + b).exitCode, 0);
     const auto set = folder_.path() / "hard";
     EXPECT_NE(runTool("testset " + a + " --hard --calm -o " + set.string()).exitCode, 0);
-    const ToolRun made = runTool("testset " + a + " " + b + " --hard --frames 30 --seed 3 -o " + set.string());
+    const ToolRun made =
+        runTool("testset " + a + " " + b + " --hard --frames 30 --seed 3 -o " + set.string());
     ASSERT_EQ(made.exitCode, 0) << made.output;
 
     std::ifstream truth(set / "truth.csv");
