@@ -26,22 +26,25 @@ cv::Point2f toReference(cv::Point2f track, float scale) {
 
 SurfaceFollower::SurfaceFollower(const std::vector<TargetRecord>& targets,
                                  const SurfaceWarpSettings& settings)
-    : settings_(settings) {
-    for (const auto& t : targets) {
-        Reference r;
-        if (!t.trackImage.empty()) {
-            cv::buildOpticalFlowPyramid(localContrast(t.trackImage), r.pyramid, kWindow, kLevels);
-            const int border = 3;
-            cv::Mat mask = cv::Mat::zeros(t.trackImage.size(), CV_8U);
-            if (t.trackImage.cols > 2 * border && t.trackImage.rows > 2 * border)
-                mask(cv::Rect(border, border, t.trackImage.cols - 2 * border, t.trackImage.rows - 2 * border))
-                    .setTo(255);
-            cv::goodFeaturesToTrack(t.trackImage, r.points, kPoints, 0.005, 7, mask, 5);
-            r.scale = t.trackScale;
-        }
+    : targets_(targets), prepared_(std::make_unique<std::once_flag[]>(targets.size())),
+      references_(targets.size()), settings_(settings) {}
+
+const SurfaceFollower::Reference& SurfaceFollower::reference(size_t index) const {
+    std::call_once(prepared_[index], [&] {
+        const TargetRecord& t = targets_[index];
+        Reference& r = references_[index];
         r.size = t.referenceSize;
-        references_.push_back(std::move(r));
-    }
+        if (t.trackImage.empty()) return;
+        cv::buildOpticalFlowPyramid(localContrast(t.trackImage), r.pyramid, kWindow, kLevels);
+        const int border = 3;
+        cv::Mat mask = cv::Mat::zeros(t.trackImage.size(), CV_8U);
+        if (t.trackImage.cols > 2 * border && t.trackImage.rows > 2 * border)
+            mask(cv::Rect(border, border, t.trackImage.cols - 2 * border, t.trackImage.rows - 2 * border))
+                .setTo(255);
+        cv::goodFeaturesToTrack(t.trackImage, r.points, kPoints, 0.005, 7, mask, 5);
+        r.scale = t.trackScale;
+    });
+    return references_[index];
 }
 
 int SurfaceFollower::refineOnce(const Reference& reference, const cv::Mat& gray, int levels,
@@ -81,32 +84,32 @@ int SurfaceFollower::refineOnce(const Reference& reference, const cv::Mat& gray,
 }
 
 SurfaceWarp SurfaceFollower::flat(size_t index, const cv::Matx33d& homography) const {
-    SurfaceWarp warp(references_[index].size, settings_);
+    SurfaceWarp warp(reference(index).size, settings_);
     warp.reset(homography);
     return warp;
 }
 
 int SurfaceFollower::follow(size_t index, const cv::Mat& gray, const cv::Matx33d& homography, bool fresh,
                             SurfaceWarp& warp) const {
-    const Reference& reference = references_[index];
-    const cv::Size& size = reference.size;
+    const Reference& prepared = reference(index);
+    const cv::Size& size = prepared.size;
     if (fresh || !warp.valid() || warp.referenceSize() != size) {
         warp = flat(index, homography);
     } else {
         warp.carry(homography);
     }
-    if (reference.pyramid.empty()) return 0;
+    if (prepared.pyramid.empty()) return 0;
     if (!fresh) {
         const int every =
             warp.largestOffset() < settings_.flatPx ? settings_.flatMeasureEvery : settings_.measureEvery;
-        return warp.carriedFrames() < every ? 0 : refineOnce(reference, gray, 1, warp);
+        return warp.carriedFrames() < every ? 0 : refineOnce(prepared, gray, 1, warp);
     }
     // A fresh warp starts from the rigid fit, which can be tens of px off where the print bends
     // away from it: looks from coarse to fine, then fine ones, while they still move the mesh.
     int fitted = 0;
     for (int pass = 0; pass < kLevels + 2; ++pass) {
         const auto before = warp.vertices();
-        const int now = refineOnce(reference, gray, std::max(1, kLevels - pass), warp);
+        const int now = refineOnce(prepared, gray, std::max(1, kLevels - pass), warp);
         if (now == 0) break;
         fitted = now;
         double moved = 0;

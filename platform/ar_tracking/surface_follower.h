@@ -9,13 +9,16 @@
 
 #include <opencv2/core.hpp>
 
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace engine::tracking {
 
 class SurfaceFollower {
   public:
-    /// Prepares each target's reference once; the targets must outlive the follower.
+    /// Prepares a target's reference the first time it is followed (a dataset of many prints sets up
+    /// at once); the targets must outlive the follower.
     explicit SurfaceFollower(const std::vector<TargetRecord>& targets,
                              const SurfaceWarpSettings& settings = {});
 
@@ -38,8 +41,11 @@ class SurfaceFollower {
         cv::Size size;                   // of the reference picture
     };
     int refineOnce(const Reference& reference, const cv::Mat& gray, int levels, SurfaceWarp& warp) const;
+    const Reference& reference(size_t index) const;
 
-    std::vector<Reference> references_;
+    const std::vector<TargetRecord>& targets_;
+    std::unique_ptr<std::once_flag[]> prepared_; // one per target: targets are followed side by side
+    mutable std::vector<Reference> references_;
     SurfaceWarpSettings settings_;
 };
 
