@@ -97,6 +97,32 @@ std::string pinToTwoCores() {
     return list;
 }
 
+double percentile(std::vector<double> v, int p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * static_cast<std::size_t>(p) / 100)];
+}
+
+// Runs frames paced at kRate, noting each frame's processor and wall time in milliseconds.
+void pacedFrames(engine::Runtime& rt, int frames, std::vector<double>& cpu, std::vector<double>& wall) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000 / kRate));
+        auto before = std::chrono::steady_clock::now();
+        double onCpu = threadCpuMs();
+        rt.frame();
+        cpu.push_back(threadCpuMs() - onCpu);
+        wall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+    }
+}
+
+void frameCounters(benchmark::State& state, const std::vector<double>& cpu, const std::vector<double>& wall) {
+    state.counters["cpu_median_ms"] = percentile(cpu, 50);
+    state.counters["cpu_p99_ms"] = percentile(cpu, 99);
+    state.counters["median_ms"] = percentile(wall, 50);
+    state.counters["p99_ms"] = percentile(wall, 99);
+}
+
 void FrameLoopCost(benchmark::State& state) {
     pinToTwoCores();
     pictures(); // made before the clock runs
@@ -125,40 +151,8 @@ void FrameLoopCost(benchmark::State& state) {
         std::filesystem::remove(done.get());
         dropped += recorder.framesDropped();
     }
-    std::sort(costs.begin(), costs.end());
-    std::sort(cpuCosts.begin(), cpuCosts.end());
-    auto p99 = [](const std::vector<double>& v) { return v[std::min(v.size() - 1, v.size() * 99 / 100)]; };
-    state.counters["median_ms"] = costs[costs.size() / 2];
-    state.counters["p99_ms"] = p99(costs);
-    state.counters["cpu_median_ms"] = cpuCosts[cpuCosts.size() / 2];
-    state.counters["cpu_p99_ms"] = p99(cpuCosts);
+    frameCounters(state, cpuCosts, costs);
     state.counters["dropped"] = static_cast<double>(dropped);
-}
-
-double percentile(std::vector<double> v, int p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * static_cast<std::size_t>(p) / 100)];
-}
-
-// Runs frames paced at kRate, noting each frame's processor and wall time in milliseconds.
-void pacedFrames(engine::Runtime& rt, int frames, std::vector<double>& cpu, std::vector<double>& wall) {
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) {
-        std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000 / kRate));
-        auto before = std::chrono::steady_clock::now();
-        double onCpu = threadCpuMs();
-        rt.frame();
-        cpu.push_back(threadCpuMs() - onCpu);
-        wall.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
-    }
-}
-
-void frameCounters(benchmark::State& state, const std::vector<double>& cpu, const std::vector<double>& wall) {
-    state.counters["cpu_median_ms"] = percentile(cpu, 50);
-    state.counters["cpu_p99_ms"] = percentile(cpu, 99);
-    state.counters["median_ms"] = percentile(wall, 50);
-    state.counters["p99_ms"] = percentile(wall, 99);
 }
 
 void RecordedFrame(benchmark::State& state) {
