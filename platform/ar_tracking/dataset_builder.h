@@ -16,6 +16,9 @@ inline constexpr int kMinPrintSide = 120;       ///< px, the shorter side of a p
 inline constexpr int kReferenceLongSide = 640;  ///< px, pictures are scaled down to this
 inline constexpr int kTrackImageLongSide = 320; ///< px, the grey copy kept for re-alignment
 inline constexpr int kMinPrintFeatures = 60;
+/// Goes up whenever buildTarget makes other records from the same picture (other features, views,
+/// scores or track images): a dataset made by an older builder is worth building again.
+inline constexpr int kBuilderVersion = 1;
 
 /// A picture refused as a target; the message names the picture and the reason.
 struct PrintRefused : std::runtime_error {

@@ -10,6 +10,11 @@ namespace engine::tracking {
 namespace {
 
 constexpr size_t kLargeIndexRows = 50000;
+// Four prints (25,000 rows) on 1,500 hard views, against 16 tables of 20, 19 and 18 bits: as many
+// prints found (91.8 % against 92.3, 91.9 and 92.8 %, within the set's chance spread), as few
+// false detections as any (1 against 1, 3 and 2), and fewer tables to search.
+constexpr int kSmallTables = 16;
+constexpr int kSmallKeyBits = 20;
 constexpr int kDescriptorBytes = 32;
 // The second stage: the targets matched again in full, the matches one needs in the first, and
 // the share of the leader's matches a runner-up needs. In frames of one print of a thousand (a
@@ -62,33 +67,20 @@ DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets, size_
             placeOfRow_.push_back(targets[t].keypoints[size_t(r)].pt);
         }
     if (targetOfRow_.empty()) return;
-    all_.create(int(targetOfRow_.size()), kDescriptorBytes, CV_8U);
+    cv::Mat all(int(targetOfRow_.size()), kDescriptorBytes, CV_8U);
     for (size_t i = 0; i < targetOfRow_.size(); ++i) {
         const cv::Mat& d = targets[size_t(targetOfRow_[i])].descriptors;
         CV_Assert(d.type() == CV_8U && d.cols == kDescriptorBytes);
-        std::memcpy(all_.ptr(int(i)), d.ptr(keypointOfRow_[i]), kDescriptorBytes);
+        std::memcpy(all.ptr(int(i)), d.ptr(keypointOfRow_[i]), kDescriptorBytes);
     }
-    // Without multi-probing: on 100 targets a search took a tenth of the time of a probing index and
-    // kept nearly all of the matches at one target. ORB bits are far from independent, so buckets
-    // crowd as rows are added: a large index takes longer keys, which keep the buckets small, and
-    // fewer tables. On 100 targets (300,000 rows) 12 tables of 24 bits searched twice as fast as 16
-    // of 20 and still gave each print of a four-print frame 9-14 matches, enough to be found; a
-    // small index keeps 16 tables of 20 bits, which find more matches there.
-    // The hash functions are drawn from the calling thread's OpenCV generator, whose state depends
-    // on whatever ran on that thread before: a fixed seed for the build makes a dataset match the
-    // same way in every run and every process, and the caller's sequence goes on afterwards.
+    // Locality-sensitive hashing without multi-probing: on 100 targets a search took a tenth of the
+    // time of a probing index and kept nearly all of the matches at one target. ORB bits are far
+    // from independent, so buckets crowd as rows are added: a large index takes longer keys, which
+    // keep the buckets small. On 100 targets (300,000 rows) 12 tables of 24 bits searched twice as
+    // fast as 16 of 20 and still gave each print of a four-print frame 9-14 matches, enough to be
+    // found; a small index takes shorter keys, which find more matches there.
     const bool large = targetOfRow_.size() > kLargeIndexRows;
-    if (partial_) {
-        // The same scheme in flat arrays: a thousand prints' index is built in a tenth of the time.
-        hashed_ = std::make_unique<HashIndex>(all_, 12, 24);
-        return;
-    }
-    cv::RNG& rng = cv::theRNG();
-    const uint64 callerState = rng.state;
-    rng.state = 7;
-    index_ = std::make_unique<cv::flann::Index>(
-        all_, cv::flann::LshIndexParams(large ? 12 : 16, large ? 24 : 20, 0), cvflann::FLANN_DIST_HAMMING);
-    rng.state = callerState;
+    index_ = std::make_unique<HashIndex>(all, large ? 12 : kSmallTables, large ? 24 : kSmallKeyBits);
 }
 
 std::vector<FeatureMatch> DescriptorIndex::match(const cv::Mat& queryDescriptors, float ratio,
@@ -118,28 +110,11 @@ std::vector<FeatureMatch> DescriptorIndex::match(const cv::Mat& queryDescriptors
     return found;
 }
 
-std::vector<Nearest> DescriptorIndex::search(const cv::Mat& queryDescriptors) const {
-    if (hashed_) return hashed_->search(queryDescriptors);
-    cv::Mat indices, distances;
-    index_->knnSearch(queryDescriptors, indices, distances, Nearest::kCount, cv::flann::SearchParams());
-    if (distances.type() != CV_32S) distances.convertTo(distances, CV_32S);
-    std::vector<Nearest> out(size_t(indices.rows));
-    const int rows = int(targetOfRow_.size());
-    for (int q = 0; q < indices.rows; ++q)
-        for (int k = 0; k < Nearest::kCount; ++k) {
-            const int row = indices.at<int>(q, k);
-            if (row < 0 || row >= rows) break;
-            out[size_t(q)].row[size_t(k)] = row;
-            out[size_t(q)].distance[size_t(k)] = distances.at<int>(q, k);
-        }
-    return out;
-}
-
 std::vector<FeatureMatch> DescriptorIndex::matchIndexed(const cv::Mat& queryDescriptors, float ratio,
                                                         int maxDistance) const {
     std::vector<FeatureMatch> out;
-    if ((!index_ && !hashed_) || queryDescriptors.empty()) return out;
-    const std::vector<Nearest> nearest = search(queryDescriptors);
+    if (!index_ || queryDescriptors.empty()) return out;
+    const std::vector<Nearest> nearest = index_->search(queryDescriptors);
     // A rival is a neighbour that is not a copy of the same spot of the same print: the dataset
     // holds each spot as seen at several sizes and slants, and two copies of one spot must not
     // cancel each other out.

@@ -9,7 +9,6 @@
 #include "platform/ar_tracking/target_dataset.h"
 
 #include <opencv2/core.hpp>
-#include <opencv2/flann.hpp>
 
 #include <memory>
 #include <vector>
@@ -18,7 +17,7 @@ namespace engine::tracking {
 
 class DescriptorIndex {
   public:
-    /// Builds the index over all targets' descriptors (locality-sensitive hashing for binary descriptors).
+    /// Builds the index over all targets' descriptors (locality-sensitive hashing, hash_index.h).
     /// Beyond `maxRows` descriptors in all, every target keeps an even share of its own: those
     /// found in most of the builder's views (an even subset without that measure). The targets
     /// must outlive the index.
@@ -38,16 +37,13 @@ class DescriptorIndex {
   private:
     std::vector<FeatureMatch> matchIndexed(const cv::Mat& queryDescriptors, float ratio,
                                            int maxDistance) const;
-    std::vector<Nearest> search(const cv::Mat& queryDescriptors) const;
 
     const std::vector<TargetRecord>& targets_;
     bool partial_ = false;
-    cv::Mat all_; // the index keeps pointers into these rows
     std::vector<int> targetOfRow_;
     std::vector<int> keypointOfRow_;
-    std::vector<cv::Point2f> placeOfRow_;     // the keypoint's position on its print, reference px
-    std::unique_ptr<cv::flann::Index> index_; // all rows
-    std::unique_ptr<HashIndex> hashed_;       // a share of the rows
+    std::vector<cv::Point2f> placeOfRow_; // the keypoint's position on its print, reference px
+    std::unique_ptr<HashIndex> index_;
 };
 
 } // namespace engine::tracking

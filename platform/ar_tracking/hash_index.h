@@ -1,7 +1,7 @@
 #pragma once
 // Locality-sensitive hashing of 256-bit descriptors in flat arrays: each table keys a row by a fixed
 // random choice of its bits, and holds the rows sorted by key; a query is compared with the rows that
-// share its key in any table. Built in a few sorting passes, so a thousand prints start at once.
+// share its key in any table. Built in a few sorting passes, or taken as stored in a dataset file.
 
 #include "platform/ar_tracking/hamming.h"
 
@@ -19,24 +19,32 @@ class HashIndex {
     /// Indexes the rows (CV_8U, 32 bytes each) in `tables` tables of `keyBits` bits (at most 32).
     /// The bits are drawn from a fixed seed: the same rows always match the same way.
     HashIndex(const cv::Mat& rows, int tables, int keyBits);
+    /// Takes tables made before (`keys()` and `order()` of an index of the same rows and key
+    /// size): CV_32S, a row per table. Every order entry must name a row.
+    HashIndex(const cv::Mat& rows, int keyBits, const cv::Mat& keys, const cv::Mat& order);
 
     /// The nearest rows among those that share a key with each query, closest first.
     std::vector<Nearest> search(const cv::Mat& queries) const;
 
-    size_t rows() const { return rows_.size(); }
+    size_t rows() const { return size_t(rows_.rows); }
+    int keyBits() const { return keyBits_; }
+    /// Per table (a row each), the rows' keys in ascending order, and the row of each key.
+    const cv::Mat& keys() const { return keys_; }
+    const cv::Mat& order() const { return order_; }
 
   private:
     friend struct HashSearch;
-    struct Table {
-        // For each descriptor byte holding chosen bits: its place and each value's share of the key.
-        std::vector<std::pair<uint8_t, std::array<uint32_t, 256>>> byteKeys;
-        std::vector<uint32_t> keys;  // sorted
-        std::vector<uint32_t> order; // the row of each key
-        uint32_t keyOf(const Descriptor& d) const;
-    };
+    // For each descriptor byte holding chosen bits of a table's key: its place and each value's
+    // share of the key.
+    using ByteKeys = std::vector<std::pair<uint8_t, std::array<uint32_t, 256>>>;
 
-    std::vector<Descriptor> rows_;
-    std::vector<Table> tables_;
+    void chooseBits(int tables);
+    uint32_t keyOf(size_t table, const uint8_t* descriptor) const;
+
+    cv::Mat rows_; // CV_8U, 32 bytes a row
+    int keyBits_ = 0;
+    std::vector<ByteKeys> byteKeys_;
+    cv::Mat keys_, order_;
 };
 
 } // namespace engine::tracking

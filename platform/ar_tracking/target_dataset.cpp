@@ -6,6 +6,9 @@
 
 #include <cstring>
 #include <fstream>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #include <memory>
 #include <sstream>
 
@@ -61,6 +64,19 @@ void writeRecord(ByteWriter& w, const TargetRecord& t) {
     w.bytes(t.featureHits);
 }
 
+// A matrix over `rows` x `cols` bytes of the file's buffer, sharing its reference count: the records'
+// descriptors and track images stay where the file was read, so a thousand prints are not copied
+// a second time, and the buffer lives as long as any record made from it.
+cv::Mat sharedView(const cv::Mat& buffer, const uint8_t* at, int rows, int cols) {
+    if (rows == 0 || cols == 0) return cv::Mat(rows, cols, CV_8U);
+    cv::Mat view(rows, cols, CV_8U, const_cast<uint8_t*>(at));
+    if (buffer.u) {
+        view.u = buffer.u;
+        CV_XADD(&view.u->refcount, 1);
+    }
+    return view;
+}
+
 // Counts are checked against the bytes left before anything is allocated for them.
 uint32_t count(ByteReader& r, size_t bytesEach, const char* what) {
     const uint32_t n = r.u32();
@@ -69,7 +85,7 @@ uint32_t count(ByteReader& r, size_t bytesEach, const char* what) {
     return n;
 }
 
-TargetRecord readRecord(ByteReader& r, uint32_t version) {
+TargetRecord readRecord(ByteReader& r, uint32_t version, const cv::Mat& buffer) {
     TargetRecord t;
     t.name = r.text();
     t.widthMetres = r.f32();
@@ -95,10 +111,8 @@ TargetRecord readRecord(ByteReader& r, uint32_t version) {
         k.octave = int32_t(loadU32(kp + 20));
         kp += kKeypointBytes;
     }
-    t.descriptors.create(int(n), kDescriptorBytes, CV_8U);
-    if (n > 0)
-        std::memcpy(t.descriptors.data, r.bytes(size_t(n) * kDescriptorBytes).data(),
-                    size_t(n) * kDescriptorBytes);
+    t.descriptors =
+        sharedView(buffer, r.bytes(size_t(n) * kDescriptorBytes).data(), int(n), kDescriptorBytes);
     t.trackPoints.resize(count(r, 8, "track point"));
     for (auto& p : t.trackPoints) {
         p.x = r.f32();
@@ -109,8 +123,7 @@ TargetRecord readRecord(ByteReader& r, uint32_t version) {
     const uint32_t h = count(r, w, "track image row");
     if ((w == 0) != (h == 0) || w > 16384 || h > 16384)
         throw ShortDataError("track image of " + std::to_string(w) + "x" + std::to_string(h) + " px");
-    t.trackImage.create(int(h), int(w), CV_8U);
-    if (h > 0) std::memcpy(t.trackImage.data, r.bytes(size_t(w) * h).data(), size_t(w) * h);
+    t.trackImage = sharedView(buffer, r.bytes(size_t(w) * h).data(), int(h), int(w));
     if (version >= 2) {
         const uint32_t hits = count(r, 1, "feature hit");
         if (hits != 0 && hits != n)
@@ -148,6 +161,23 @@ std::string xmlEscape(const std::string& s) {
     return out;
 }
 
+// One continuous buffer of at least `size` bytes (in rows of a mebibyte: a matrix row holds at
+// most 2 GiB).
+cv::Mat bufferOf(size_t size) {
+    constexpr size_t kRow = size_t(1) << 20;
+    if (size == 0) return {};
+    cv::Mat buffer(int((size + kRow - 1) / kRow), int(kRow), CV_8U);
+#ifdef __linux__
+    // In pages of 2 MiB where the system allows: a fresh page of 4 KiB costs a fault each, and
+    // faults were half of a large dataset's load.
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    const uintptr_t first = (uintptr_t(buffer.data) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (uintptr_t(buffer.data) + size) & ~(kHuge - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#endif
+    return buffer;
+}
+
 void replaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
     if (auto error = engine::writeFileAtomically(path.string(), bytes); !error.empty())
         throw DatasetError(error);
@@ -175,7 +205,11 @@ std::vector<uint8_t> encodeFeatures(const std::vector<TargetRecord>& targets) {
     return file.data();
 }
 
-std::vector<TargetRecord> decodeFeatures(std::span<const uint8_t> bytes, const std::string& source) {
+namespace {
+
+// The file's bytes are the first `size` of `buffer`; the records share it.
+std::vector<TargetRecord> decodeFeatures(const cv::Mat& buffer, size_t size, const std::string& source) {
+    const std::span<const uint8_t> bytes(buffer.data, size);
     if (bytes.size() < kHeaderSize)
         throw DatasetError(source + ": truncated (" + std::to_string(bytes.size()) +
                            " bytes, shorter than the header)");
@@ -205,13 +239,21 @@ std::vector<TargetRecord> decodeFeatures(std::span<const uint8_t> bytes, const s
         const uint32_t n = r.u32();
         std::vector<TargetRecord> targets;
         for (uint32_t i = 0; i < n; ++i)
-            targets.push_back(readRecord(r, version));
+            targets.push_back(readRecord(r, version, buffer));
         if (r.remaining() != 0)
             throw ShortDataError(std::to_string(r.remaining()) + " bytes left over after the last target");
         return targets;
     } catch (const ShortDataError& e) {
         throw DatasetError(source + ": inconsistent contents: " + e.what());
     }
+}
+
+} // namespace
+
+std::vector<TargetRecord> decodeFeatures(std::span<const uint8_t> bytes, const std::string& source) {
+    const cv::Mat buffer = bufferOf(bytes.size());
+    if (!bytes.empty()) std::memcpy(buffer.data, bytes.data(), bytes.size());
+    return decodeFeatures(buffer, bytes.size(), source);
 }
 
 std::string encodeTargetList(const std::vector<TargetRecord>& targets) {
@@ -242,12 +284,12 @@ TargetDataset TargetDataset::load(const std::filesystem::path& folder) {
     if (uint64_t(length) > kMaxDatasetBytes)
         throw DatasetError(path.string() + ": " + std::to_string(length) +
                            " bytes, more than a dataset holds");
-    // Not zeroed first: the read fills it.
-    const std::unique_ptr<uint8_t[]> bytes(new uint8_t[static_cast<size_t>(length)]);
+    // Not zeroed first: the read fills it. The records keep parts of it (sharedView).
+    const cv::Mat buffer = bufferOf(size_t(length));
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.get()), length) || in.peek() != EOF)
+    if (!in.read(reinterpret_cast<char*>(buffer.data), length) || in.peek() != EOF)
         throw DatasetError(path.string() + ": cannot be read (changed while reading)");
-    return TargetDataset(decodeFeatures({bytes.get(), static_cast<size_t>(length)}, path.string()));
+    return TargetDataset(decodeFeatures(buffer, size_t(length), path.string()));
 }
 
 void TargetDataset::save(const std::filesystem::path& folder) const {

@@ -117,6 +117,7 @@ template <typename F> std::vector<std::optional<cv::Matx33d>> timedRun(Report& r
 void BM_HardViews(benchmark::State& state) {
     const size_t targetCount = size_t(state.range(0));
     const int frames = int(state.range(1));
+    const bool withOrb = state.range(2) != 0;
     cv::setNumThreads(1);
     std::vector<cv::Mat> prints, distractors;
     std::vector<TargetRecord> targets;
@@ -147,12 +148,12 @@ void BM_HardViews(benchmark::State& state) {
                 return found;
             });
             score(ours, frame, mine, referenceCorners);
-            score(plain, frame, timedRun(plain, [&] { return orb.detect(gray); }), printCorners);
+            if (withOrb) score(plain, frame, timedRun(plain, [&] { return orb.detect(gray); }), printCorners);
         }
     }
-    printTable(ours, plain, frames);
+    printTable(ours, withOrb ? plain : ours, frames);
     state.counters["rate"] = ours.bins["all"].rate();
-    state.counters["orb_rate"] = plain.bins["all"].rate();
+    if (withOrb) state.counters["orb_rate"] = plain.bins["all"].rate();
     state.counters["false_positives"] = ours.falsePositives;
     state.counters["corner_median_px"] = median(ours.cornerErrors);
     state.counters["median_ms"] = median(ours.ms);
@@ -162,9 +163,12 @@ void BM_HardViews(benchmark::State& state) {
 
 } // namespace
 
+// orb:0 leaves the plain pipeline out (its column then repeats ours): four times quicker to run.
 BENCHMARK(BM_HardViews)
-    ->ArgNames({"prints", "frames"})
-    ->Args({4, 400})
-    ->Args({4, 1500}) // the steep bins hold 4 times as many prints: rates to about 5 points
+    ->ArgNames({"prints", "frames", "orb"})
+    ->Args({4, 400, 1})
+    ->Args({4, 1500, 1}) // the steep bins hold 4 times as many prints: rates to about 5 points
+    ->Args({4, 400, 0})
+    ->Args({4, 1500, 0})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

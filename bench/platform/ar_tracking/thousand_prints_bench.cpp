@@ -1,5 +1,6 @@
 // A brand's whole range in one dataset: a thousand generated prints. The dataset is built once (on
-// every core) and kept beside this program (thousand-prints/, delete it to build again), with a
+// every core) and kept beside this program (thousand-prints/, built again when the builder's or the
+// file format's version differs from the one it was made with, or when it is deleted), with a
 // copy as `vestro-dataset build --range` writes it (thousand-prints-range/: only the features a
 // dataset this large searches); then the time to load each and set the tracker up, the memory a
 // print takes, and cold detection with one of the thousand in view against a dataset holding that
@@ -20,7 +21,10 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -39,6 +43,26 @@ uint64_t seedOf(int print) {
     return 10000 + uint64_t(print);
 }
 
+// What the cached datasets were made by: kept beside them, and compared before they are used.
+std::string makerStamp() {
+    return "builder " + std::to_string(kBuilderVersion) + " format " + std::to_string(kDatasetVersion) + "\n";
+}
+
+std::filesystem::path stampFile(bool range) {
+    return datasetFolder(range) / "made-by.txt";
+}
+
+bool stampMatches(bool range) {
+    std::ifstream in(stampFile(range));
+    const std::string stamp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return stamp == makerStamp();
+}
+
+void saveStamped(std::vector<TargetRecord> records, bool range) {
+    TargetDataset(std::move(records)).save(datasetFolder(range));
+    std::ofstream(stampFile(range)) << makerStamp();
+}
+
 void buildDataset() {
     std::vector<TargetRecord> records(kPrints);
     std::atomic<int> next{0};
@@ -52,21 +76,22 @@ void buildDataset() {
         });
     for (auto& w : workers)
         w.join();
-    TargetDataset(std::move(records)).save(datasetFolder(false));
+    saveStamped(std::move(records), false);
 }
 
 void saveRangeOf(const TargetDataset& whole) {
     std::vector<TargetRecord> records = whole.targets();
     for (auto& r : records)
         keepOftenFound(r);
-    TargetDataset(std::move(records)).save(datasetFolder(true));
+    saveStamped(std::move(records), true);
 }
 
-// A dataset made before the features were scored is made again.
+// A dataset made by another builder or in another format is made again.
 std::optional<TargetDataset> loadCurrent(bool range) {
+    if (!stampMatches(range)) return std::nullopt;
     try {
         TargetDataset d = TargetDataset::load(datasetFolder(range));
-        if (d.size() == size_t(kPrints) && !d.targets()[0].featureHits.empty()) return d;
+        if (d.size() == size_t(kPrints)) return d;
     } catch (const DatasetError&) {
     }
     return std::nullopt;
@@ -75,11 +100,12 @@ std::optional<TargetDataset> loadCurrent(bool range) {
 const TargetDataset& thousand(bool range) {
     static const std::vector<TargetDataset> datasets = [] {
         auto whole = loadCurrent(false);
-        if (!whole) {
+        const bool built = !whole;
+        if (built) {
             buildDataset();
             whole = loadCurrent(false);
         }
-        auto kept = loadCurrent(true);
+        auto kept = built ? std::nullopt : loadCurrent(true);
         if (!kept) {
             saveRangeOf(*whole);
             kept = loadCurrent(true);

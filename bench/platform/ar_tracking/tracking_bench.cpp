@@ -421,6 +421,7 @@ BENCHMARK(BM_TrackingFrame)
 BENCHMARK(BM_DetectionStages)
     ->ArgNames({"targets", "visible"})
     ->Args({1, 1})
+    ->Args({4, 4})
     ->Args({100, 1})
     ->Args({100, 4})
     ->Unit(benchmark::kMillisecond);
