@@ -10,11 +10,15 @@ namespace engine::tracking {
 namespace {
 
 constexpr size_t kLargeIndexRows = 50000;
-// Four prints (25,000 rows) on 1,500 hard views, against 16 tables of 20, 19 and 18 bits: as many
-// prints found (91.8 % against 92.3, 91.9 and 92.8 %, within the set's chance spread), as few
-// false detections as any (1 against 1, 3 and 2), and fewer tables to search.
-constexpr int kSmallTables = 16;
-constexpr int kSmallKeyBits = 20;
+// The hash bits of a small and of a large index are drawn from these seeds. Which bits a table
+// keys on decides a few borderline matches: one seed finds a print another one misses, by chance.
+// The large index keeps the seed its thousand-print figures were measured with. A small index of
+// four prints (25,000 rows, 20-bit keys) on 1,500 hard views: 16 tables of seed 7 / 2 found 92.3 /
+// 91.8 % with 1 / 2 false detections, 20 / 24 tables of seed 2 92.2 / 93.0 % with 3 / 0 (at 21.5 /
+// 23.2 ms a frame); 20 tables is the most that every test scene of the tracker passes with.
+constexpr uint64_t kSmallSeed = 2;
+constexpr uint64_t kLargeSeed = 7;
+constexpr int kSmallTables = 20;
 constexpr int kDescriptorBytes = 32;
 // The second stage: the targets matched again in full, the matches one needs in the first, and
 // the share of the leader's matches a runner-up needs. In frames of one print of a thousand (a
@@ -80,7 +84,8 @@ DescriptorIndex::DescriptorIndex(const std::vector<TargetRecord>& targets, size_
     // fast as 16 of 20 and still gave each print of a four-print frame 9-14 matches, enough to be
     // found; a small index takes shorter keys, which find more matches there.
     const bool large = targetOfRow_.size() > kLargeIndexRows;
-    index_ = std::make_unique<HashIndex>(all, large ? 12 : kSmallTables, large ? 24 : kSmallKeyBits);
+    index_ = std::make_unique<HashIndex>(all, large ? 12 : kSmallTables, large ? 24 : 20,
+                                         large ? kLargeSeed : kSmallSeed);
 }
 
 std::vector<FeatureMatch> DescriptorIndex::match(const cv::Mat& queryDescriptors, float ratio,

@@ -5,7 +5,6 @@
 namespace engine::tracking {
 namespace {
 
-constexpr uint64_t kSeed = 2;
 constexpr int kRadixBits = 12;
 
 // Sorts the rows' keys, keeping rows of equal keys in row order: stable counting passes of twelve
@@ -45,9 +44,11 @@ struct HashSearch {
                 const uint32_t key = index.keyOf(t, query);
                 const uint32_t* keys = index.keys_.ptr<uint32_t>(int(t));
                 const uint32_t* order = index.order_.ptr<uint32_t>(int(t));
-                for (const uint32_t* k = std::lower_bound(keys, keys + n, key); k != keys + n && *k == key; ++k) {
+                for (const uint32_t* k = std::lower_bound(keys, keys + n, key); k != keys + n && *k == key;
+                     ++k) {
                     const uint32_t row = order[k - keys];
-                    out[size_t(q)].offer(hamming(words, wordsOf(index.rows_.ptr<uint8_t>(int(row)))), int(row));
+                    out[size_t(q)].offer(hamming(words, wordsOf(index.rows_.ptr<uint8_t>(int(row)))),
+                                         int(row));
                 }
             }
         }
@@ -67,9 +68,9 @@ uint32_t HashIndex::keyOf(size_t table, const uint8_t* descriptor) const {
     return key;
 }
 
-void HashIndex::chooseBits(int tables) {
+void HashIndex::chooseBits(int tables, uint64_t seed) {
     CV_Assert(keyBits_ > 0 && keyBits_ <= 32 && tables > 0);
-    cv::RNG rng(kSeed);
+    cv::RNG rng(seed);
     byteKeys_.resize(size_t(tables));
     for (ByteKeys& byteKeys : byteKeys_) {
         std::vector<uint16_t> all(256);
@@ -80,7 +81,8 @@ void HashIndex::chooseBits(int tables) {
         // Key bit j is descriptor bit all[j]: bit all[j] % 8 of byte all[j] / 8.
         for (int j = 0; j < keyBits_; ++j) {
             const uint8_t at = uint8_t(all[size_t(j)] / 8);
-            auto entry = std::find_if(byteKeys.begin(), byteKeys.end(), [&](const auto& e) { return e.first == at; });
+            auto entry =
+                std::find_if(byteKeys.begin(), byteKeys.end(), [&](const auto& e) { return e.first == at; });
             if (entry == byteKeys.end()) entry = byteKeys.insert(byteKeys.end(), {at, {}});
             for (uint32_t v = 0; v < 256; ++v)
                 entry->second[v] |= ((v >> (all[size_t(j)] % 8)) & 1u) << j;
@@ -88,9 +90,10 @@ void HashIndex::chooseBits(int tables) {
     }
 }
 
-HashIndex::HashIndex(const cv::Mat& rows, int tables, int keyBits) : rows_(rows), keyBits_(keyBits) {
+HashIndex::HashIndex(const cv::Mat& rows, int tables, int keyBits, uint64_t seed)
+    : rows_(rows), keyBits_(keyBits), seed_(seed) {
     CV_Assert(rows.empty() || (rows.type() == CV_8U && rows.cols == int(sizeof(Descriptor))));
-    chooseBits(tables);
+    chooseBits(tables, seed);
     const size_t n = this->rows();
     keys_.create(tables, int(n), CV_32S);
     order_.create(tables, int(n), CV_32S);
@@ -107,12 +110,13 @@ HashIndex::HashIndex(const cv::Mat& rows, int tables, int keyBits) : rows_(rows)
     }
 }
 
-HashIndex::HashIndex(const cv::Mat& rows, int keyBits, const cv::Mat& keys, const cv::Mat& order)
-    : rows_(rows), keyBits_(keyBits), keys_(keys), order_(order) {
+HashIndex::HashIndex(const cv::Mat& rows, int keyBits, uint64_t seed, const cv::Mat& keys,
+                     const cv::Mat& order)
+    : rows_(rows), keyBits_(keyBits), seed_(seed), keys_(keys), order_(order) {
     CV_Assert(rows.empty() || (rows.type() == CV_8U && rows.cols == int(sizeof(Descriptor))));
     CV_Assert(keys.type() == CV_32S && order.type() == CV_32S && keys.size() == order.size() &&
               size_t(keys.cols) == this->rows() && keys.rows > 0);
-    chooseBits(keys.rows);
+    chooseBits(keys.rows, seed);
 }
 
 std::vector<Nearest> HashIndex::search(const cv::Mat& queries) const {

@@ -17,7 +17,7 @@ cv::Mat randomRows(int n, uint64_t seed) {
 
 TEST(HashIndex, FindsTheRowsQueriesWereCopiedFromNearestFirstAndEachOnce) {
     const cv::Mat rows = randomRows(20000, 1);
-    const HashIndex index(rows, 12, 16);
+    const HashIndex index(rows, 12, 16, 1);
     ASSERT_EQ(index.rows(), 20000u);
     // Queries: rows with 0, 8 and 16 of their 256 bits flipped.
     cv::RNG rng(2);
@@ -60,7 +60,7 @@ TEST(HashIndex, FindsTheRowsQueriesWereCopiedFromNearestFirstAndEachOnce) {
 }
 
 TEST(HashIndex, AnEmptyIndexFindsNothing) {
-    const HashIndex index(cv::Mat(), 4, 24);
+    const HashIndex index(cv::Mat(), 4, 24, 1);
     const auto found = index.search(randomRows(3, 3));
     ASSERT_EQ(found.size(), 3u);
     for (const auto& n : found)
