@@ -19,6 +19,7 @@
 #include <chrono>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -60,9 +61,20 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// VESTRO_HARD_VIEWS_FAULTS=1 lists our false positives frame by frame; VESTRO_HARD_VIEWS_ORB=0 leaves
+// the plain pipeline out (its column then reads 0), a run a few times quicker while trying changes.
+bool envOff(const char* name) {
+    const char* v = std::getenv(name);
+    return v && std::string(v) == "0";
+}
+bool envOn(const char* name) {
+    const char* v = std::getenv(name);
+    return v && std::string(v) == "1";
+}
+
 // Scores one pipeline's homographies (print or reference px -> frame px) against the frame's truth.
 void score(Report& report, const hard::HardFrame& frame, const std::vector<std::optional<cv::Matx33d>>& found,
-           const std::vector<std::vector<cv::Point2f>>& localCorners) {
+           const std::vector<std::vector<cv::Point2f>>& localCorners, int seed = -1) {
     std::vector<bool> placed(found.size(), false);
     for (const auto& p : frame.prints) {
         if (p.target < 0) continue;
@@ -78,9 +90,15 @@ void score(Report& report, const hard::HardFrame& frame, const std::vector<std::
         report.count(p, frame.kind, ok);
         if (ok) report.cornerErrors.push_back(error);
         if (h && !ok) ++report.falsePositives;
+        if (h && !ok && seed >= 0)
+            std::printf("false positive: frame %d print %d %.1f px off, tilt %.0f, area %.2f, visible %.2f\n",
+                        seed, p.target, error, p.tiltDeg, p.areaShare, p.visibleShare);
     }
-    for (size_t t = 0; t < found.size(); ++t)
+    for (size_t t = 0; t < found.size(); ++t) {
         report.falsePositives += found[t] && !placed[t];
+        if (found[t] && !placed[t] && seed >= 0)
+            std::printf("false positive: frame %d print %zu not in it\n", seed, t);
+    }
 }
 
 void printTable(const Report& ours, const Report& orb, int frames) {
@@ -134,6 +152,7 @@ void BM_HardViews(benchmark::State& state) {
     TrackingCore core(targets, CameraIntrinsics::fromFieldOfView(640, 480, 60));
     const hard::HardViewSettings settings;
     Report ours, plain;
+    const bool withOrb = !envOff("VESTRO_HARD_VIEWS_ORB"), showFaults = envOn("VESTRO_HARD_VIEWS_FAULTS");
     for (auto _ : state) {
         for (int f = 0; f < frames; ++f) {
             const auto frame = hard::makeHardFrame(prints, distractors, testing::photographs(), settings, uint64_t(f));
@@ -146,8 +165,9 @@ void BM_HardViews(benchmark::State& state) {
                     if (core.seen(int(t))) found[t] = core.homography(int(t));
                 return found;
             });
-            score(ours, frame, mine, referenceCorners);
-            score(plain, frame, timedRun(plain, [&] { return orb.detect(gray); }), printCorners);
+            score(ours, frame, mine, referenceCorners, showFaults ? f : -1);
+            if (withOrb) score(plain, frame, timedRun(plain, [&] { return orb.detect(gray); }), printCorners);
+            else score(plain, frame, std::vector<std::optional<cv::Matx33d>>(targetCount), printCorners);
         }
     }
     printTable(ours, plain, frames);
