@@ -9,7 +9,6 @@ play beside them (hatching, sliding, cuddling) are written in the bundle's contr
 """
 
 import math
-import os
 
 from gltf_writer import Gltf
 from make_characters import (GENERATOR, REX_BONES, Rig, brachio_model, colour, png, quat_x, quat_y,
@@ -187,11 +186,22 @@ def hum(t):
     return math.sin(math.pi * min(t / 0.6, 1.0)) * 0.4 * (math.sin(2 * math.pi * 220 * t) + 0.5 * math.sin(2 * math.pi * 330 * t))
 
 
-def hub_picture(name):
-    """A picture of the app's interface (scripts/make_ui_icons.py draws them)."""
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "app", "data", "scenes",
-                           "pictures", name), "rb") as f:
-        return f.read()
+def stick_picture(size, cover):
+    """A round stick picture, white on clear for the content to tint: cover(r) -> 0 … 1 at r (0 at the
+    middle, 1 at the edge), smoothed over a pixel at the rim."""
+    def pixel(x, y):
+        r = math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2) / (size / 2)
+        edge = max(0.0, min(1.0, (1 - r) * size / 2))
+        return (255, 255, 255, round(255 * cover(r) * edge))
+    return png(size, size, pixel)
+
+
+def stick_base(r):  # a see-through disc inside a solid ring
+    return 1.0 if r > 0.9 else 0.45
+
+
+def stick_knob(r):  # a solid disc with a lighter rim
+    return 1.0 if r <= 0.8 else 0.7
 
 
 MODELS = {
@@ -203,9 +213,8 @@ MODELS = {
                     "dino_park/models/ranger.glb"),
     "pick_button": (lambda: round_icon((60, 170, 120), pick_mark), "dino_park/pictures/pick_button.png"),
     "throw_button": (lambda: round_icon((240, 170, 40), throw_mark), "dino_park/pictures/throw_button.png"),
-    # The ranger's own stick looks like the hub's: the same two pictures.
-    "stick_base": (lambda: hub_picture("joystick_base.png"), "dino_park/pictures/stick_base.png"),
-    "stick_knob": (lambda: hub_picture("joystick_knob.png"), "dino_park/pictures/stick_knob.png"),
+    "stick_base": (lambda: stick_picture(256, stick_base), "dino_park/pictures/stick_base.png"),
+    "stick_knob": (lambda: stick_picture(128, stick_knob), "dino_park/pictures/stick_knob.png"),
     "ranger_hop": (lambda: wav(0.4, hop_sound), "dino_park/sounds/hop.wav"),
     "ranger_hum": (lambda: wav(0.6, hum), "dino_park/sounds/hum.wav"),
     "ranger_whoosh": (lambda: wav(0.4, whoosh), "dino_park/sounds/whoosh.wav"),
