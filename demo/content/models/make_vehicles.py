@@ -260,6 +260,16 @@ def astronaut():
     ])
 
 
+def drone():
+    """The rover's scanning drone, 1.4 cm across: a ball with a ring of rotor arms, the same seen from
+    any side (it floats in the middle of the view, facing whichever way the print is held)."""
+    def ball(part, centre, radii):
+        part.ellipsoid(centre, radii, 8, 14, lambda x, y, z: [(0, 1.0)])
+    return model([("Drone", None, (90, 230, 255), [(ball, ((0, 0, 0), (0.004, 0.004, 0.004))),
+                                                   (box, ((0, 0, 0), (0.014, 0.0012, 0.0012))),
+                                                   (box, ((0, 0, 0), (0.0012, 0.0012, 0.014)))])])
+
+
 def crash(t):
     """A meteor's thud: a low boom under a burst of noise, both dying away."""
     noise = math.sin(t * 12345.678) * math.sin(t * 3456.789 + math.sin(t * 777.0))
@@ -295,6 +305,7 @@ MODELS = {
     "roadworks": (roadworks, "toy_car/models/roadworks.glb"),
     "meteor": (meteor, "moon_rover/models/meteor.glb"),
     "astronaut": (astronaut, "moon_rover/models/astronaut.glb"),
+    "drone": (drone, "moon_rover/models/drone.glb"),
     "crash": (lambda: wav(0.8, crash), "moon_rover/sounds/crash.wav"),
     "astronaut_call": (lambda: round_icon((60, 90, 170), helmet_mark), "moon_rover/pictures/astronaut_call.png"),
     "astronaut_home": (lambda: round_icon((200, 120, 50), home_mark), "moon_rover/pictures/astronaut_home.png"),
