@@ -128,6 +128,16 @@ float ByteReader::f32() {
     return std::bit_cast<float>(u32());
 }
 
+cv::Mat sharedView(const cv::Mat& buffer, const uint8_t* at, int rows, int cols, int type) {
+    if (rows == 0 || cols == 0) return cv::Mat(rows, cols, type);
+    cv::Mat view(rows, cols, type, const_cast<uint8_t*>(at));
+    if (buffer.u) {
+        view.u = buffer.u;
+        CV_XADD(&view.u->refcount, 1);
+    }
+    return view;
+}
+
 std::string ByteReader::text() {
     const uint32_t n = u32();
     auto b = bytes(n);

@@ -1,6 +1,8 @@
 #pragma once
 // Little-endian byte writer and bounds-checked reader for the dataset file, and its CRC-32.
 
+#include <opencv2/core.hpp>
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -54,10 +56,16 @@ class ByteReader {
     std::span<const uint8_t> bytes(size_t n);
 
     size_t remaining() const { return data_.size() - pos_; }
+    size_t position() const { return pos_; }
 
   private:
     std::span<const uint8_t> data_;
     size_t pos_ = 0;
 };
+
+/// A `rows` x `cols` matrix of `type` over bytes inside `buffer`, sharing its reference count: a
+/// dataset's records keep their arrays where the file was read, and the buffer lives as long as
+/// any of them.
+cv::Mat sharedView(const cv::Mat& buffer, const uint8_t* at, int rows, int cols, int type = CV_8U);
 
 } // namespace engine::tracking

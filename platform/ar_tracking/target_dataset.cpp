@@ -1,6 +1,8 @@
 #include "platform/ar_tracking/target_dataset.h"
 
 #include "platform/ar_tracking/binary_io.h"
+#include "platform/ar_tracking/descriptor_index.h"
+#include "platform/ar_tracking/search_tables.h"
 
 #include "engine/core/atomic_file.h"
 
@@ -10,6 +12,7 @@
 #include <sys/mman.h>
 #endif
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace engine::tracking {
@@ -17,10 +20,11 @@ namespace {
 
 // File layout: magic (8) | version u32 | payload size u64 | payload CRC-32 u32 | payload.
 // The payload: target count u32, then per target its fields in the order writeRecord writes them;
-// version 2 added the feature hits at the end of each target.
+// version 2 added the feature hits at the end of each target, version 3 after the targets a u32
+// (1: search tables follow, search_tables.h; 0: none).
 constexpr char kMagic[8] = {'V', 'S', 'T', 'R', 'T', 'R', 'K', '\n'};
 constexpr size_t kHeaderSize = 8 + 4 + 8 + 4;
-constexpr uint32_t kOldestDatasetVersion = 1; // without feature hits
+constexpr uint32_t kOldestDatasetVersion = 1; // without feature hits nor search tables
 constexpr size_t kKeypointBytes = 6 * 4;
 constexpr int kDescriptorBytes = 32;
 constexpr uint64_t kMaxDatasetBytes = uint64_t(4) << 30; // ten thousand prints of today's size
@@ -62,19 +66,6 @@ void writeRecord(ByteWriter& w, const TargetRecord& t) {
     CV_Assert(t.featureHits.empty() || t.featureHits.size() == t.keypoints.size());
     w.u32(uint32_t(t.featureHits.size()));
     w.bytes(t.featureHits);
-}
-
-// A matrix over `rows` x `cols` bytes of the file's buffer, sharing its reference count: the records'
-// descriptors and track images stay where the file was read, so a thousand prints are not copied
-// a second time, and the buffer lives as long as any record made from it.
-cv::Mat sharedView(const cv::Mat& buffer, const uint8_t* at, int rows, int cols) {
-    if (rows == 0 || cols == 0) return cv::Mat(rows, cols, CV_8U);
-    cv::Mat view(rows, cols, CV_8U, const_cast<uint8_t*>(at));
-    if (buffer.u) {
-        view.u = buffer.u;
-        CV_XADD(&view.u->refcount, 1);
-    }
-    return view;
 }
 
 // Counts are checked against the bytes left before anything is allocated for them.
@@ -190,11 +181,14 @@ std::vector<cv::Point2f> TargetRecord::corners() const {
     return {{0, 0}, {w, 0}, {w, h}, {0, h}};
 }
 
-std::vector<uint8_t> encodeFeatures(const std::vector<TargetRecord>& targets) {
+std::vector<uint8_t> encodeFeatures(const std::vector<TargetRecord>& targets,
+                                    const SearchTables* searchTables) {
     ByteWriter payload;
     payload.u32(uint32_t(targets.size()));
     for (const auto& t : targets)
         writeRecord(payload, t);
+    payload.u32(searchTables ? 1 : 0);
+    if (searchTables) writeSearchTables(payload, *searchTables);
 
     ByteWriter file;
     file.bytes({reinterpret_cast<const uint8_t*>(kMagic), sizeof kMagic});
@@ -207,8 +201,23 @@ std::vector<uint8_t> encodeFeatures(const std::vector<TargetRecord>& targets) {
 
 namespace {
 
+// The targets and, from version 3, the search tables that follow them.
+TargetDataset readPayload(ByteReader& r, uint32_t version, const cv::Mat& buffer) {
+    const uint32_t n = r.u32();
+    std::vector<TargetRecord> targets;
+    for (uint32_t i = 0; i < n; ++i)
+        targets.push_back(readRecord(r, version, buffer));
+    std::shared_ptr<const SearchTables> tables;
+    const uint32_t hasTables = version >= 3 ? r.u32() : 0;
+    if (hasTables > 1) throw ShortDataError("search tables marked " + std::to_string(hasTables));
+    if (hasTables == 1) tables = std::make_shared<const SearchTables>(readSearchTables(r, buffer, targets));
+    if (r.remaining() != 0)
+        throw ShortDataError(std::to_string(r.remaining()) + " bytes left over after the last target");
+    return TargetDataset(std::move(targets), std::move(tables));
+}
+
 // The file's bytes are the first `size` of `buffer`; the records share it.
-std::vector<TargetRecord> decodeFeatures(const cv::Mat& buffer, size_t size, const std::string& source) {
+TargetDataset decodeFeatures(const cv::Mat& buffer, size_t size, const std::string& source) {
     const std::span<const uint8_t> bytes(buffer.data, size);
     if (bytes.size() < kHeaderSize)
         throw DatasetError(source + ": truncated (" + std::to_string(bytes.size()) +
@@ -236,13 +245,7 @@ std::vector<TargetRecord> decodeFeatures(const cv::Mat& buffer, size_t size, con
 
     try {
         ByteReader r(payload);
-        const uint32_t n = r.u32();
-        std::vector<TargetRecord> targets;
-        for (uint32_t i = 0; i < n; ++i)
-            targets.push_back(readRecord(r, version, buffer));
-        if (r.remaining() != 0)
-            throw ShortDataError(std::to_string(r.remaining()) + " bytes left over after the last target");
-        return targets;
+        return readPayload(r, version, buffer);
     } catch (const ShortDataError& e) {
         throw DatasetError(source + ": inconsistent contents: " + e.what());
     }
@@ -250,7 +253,7 @@ std::vector<TargetRecord> decodeFeatures(const cv::Mat& buffer, size_t size, con
 
 } // namespace
 
-std::vector<TargetRecord> decodeFeatures(std::span<const uint8_t> bytes, const std::string& source) {
+TargetDataset decodeFeatures(std::span<const uint8_t> bytes, const std::string& source) {
     const cv::Mat buffer = bufferOf(bytes.size());
     if (!bytes.empty()) std::memcpy(buffer.data, bytes.data(), bytes.size());
     return decodeFeatures(buffer, bytes.size(), source);
@@ -289,14 +292,17 @@ TargetDataset TargetDataset::load(const std::filesystem::path& folder) {
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(buffer.data), length) || in.peek() != EOF)
         throw DatasetError(path.string() + ": cannot be read (changed while reading)");
-    return TargetDataset(decodeFeatures(buffer, size_t(length), path.string()));
+    return decodeFeatures(buffer, size_t(length), path.string());
 }
 
 void TargetDataset::save(const std::filesystem::path& folder) const {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) throw DatasetError(folder.string() + ": cannot be created: " + ec.message());
-    const auto features = encodeFeatures(targets_);
+    // Built here when the dataset holds none: the tracker then starts without sorting them.
+    const std::optional<SearchTables> tables =
+        searchTables_ ? std::optional<SearchTables>(*searchTables_) : DescriptorIndex(targets_).tables();
+    const auto features = encodeFeatures(targets_, tables ? &*tables : nullptr);
     replaceFile(folder / kDatasetFeaturesFile, features);
     const auto list = encodeTargetList(targets_);
     replaceFile(folder / kDatasetListFile, {reinterpret_cast<const uint8_t*>(list.data()), list.size()});

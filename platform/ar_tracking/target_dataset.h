@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -18,7 +19,8 @@ namespace engine::tracking {
 inline constexpr const char* kDatasetFolder = "Trackset"; ///< under the persistent data folder
 inline constexpr const char* kDatasetFeaturesFile = "VestroPlus.dat";
 inline constexpr const char* kDatasetListFile = "VestroPlus.xml";
-inline constexpr uint32_t kDatasetVersion = 2; ///< written; version 1 (no feature hits) is read too
+/// Written; versions 1 (no feature hits) and 2 (no search tables) are read too.
+inline constexpr uint32_t kDatasetVersion = 3;
 
 struct TargetRecord {
     std::string name;
@@ -51,10 +53,14 @@ struct DatasetError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+struct SearchTables;
+
 class TargetDataset {
   public:
     TargetDataset() = default;
-    explicit TargetDataset(std::vector<TargetRecord> targets) : targets_(std::move(targets)) {}
+    explicit TargetDataset(std::vector<TargetRecord> targets,
+                           std::shared_ptr<const SearchTables> searchTables = nullptr)
+        : targets_(std::move(targets)), searchTables_(std::move(searchTables)) {}
 
     /// Reads folder/VestroPlus.dat. Throws DatasetError for a missing file, a wrong magic or version,
     /// a checksum mismatch, a truncated file or inconsistent contents.
@@ -62,9 +68,13 @@ class TargetDataset {
 
     /// Writes VestroPlus.dat and VestroPlus.xml into the folder (created if missing); each file is
     /// written beside the old one and renamed over it, so a failed write leaves the old dataset.
+    /// The features file carries the targets' search index (built here when the dataset holds none).
     void save(const std::filesystem::path& folder) const;
 
     const std::vector<TargetRecord>& targets() const { return targets_; }
+    /// The search index the file carried, for the tracker to take instead of building its own;
+    /// null when there was none.
+    const SearchTables* searchTables() const { return searchTables_.get(); }
     size_t size() const { return targets_.size(); }
 
     /// Index of the first target with this name, or -1.
@@ -72,12 +82,15 @@ class TargetDataset {
 
   private:
     std::vector<TargetRecord> targets_;
+    std::shared_ptr<const SearchTables> searchTables_;
 };
 
-/// The binary form of the features file (exposed for tests of its refusals).
-std::vector<uint8_t> encodeFeatures(const std::vector<TargetRecord>& targets);
+/// The binary form of the features file (exposed for tests of its refusals), with the targets'
+/// search tables when given.
+std::vector<uint8_t> encodeFeatures(const std::vector<TargetRecord>& targets,
+                                    const SearchTables* searchTables = nullptr);
 /// Parses the features file; `source` names it in error messages. Throws DatasetError.
-std::vector<TargetRecord> decodeFeatures(std::span<const uint8_t> bytes, const std::string& source);
+TargetDataset decodeFeatures(std::span<const uint8_t> bytes, const std::string& source);
 /// The readable target list.
 std::string encodeTargetList(const std::vector<TargetRecord>& targets);
 

@@ -8,8 +8,10 @@
 
 namespace engine::tracking {
 
-TargetDetector::TargetDetector(const std::vector<TargetRecord>& targets, const DetectorSettings& settings)
-    : targets_(targets), settings_(settings), features_(settings.features), index_(targets) {}
+TargetDetector::TargetDetector(const std::vector<TargetRecord>& targets, const DetectorSettings& settings,
+                               const SearchTables* searchTables)
+    : targets_(targets), settings_(settings), features_(settings.features),
+      index_(targets, kIndexRowLimit, searchTables) {}
 
 std::vector<Detection> TargetDetector::detect(const cv::Mat& gray, const std::vector<bool>& wanted,
                                               const cv::Rect& region,

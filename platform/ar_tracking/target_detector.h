@@ -34,8 +34,10 @@ struct Detection {
 
 class TargetDetector {
   public:
-    /// The targets must outlive the detector.
-    TargetDetector(const std::vector<TargetRecord>& targets, const DetectorSettings& settings);
+    /// The targets must outlive the detector; `searchTables`, the index their dataset file carried,
+    /// is taken instead of building one when it fits (it need not outlive the detector).
+    TargetDetector(const std::vector<TargetRecord>& targets, const DetectorSettings& settings,
+                   const SearchTables* searchTables = nullptr);
 
     /// Detections among the targets whose entry in `wanted` is true, most inliers first. Only
     /// features inside `region` (empty: the whole frame) and outside the `skipped` quads are used.

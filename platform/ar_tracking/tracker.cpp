@@ -9,8 +9,8 @@
 namespace engine::tracking {
 
 Tracker::Tracker(TargetDataset dataset, const CameraIntrinsics& camera, const TrackerSettings& settings)
-    : dataset_(std::move(dataset)), settings_(settings), core_(dataset_.targets(), camera, settings),
-      poses_(dataset_.size()) {
+    : dataset_(std::move(dataset)), settings_(settings),
+      core_(dataset_.targets(), camera, settings, dataset_.searchTables()), poses_(dataset_.size()) {
     for (const auto& t : dataset_.targets())
         names_.push_back(t.name);
     outbox_.poses.resize(dataset_.size());

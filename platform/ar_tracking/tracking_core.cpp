@@ -10,10 +10,10 @@
 namespace engine::tracking {
 
 TrackingCore::TrackingCore(const std::vector<TargetRecord>& targets, const CameraIntrinsics& camera,
-                           const TrackerSettings& settings)
+                           const TrackerSettings& settings, const SearchTables* searchTables)
     : targets_(targets), baseCamera_(camera), camera_(camera), settings_(settings),
-      detector_(targets, settings.detector), refiner_(targets), surfaces_(targets, settings.surface),
-      live_(targets.size()) {
+      detector_(targets, settings.detector, searchTables), refiner_(targets),
+      surfaces_(targets, settings.surface), live_(targets.size()) {
     refiner_.minInliers = settings.minTrackedPoints;
     for (auto& l : live_)
         l.filter = PoseFilter(settings.filter);

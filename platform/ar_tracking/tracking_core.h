@@ -61,9 +61,10 @@ inline constexpr int kMinFrameSide = 32;
 
 class TrackingCore {
   public:
-    /// The targets must outlive the core.
+    /// The targets must outlive the core; `searchTables` (their dataset file's index) is taken
+    /// instead of building one when it fits.
     TrackingCore(const std::vector<TargetRecord>& targets, const CameraIntrinsics& camera,
-                 const TrackerSettings& settings = {});
+                 const TrackerSettings& settings = {}, const SearchTables* searchTables = nullptr);
 
     /// Processes one 8-bit grey frame.
     FrameReport process(const cv::Mat& gray, double timestamp);

@@ -9,6 +9,7 @@
 #include "platform/ar_tracking/dataset_builder.h"
 #include "platform/ar_tracking/feature_ranking.h"
 #include "platform/ar_tracking/quad_check.h"
+#include "platform/ar_tracking/search_tables.h"
 #include "platform/ar_tracking/target_dataset.h"
 #include "platform/ar_tracking/tracking_core.h"
 #include "synthetic_scene.h"
@@ -137,36 +138,45 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-size_t bytesOf(const TargetRecord& r) {
-    return r.descriptors.total() * r.descriptors.elemSize() + r.keypoints.size() * sizeof(cv::KeyPoint) +
-           r.trackImage.total() * r.trackImage.elemSize() + r.trackPoints.size() * sizeof(cv::Point2f) +
-           r.featureHits.size();
+// The memory a loaded dataset holds: the buffer the file was read into (the descriptors, track
+// images and search tables stay in it) and what is copied out of it per print.
+size_t loadedBytes(const TargetDataset& d, size_t fileBytes) {
+    size_t bytes = fileBytes;
+    for (const auto& r : d.targets())
+        bytes += r.keypoints.size() * sizeof(cv::KeyPoint) + r.trackPoints.size() * sizeof(cv::Point2f) +
+                 r.featureHits.size() + r.name.size();
+    return bytes;
 }
 
-// Reading the file and setting the tracker up (its search index over every print), of the whole
-// dataset (range:0) or of the one built for a range (range:1).
+// Reading the file and setting the tracker up (it takes the search index the file carries), of the
+// whole dataset (range:0) or of the one built for a range (range:1); the memory the loaded dataset
+// holds per print, and the tracker's index besides it (each indexed row's descriptor and place).
 void BM_ThousandPrintsLoad(benchmark::State& state) {
     const bool range = state.range(0) == 1;
     bench_tracking::thousandPrints(range); // built before the clock runs
     // The quickest of the runs: other work on a shared machine only ever adds to the time.
-    double loadMs = 1e9, setupMs = 1e9;
-    size_t bytes = 0;
+    double loadMs = 1e9, setupMs = 1e9, totalMs = 1e9;
+    const size_t fileBytes = std::filesystem::file_size(datasetFolder(range) / kDatasetFeaturesFile);
+    size_t bytes = 0, indexRows = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         const TargetDataset d = TargetDataset::load(datasetFolder(range));
         loadMs = std::min(loadMs, msSince(start));
         const auto setup = Clock::now();
-        const TrackingCore core(d.targets(), CameraIntrinsics::fromFieldOfView(640, 480, 60));
+        const TrackingCore core(d.targets(), CameraIntrinsics::fromFieldOfView(640, 480, 60), {},
+                                d.searchTables());
         setupMs = std::min(setupMs, msSince(setup));
-        bytes = 0;
-        for (const auto& r : d.targets())
-            bytes += bytesOf(r);
+        totalMs = std::min(totalMs, msSince(start));
+        bytes = loadedBytes(d, fileBytes);
+        indexRows = d.searchTables() ? d.searchTables()->rows() : 0;
     }
     state.counters["file_load_ms"] = loadMs;
     state.counters["tracker_setup_ms"] = setupMs;
+    state.counters["load_and_setup_ms"] = totalMs;
     state.counters["kib_per_print"] = double(bytes) / kPrints / 1024;
-    state.counters["file_kib_per_print"] =
-        double(std::filesystem::file_size(datasetFolder(range) / kDatasetFeaturesFile)) / kPrints / 1024;
+    state.counters["index_kib_per_print"] =
+        double(indexRows * (32 + sizeof(cv::Point2f) + 2 * sizeof(int))) / kPrints / 1024;
+    state.counters["file_kib_per_print"] = double(fileBytes) / kPrints / 1024;
 }
 
 // Cold detection of one print of the thousand, with the whole range in the dataset (prints:1000,

@@ -2,6 +2,9 @@
 
 #include "platform/ar_tracking/binary_io.h"
 #include "platform/ar_tracking/dataset_builder.h"
+#include "platform/ar_tracking/descriptor_index.h"
+#include "platform/ar_tracking/feature_detector.h"
+#include "platform/ar_tracking/search_tables.h"
 #include "platform/ar_tracking/target_dataset.h"
 #include "synthetic_scene.h"
 #include "tests/support/temp_folder.h"
@@ -11,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <tuple>
 
 namespace engine::tracking {
 namespace {
@@ -99,7 +103,7 @@ TEST_F(DatasetFilesTest, DamagedFilesAreRefusedWithTheFileAndTheFault) {
         {"one byte short", [](auto& b) { b.pop_back(); }, "truncated"},
         {"one flipped bit", [](auto& b) { b[b.size() / 3] ^= 0x10; }, "checksum mismatch"},
         {"wrong magic", [](auto& b) { b[0] = 'X'; }, "wrong magic"},
-        {"future version", [](auto& b) { b[8] = 3; }, "version 3 is not supported"},
+        {"future version", [](auto& b) { b[8] = 4; }, "version 4 is not supported"},
         {"no version", [](auto& b) { b[8] = 0; },
          "build the dataset again from its prints with vestro-dataset"},
         {"trailing bytes", [](auto& b) { b.push_back(0); }, "unexpected bytes"},
@@ -130,7 +134,8 @@ void reseal(std::vector<uint8_t>& bytes) {
 TEST_F(DatasetFilesTest, ValidChecksumOverInconsistentContentsIsRefused) {
     // A writer bug must not make the reader run past the end or loop for ever.
     const std::vector<uint8_t> good = encodeFeatures({targets_[0]});
-    const size_t hitsAt = good.size() - targets_[0].featureHits.size() - 4;
+    // The last target ends in its hits; the search tables' mark (none) follows.
+    const size_t hitsAt = good.size() - 4 - targets_[0].featureHits.size() - 4;
     const size_t trackImageSize = hitsAt - size_t(targets_[0].trackImage.total()) - 8;
     const auto setU32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -197,25 +202,96 @@ TEST(DatasetChecksum, MatchesTheStandardCrc32AtEveryLengthAndOffset) {
               bytewise(std::span<const uint8_t>(large).first(size_t(8) << 20)));
 }
 
-TEST_F(DatasetFilesTest, AFileOfTheFirstVersionIsReadWithoutFeatureHits) {
-    // The first version is the present one without the hits' count and bytes ending each target.
+TEST_F(DatasetFilesTest, FilesOfEarlierVersionsAreReadWithoutWhatTheyLacked) {
+    // Version 2 is the present one without the search tables' mark after the targets; version 1
+    // also without the hits' count and bytes ending each target.
     TargetRecord target = targets_[0];
     ASSERT_EQ(target.featureHits.size(), target.keypoints.size());
-    const std::vector<uint8_t> hitsMeasured = encodeFeatures({target});
-    target.featureHits.clear();
-    std::vector<uint8_t> bytes = encodeFeatures({target});
-    bytes.resize(bytes.size() - 4);
-    bytes[8] = 1;
-    const uint64_t payload = bytes.size() - 24;
-    for (int i = 0; i < 8; ++i)
-        bytes[12 + size_t(i)] = uint8_t(payload >> (8 * i));
-    reseal(bytes);
-    const auto old = decodeFeatures(bytes, "old.dat");
-    ASSERT_EQ(old.size(), 1u);
-    EXPECT_TRUE(old[0].featureHits.empty());
-    EXPECT_EQ(old[0].keypoints.size(), target.keypoints.size());
-    EXPECT_EQ(cv::norm(old[0].descriptors, target.descriptors, cv::NORM_HAMMING), 0);
-    EXPECT_EQ(decodeFeatures(hitsMeasured, "new.dat")[0].featureHits, targets_[0].featureHits);
+    for (const uint8_t version : {1, 2}) {
+        if (version == 1) target.featureHits.clear();
+        std::vector<uint8_t> bytes = encodeFeatures({target});
+        bytes.resize(bytes.size() - (version == 1 ? 8 : 4));
+        bytes[8] = version;
+        const uint64_t payload = bytes.size() - 24;
+        for (int i = 0; i < 8; ++i)
+            bytes[12 + size_t(i)] = uint8_t(payload >> (8 * i));
+        reseal(bytes);
+        const auto old = decodeFeatures(bytes, "old.dat");
+        ASSERT_EQ(old.size(), 1u);
+        EXPECT_EQ(old.targets()[0].featureHits, target.featureHits) << int(version);
+        EXPECT_EQ(old.targets()[0].keypoints.size(), target.keypoints.size());
+        EXPECT_EQ(cv::norm(old.targets()[0].descriptors, target.descriptors, cv::NORM_HAMMING), 0);
+        EXPECT_EQ(old.searchTables(), nullptr);
+    }
+}
+
+// A row limit that makes the two prints a large dataset, searched in two stages.
+size_t largeLimit(const std::vector<TargetRecord>& targets) {
+    return size_t(targets[0].descriptors.rows + targets[1].descriptors.rows) / 4;
+}
+
+TEST_F(DatasetFilesTest, SavedSearchTablesAreLoadedAndTakenByTheIndexInsteadOfBuildingOne) {
+    // A dataset searched whole stores none: its index is quick to build.
+    TargetDataset(targets_).save(folder_.path());
+    EXPECT_EQ(TargetDataset::load(folder_.path()).searchTables(), nullptr);
+    const size_t limit = largeLimit(targets_);
+    const DescriptorIndex built(targets_, limit);
+    TargetDataset(targets_, std::make_shared<const SearchTables>(*built.tables())).save(folder_.path());
+    const TargetDataset loaded = TargetDataset::load(folder_.path());
+    ASSERT_NE(loaded.searchTables(), nullptr);
+    const DescriptorIndex taken(loaded.targets(), limit, loaded.searchTables());
+    EXPECT_FALSE(built.fromStore());
+    EXPECT_TRUE(taken.fromStore());
+    const Features frame = FeatureDetector().detect(testing::toGray(testing::makePrint(2, {400, 560})));
+    const auto pairs = [&](const DescriptorIndex& index) {
+        std::vector<std::tuple<int, int, int>> out;
+        for (const auto& m : index.match(frame.descriptors, 0.8f, 64))
+            out.emplace_back(m.target, m.keypoint, m.query);
+        return out;
+    };
+    EXPECT_GT(pairs(built).size(), 100u);
+    EXPECT_EQ(pairs(taken), pairs(built));
+    // Tables made for another row limit or another scheme are not taken: the index is built.
+    SearchTables other = *loaded.searchTables();
+    EXPECT_FALSE(DescriptorIndex(loaded.targets(), limit + 1, &other).fromStore());
+    EXPECT_FALSE(DescriptorIndex(loaded.targets(), kIndexRowLimit, &other).fromStore());
+    other.scheme = kSearchScheme + 1;
+    EXPECT_FALSE(DescriptorIndex(loaded.targets(), limit, &other).fromStore());
+}
+
+TEST_F(DatasetFilesTest, SearchTablesThatDoNotFitTheirTargetsAreRefused) {
+    const SearchTables good = *DescriptorIndex(targets_, largeLimit(targets_)).tables();
+    struct Edit {
+        const char* what;
+        std::function<void(SearchTables&)> apply;
+        const char* fault;
+    };
+    const Edit edits[] = {
+        {"a row of a print that is not there", [](auto& t) { t.rowTarget.template at<int>(3) = 2; },
+         "search row 3 names no feature"},
+        {"a row past its print's features", [](auto& t) { t.rowKeypoint.template at<int>(0) = 1 << 20; },
+         "search row 0 names no feature"},
+        {"an order entry past the rows", [](auto& t) { t.order.template at<int>(1, 5) = t.rowTarget.rows; },
+         "search table 1 is out of order"},
+        {"keys out of order", [](auto& t) { t.keys.template at<int>(0, 0) = -1; },
+         "search table 0 is out of order"},
+        {"keys too long", [](auto& t) { t.keyBits = 33; }, "search tables of 33 bits"},
+    };
+    for (const auto& e : edits) {
+        SearchTables tables = good;
+        tables.rowTarget = good.rowTarget.clone(), tables.rowKeypoint = good.rowKeypoint.clone();
+        tables.keys = good.keys.clone(), tables.order = good.order.clone();
+        e.apply(tables);
+        try {
+            decodeFeatures(encodeFeatures(targets_, &tables), "test.dat");
+            ADD_FAILURE() << e.what << ": accepted";
+        } catch (const DatasetError& error) {
+            EXPECT_NE(std::string(error.what()).find("test.dat: inconsistent contents"), std::string::npos)
+                << e.what << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find(e.fault), std::string::npos)
+                << e.what << ": " << error.what();
+        }
+    }
 }
 
 TEST_F(DatasetFilesTest, MissingFileOrAFolderInItsPlaceIsNamed) {
