@@ -2,6 +2,7 @@
 
 #include "capture/permission_manager.h"
 #include "capture/play_video.h"
+#include "capture/record_button_spot.h"
 #include "capture/record_screen_video.h"
 #include "capture/recvideo.h"
 
@@ -26,6 +27,9 @@ void registerCaptureTypes(engine::TypeRegistry& r) {
         .field("Touchdown", &recvideo::Touchdown)
         .field("TouchUp", &recvideo::TouchUp)
         .operation("shoted", &recvideo::shoted);
+    r.type<RecordButtonSpot>("RecordButtonSpot")
+        .field("button", &RecordButtonSpot::button)
+        .field("covers", &RecordButtonSpot::covers);
     r.type<PlayVideo>("PlayVideo")
         .field("vid", &PlayVideo::vid)
         .field("audioSource", &PlayVideo::audioSource);
