@@ -177,12 +177,15 @@ std::vector<FeatureMatch> DescriptorIndex::match(const cv::Mat& queryDescriptors
 std::vector<Nearest> DescriptorIndex::search(const cv::Mat& queryDescriptors) const {
     if (hashed_) return hashed_->search(queryDescriptors);
     cv::Mat indices, distances;
-    index_->knnSearch(queryDescriptors, indices, distances, Nearest::kCount, cv::flann::SearchParams());
+    // OpenCV's index refuses to look for more neighbours than it holds rows (a dataset file with a
+    // print of a few features).
+    const int rows = int(targetOfRow_.size());
+    index_->knnSearch(queryDescriptors, indices, distances, std::min(Nearest::kCount, rows),
+                      cv::flann::SearchParams());
     if (distances.type() != CV_32S) distances.convertTo(distances, CV_32S);
     std::vector<Nearest> out(size_t(indices.rows));
-    const int rows = int(targetOfRow_.size());
     for (int q = 0; q < indices.rows; ++q)
-        for (int k = 0; k < Nearest::kCount; ++k) {
+        for (int k = 0; k < indices.cols; ++k) {
             const int row = indices.at<int>(q, k);
             if (row < 0 || row >= rows) break;
             out[size_t(q)].row[size_t(k)] = row;

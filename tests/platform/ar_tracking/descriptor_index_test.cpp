@@ -94,5 +94,19 @@ TEST(DescriptorIndex, EmptyDatasetMatchesNothing) {
     EXPECT_TRUE(index.match(cv::Mat(10, 32, CV_8U, cv::Scalar(7)), 0.8f, 64).empty());
 }
 
+TEST(DescriptorIndex, APrintOfFewerFeaturesThanNeighboursSoughtIsSearched) {
+    // A dataset file may hold such a print; the builder refuses to make one.
+    std::vector<TargetRecord> targets(1);
+    targets[0].keypoints = {cv::KeyPoint(10, 10, 7), cv::KeyPoint(50, 30, 7)};
+    targets[0].descriptors = cv::Mat(2, 32, CV_8U);
+    cv::RNG(4).fill(targets[0].descriptors, cv::RNG::UNIFORM, 0, 256);
+    const DescriptorIndex index(targets);
+    ASSERT_EQ(index.rows(), 2u);
+    const auto found = index.match(targets[0].descriptors.row(1), 0.8f, 64);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].keypoint, 1);
+    EXPECT_EQ(found[0].distance, 0);
+}
+
 } // namespace
 } // namespace engine::tracking
