@@ -9,10 +9,12 @@
 #include "platform/ar_tracking/dataset_builder.h"
 #include "platform/ar_tracking/descriptor_index.h"
 #include "platform/ar_tracking/feature_detector.h"
+#include "platform/ar_tracking/feature_ranking.h"
 #include "platform/ar_tracking/hard_views.h"
 #include "platform/ar_tracking/quad_check.h"
 #include "platform/ar_tracking/tracking_core.h"
 #include "synthetic_scene.h"
+#include "thousand_dataset.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/calib3d.hpp>
@@ -112,9 +114,11 @@ void score(Report& report, const hard::HardFrame& frame, const std::vector<std::
     }
 }
 
-void printTable(const Report& ours, const Report& orb, int frames) {
+// `ours` beside `other` (by default the plain ORB pipeline) on the same frames.
+void printTable(const Report& ours, const Report& orb, int frames, const char* oursName = "ours",
+                const char* otherName = "ORB") {
     std::printf("\nhard views: %d frames, cold, one thread\n%-18s %8s %8s %8s\n", frames, "prints", "count",
-                "ours", "ORB");
+                oursName, otherName);
     for (const auto& [bin, tally] : ours.bins)
         std::printf("%-18s %8d %7.1f%% %7.1f%%\n", bin.c_str(), tally.seen, 100 * tally.rate(),
                     100 * orb.bins.at(bin).rate());
@@ -183,25 +187,48 @@ template <typename F> std::vector<std::optional<cv::Matx33d>> timedRun(Report& r
     return found;
 }
 
+// The target prints of the hard views, their distractors, and the prints' corners in print and in
+// reference px.
+struct HardScene {
+    std::vector<cv::Mat> prints, distractors;
+    std::vector<TargetRecord> targets;
+    std::vector<std::vector<cv::Point2f>> printCorners, referenceCorners;
+
+    explicit HardScene(size_t targetCount) {
+        for (size_t i = 0; i < targetCount; ++i) {
+            prints.push_back(testing::makePrint(500 + i));
+            targets.push_back(buildTarget(prints.back(), "print" + std::to_string(i), 20, "print"));
+            const cv::Size2f s(prints.back().size());
+            printCorners.push_back({{0, 0}, {s.width, 0}, {s.width, s.height}, {0, s.height}});
+            referenceCorners.push_back(targets.back().corners());
+        }
+        for (uint64_t i = 0; i < 8; ++i)
+            distractors.push_back(testing::makePrint(3000 + i));
+    }
+
+    hard::HardFrame frame(int seed) const {
+        return hard::makeHardFrame(prints, distractors, testing::photographs(), {}, uint64_t(seed));
+    }
+};
+
+// One cold look of the tracker at the frame: the homography of each target it saw.
+std::vector<std::optional<cv::Matx33d>> coldLook(TrackingCore& core, const cv::Mat& gray, size_t targets) {
+    core.reset();
+    core.process(gray, 0);
+    std::vector<std::optional<cv::Matx33d>> found(targets);
+    for (size_t t = 0; t < targets; ++t)
+        if (core.seen(int(t))) found[t] = core.homography(int(t));
+    return found;
+}
+
 void BM_HardViews(benchmark::State& state) {
     const size_t targetCount = size_t(state.range(0));
     const int frames = int(state.range(1));
     cv::setNumThreads(1);
-    std::vector<cv::Mat> prints, distractors;
-    std::vector<TargetRecord> targets;
-    std::vector<std::vector<cv::Point2f>> printCorners, referenceCorners;
-    for (size_t i = 0; i < targetCount; ++i) {
-        prints.push_back(testing::makePrint(500 + i));
-        targets.push_back(buildTarget(prints.back(), "print" + std::to_string(i), 20, "print"));
-        const cv::Size2f s(prints.back().size());
-        printCorners.push_back({{0, 0}, {s.width, 0}, {s.width, s.height}, {0, s.height}});
-        referenceCorners.push_back(targets.back().corners());
-    }
-    for (uint64_t i = 0; i < 8; ++i)
-        distractors.push_back(testing::makePrint(3000 + i));
+    const HardScene scene(targetCount);
+    const auto& [prints, distractors, targets, printCorners, referenceCorners] = scene;
     const bench_tracking::BaselinePipeline orb(prints, false);
     TrackingCore core(targets, CameraIntrinsics::fromFieldOfView(640, 480, 60));
-    const hard::HardViewSettings settings;
     Report ours, plain;
     const bool withOrb = !envOff("VESTRO_HARD_VIEWS_ORB"), showFaults = envOn("VESTRO_HARD_VIEWS_FAULTS");
     std::optional<MissTally> misses;
@@ -209,17 +236,9 @@ void BM_HardViews(benchmark::State& state) {
     if (envOn("VESTRO_HARD_VIEWS_MISSES")) misses.emplace(), index.emplace(targets);
     for (auto _ : state) {
         for (int f = 0; f < frames; ++f) {
-            const auto frame =
-                hard::makeHardFrame(prints, distractors, testing::photographs(), settings, uint64_t(f));
+            const auto frame = scene.frame(f);
             const cv::Mat gray = testing::toGray(frame.bgr);
-            const auto mine = timedRun(ours, [&] {
-                core.reset();
-                core.process(gray, 0);
-                std::vector<std::optional<cv::Matx33d>> found(targetCount);
-                for (size_t t = 0; t < targetCount; ++t)
-                    if (core.seen(int(t))) found[t] = core.homography(int(t));
-                return found;
-            });
+            const auto mine = timedRun(ours, [&] { return coldLook(core, gray, targetCount); });
             score(ours, frame, mine, referenceCorners, showFaults ? f : -1);
             if (misses) misses->explain(gray, frame, targets, *index, mine);
             if (withOrb)
@@ -239,7 +258,52 @@ void BM_HardViews(benchmark::State& state) {
     cv::setNumThreads(-1);
 }
 
+// The same frames with the four target prints among a thousand in one dataset (the other 996 from
+// the thousand-print benchmark's dataset: never in view, so any report of one is a false
+// positive), beside the four alone. range:1 keeps only the features a dataset this large
+// searches, as `vestro-dataset build --range` writes it, of the four too.
+void BM_HardViewsThousand(benchmark::State& state) {
+    const int frames = int(state.range(0));
+    const bool range = state.range(1) == 1;
+    cv::setNumThreads(1);
+    HardScene scene(4);
+    if (range)
+        for (auto& t : scene.targets)
+            keepOftenFound(t);
+    std::vector<TargetRecord> thousand = scene.targets;
+    const auto& others = bench_tracking::thousandPrints(range).targets();
+    thousand.insert(thousand.end(), others.begin() + long(scene.targets.size()), others.end());
+    const auto camera = CameraIntrinsics::fromFieldOfView(640, 480, 60);
+    TrackingCore four(scene.targets, camera), all(thousand, camera);
+    Report inThousand, alone;
+    for (auto _ : state) {
+        for (int f = 0; f < frames; ++f) {
+            const auto frame = scene.frame(f);
+            const cv::Mat gray = testing::toGray(frame.bgr);
+            score(inThousand, frame, timedRun(inThousand, [&] { return coldLook(all, gray, thousand.size()); }),
+                  scene.referenceCorners);
+            score(alone, frame, timedRun(alone, [&] { return coldLook(four, gray, scene.targets.size()); }),
+                  scene.referenceCorners);
+        }
+    }
+    printTable(inThousand, alone, frames, "of 1000", "4 alone");
+    state.counters["rate"] = inThousand.bins["all"].rate();
+    state.counters["four_rate"] = alone.bins["all"].rate();
+    state.counters["false_positives"] = inThousand.falsePositives;
+    state.counters["four_false_positives"] = alone.falsePositives;
+    state.counters["median_processor_ms"] = median(inThousand.processorMs);
+    state.counters["four_median_processor_ms"] = median(alone.processorMs);
+    cv::setNumThreads(-1);
+}
+
 } // namespace
+
+BENCHMARK(BM_HardViewsThousand)
+    ->ArgNames({"frames", "range"})
+    ->Args({1500, 0})
+    ->Args({1500, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_HardViews)
     ->ArgNames({"prints", "frames"})
