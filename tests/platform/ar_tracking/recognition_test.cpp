@@ -341,6 +341,23 @@ TEST(Recognition, AnUnknownPictureFindsNothing) {
     EXPECT_EQ(framesUntilFound(core, testing::toGray(frame), 5), -1);
 }
 
+// A dataset that came down empty: every frame, a print in view or a broken one, shows nothing.
+TEST(Recognition, ADatasetOfNoPrintsFindsNothing) {
+    const std::vector<TargetRecord> none;
+    TrackingCore core(none, kCamera);
+    cv::Mat frame = testing::makeBackground({640, 480}, 1);
+    testing::drawPrint(frame, testing::makePrint(5),
+                       testing::viewOf(kCamera, {640, 480}, 0.2, PrintView{10, 0, 0, 0.6}).homography);
+    const cv::Mat frames[] = {testing::toGray(frame), cv::Mat(), cv::Mat(480, 640, CV_8U, cv::Scalar(0)),
+                              cv::Mat(479, 641, CV_8U, cv::Scalar(255))};
+    double t = 0;
+    for (const cv::Mat& f : frames) {
+        const auto report = core.process(f, t += 1 / 30.0);
+        EXPECT_TRUE(report.events.empty());
+        EXPECT_TRUE(report.poses.empty());
+    }
+}
+
 // Frames a broken camera or driver may hand over: nothing found, nothing thrown, and the print is
 // still found in the next good frame.
 TEST(Recognition, BadFramesFindNothingAndDoNotStopTheTracker) {
