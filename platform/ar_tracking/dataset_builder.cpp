@@ -27,13 +27,7 @@ constexpr int kEdgeClearance = 8; // px; corners closer to a level's edge are mo
 struct ViewAngle {
     double aboutX, aboutY; // degrees
 };
-// Straight on, 50 degrees about each axis both ways, and turned 47 degrees about both axes at once
-// toward each diagonal (the print's face about 62 degrees off the view): a print is seen rolled any
-// way, so its steep views slant along any direction. The diagonal four took recognition on 1,500
-// hard views from 47 to 62 % at 55-65 degrees and from 81 to 87 % at 45-55 (bench_ar_tracking), for
-// two thirds more reference features; four at 65 degrees along the axes instead found 52 %.
-constexpr ViewAngle kViews[] = {{0, 0},   {50, 0},   {-50, 0},  {0, 50},   {0, -50},
-                                {47, 47}, {47, -47}, {-47, 47}, {-47, -47}};
+constexpr ViewAngle kViews[] = {{0, 0}, {50, 0}, {-50, 0}, {0, 50}, {0, -50}};
 
 // The homography that shows the reference as seen from a camera turned by the angles, fitted
 // into a picture of about the reference's size.
