@@ -62,7 +62,8 @@ void* unpooled(std::size_t size, std::size_t alignment) {
 
 void* allocate(std::size_t size, int alignment) {
     const int c = classOf(size);
-    if (c < 0 || alignment > static_cast<int>(kHeader)) return unpooled(size, static_cast<std::size_t>(alignment));
+    if (c < 0 || alignment > static_cast<int>(kHeader))
+        return unpooled(size, static_cast<std::size_t>(alignment));
     Lists& l = lists();
     {
         std::lock_guard guard(l.lock);

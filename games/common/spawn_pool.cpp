@@ -21,6 +21,12 @@ void despawnCopiesUnder(engine::SceneObject& o) {
     }
 }
 
+engine::SceneObject& makeCopy(const engine::SceneObject& prefab, engine::SceneObject* parent) {
+    engine::SceneObject& made = engine::instantiate(prefab, parent);
+    made.addComponent<SpawnedCopy>().source = &prefab;
+    return made;
+}
+
 } // namespace
 
 engine::SceneObject& spawn(const engine::SceneObject& prefab, engine::SceneObject* parent) {
@@ -36,9 +42,18 @@ engine::SceneObject& spawn(const engine::SceneObject& prefab, engine::SceneObjec
         o.setActive(prefab.activeSelf());
         return o;
     }
-    engine::SceneObject& made = engine::instantiate(prefab, parent);
-    made.addComponent<SpawnedCopy>().source = &prefab;
-    return made;
+    return makeCopy(prefab, parent);
+}
+
+void reserve(const engine::SceneObject& prefab, engine::SceneObject* parent, int count) {
+    engine::SceneObject& holder = parent ? *parent : engine::Runtime::current().scene().root();
+    for (int i = 0; i < holder.childCount(); ++i) {
+        const auto* copy = holder.child(i)->getComponent<SpawnedCopy>();
+        count -= copy && copy->source == &prefab ? 1 : 0;
+    }
+    for (; count > 0; --count) {
+        despawn(makeCopy(prefab, parent));
+    }
 }
 
 void despawn(engine::SceneObject& o) {

@@ -17,9 +17,13 @@ class SpawnedCopy : public engine::Component {
     bool free = false; ///< despawned, waiting to be taken again
 };
 
-/// A switched-off copy of `prefab` under `parent` (the scene's top level for none), or a new one. Like instantiate(), it comes as the template is: the caller places it and
-/// switches it on.
+/// A switched-off copy of `prefab` under `parent` (the scene's top level for none), or a new one. Like
+/// instantiate(), it comes as the template is: the caller places it and switches it on.
 engine::SceneObject& spawn(const engine::SceneObject& prefab, engine::SceneObject* parent = nullptr);
+
+/// Makes put-away copies of `prefab` under `parent` until `count` of them are there, in play or not:
+/// a pool sized up front, so play that never needs more makes no copy.
+void reserve(const engine::SceneObject& prefab, engine::SceneObject* parent, int count);
 
 /// Switches a spawned copy off for the next spawn (and the copies spawned under it with it);
 /// an object `spawn` did not make is destroyed.

@@ -1,10 +1,20 @@
 #include "games/runner_race/envi_move.h"
 
 #include "games/common/spawn_pool.h"
+#include "games/rocket_shooter/hazard_parts.h"
 #include "games/runner_race/mario_controller.h"
 #include "platform/engine.h"
 
+#include <cmath>
+
 void enviMove::onCreate() {
+    // Each template may be picked for every obstacle on the track at once: their copies are made now
+    // rather than in the middle of the race.
+    for (const auto& prefab : enemy) {
+        const auto* life = prefab ? prefab->getComponent<DestroyByTime>() : nullptr;
+        if (life)
+            games::reserve(*prefab, &object(), static_cast<int>(std::ceil(life->lifetime / kSpawnSeconds)));
+    }
     startTask(spawn());
 }
 
@@ -18,7 +28,7 @@ engine::Task enviMove::spawn() {
         // No new obstacles once the player is on the podium: they would pile up on the track for as
         // long as the print stays in view.
         if (raceStarted() && !marioController::Finish) spawnObstacle();
-        co_await engine::seconds(2.0);
+        co_await engine::seconds(kSpawnSeconds);
     }
 }
 
