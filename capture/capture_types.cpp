@@ -2,8 +2,24 @@
 
 #include "capture/permission_manager.h"
 #include "capture/play_video.h"
+#include "capture/record_button_spot.h"
 #include "capture/record_screen_video.h"
 #include "capture/recvideo.h"
+
+namespace {
+// The record button and what keeps it out of the way.
+void registerButtonTypes(engine::TypeRegistry& r) {
+    r.type<recvideo>("recvideo")
+        .field("RecVid", &recvideo::RecVid)
+        .field("TouchTime", &recvideo::TouchTime)
+        .field("Touchdown", &recvideo::Touchdown)
+        .field("TouchUp", &recvideo::TouchUp)
+        .operation("shoted", &recvideo::shoted);
+    r.type<RecordButtonSpot>("RecordButtonSpot")
+        .field("button", &RecordButtonSpot::button)
+        .field("covers", &RecordButtonSpot::covers);
+}
+} // namespace
 
 void registerCaptureTypes(engine::TypeRegistry& r) {
     r.type<RecordScreenVideo>("RecordScreenVideo")
@@ -20,12 +36,7 @@ void registerCaptureTypes(engine::TypeRegistry& r) {
         .operation("StopRecord", &RecordScreenVideo::StopRecord)
         .operation("StopRecording", &RecordScreenVideo::StopRecording)
         .operation("GetVideoPath", &RecordScreenVideo::GetVideoPath);
-    r.type<recvideo>("recvideo")
-        .field("RecVid", &recvideo::RecVid)
-        .field("TouchTime", &recvideo::TouchTime)
-        .field("Touchdown", &recvideo::Touchdown)
-        .field("TouchUp", &recvideo::TouchUp)
-        .operation("shoted", &recvideo::shoted);
+    registerButtonTypes(r);
     r.type<PlayVideo>("PlayVideo")
         .field("vid", &PlayVideo::vid)
         .field("audioSource", &PlayVideo::audioSource);

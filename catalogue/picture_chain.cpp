@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/image/image_codec.h"
+#include "engine/web/background_save.h"
 #include "platform/file_system.h"
 
 namespace catalogue {
@@ -22,11 +23,11 @@ engine::Task readSavedPicture(std::string url, std::string fallbackUrl, engine::
     out = pictureOf(www);
 }
 
-// A downloaded picture is cached as a JPEG.
-void keepPicture(const engine::TexturePtr& picture, const std::string& file) {
-    auto jpeg = engine::encodeJpeg(*picture, 75);
-    if (jpeg.empty()) return;
-    if (auto wrote = engine::FileSystem::writeBytes(file, jpeg); !wrote) engine::Log::write(wrote.error);
+// A downloaded picture is cached as a JPEG, encoded and written beside the frames.
+engine::Task keepPicture(engine::TexturePtr picture, std::string file) {
+    engine::BackgroundSave saving(file, [picture] { return engine::encodeJpeg(*picture, 75); });
+    co_await saving;
+    if (!saving.error().empty()) engine::Log::write(saving.error());
 }
 } // namespace
 
@@ -50,7 +51,7 @@ engine::Task obtainPicture(engine::Ref<maindata> md, PictureSources sources, eng
         www = engine::WebRequest();
     }
     if ((out = pictureOf(www))) {
-        keepPicture(out, sources.cacheFile);
+        co_await keepPicture(out, sources.cacheFile);
         co_return;
     }
     co_await readSavedPicture(sources.cacheUrl, sources.packagedAfterDownloadUrl, www, out);

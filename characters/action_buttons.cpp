@@ -30,7 +30,7 @@ void playOn(const engine::Ref<engine::AudioSource>& source, const std::vector<en
 } // namespace
 
 void actionAnim::onGui() {
-    if (!characters::inState(characters::at(anim, 0), "Base Layer.idle")) return;
+    if (!characters::inState(*this, log_, characters::at(anim, 0), "Base Layer.idle")) return;
     if (!engine::Gui::button(centred(0.86f, false), btn)) return;
     for (const auto& a : anim)
         characters::trigger(a, "action");
@@ -47,7 +47,7 @@ void actionAnim2::onGui() {
     if (!showButton) return;
     for (int i = 0; i < static_cast<int>(anim.size()); ++i) {
         const auto& a = anim[static_cast<std::size_t>(i)];
-        if (!characters::inState(a, "Base Layer.idle")) continue;
+        if (!characters::inState(*this, log_, a, "Base Layer.idle")) continue;
         const engine::Rect r{W() / 2 - posbtn + 0.09f * H() * static_cast<float>(i), 0.725f * H(),
                              0.07f * H(), 0.07f * H()};
         const engine::TexturePtr tex =
@@ -57,7 +57,7 @@ void actionAnim2::onGui() {
 }
 
 void batman2Action::onGui() {
-    if (!characters::inState(anim, "Base Layer.idle_battle_final")) return;
+    if (!characters::inState(*this, log_, anim, "Base Layer.idle_battle_final")) return;
     const float h = H();
     if (engine::Gui::button({0.12f * h, 0.86f * h, 0.1f * h, 0.1f * h}, btn))
         characters::trigger(anim, "throwright");
@@ -87,7 +87,8 @@ void pilihAnim::onEnable() {
     tm = 0;
 }
 void pilihAnim::onGui() {
-    if (characters::inState(anims, "base.idle") && engine::Gui::button(centred(0.86f, true), texturebtn))
+    if (characters::inState(*this, log_, anims, "base.idle") &&
+        engine::Gui::button(centred(0.86f, true), texturebtn))
         press();
 }
 void pilihAnim::press() {

@@ -20,6 +20,9 @@ class actionAnim : public engine::Component {
     std::vector<engine::Ref<engine::Animator>> anim;
     engine::TexturePtr btn;
     void onGui() override;
+
+  private:
+    characters::LogOnce log_;
 };
 
 class actionAnim2 : public engine::Component {
@@ -32,6 +35,9 @@ class actionAnim2 : public engine::Component {
     /// Centres the row of small buttons: (n div 2)·0.09·H − 0.01·H, plus 0.045·H for odd n.
     void onCreate() override;
     void onGui() override;
+
+  private:
+    characters::LogOnce log_;
 };
 
 class batman2Action : public engine::Component {
@@ -50,6 +56,7 @@ class batman2Action : public engine::Component {
 
   private:
     void playClip(int i);
+    characters::LogOnce log_;
 };
 
 class pilihAnim : public engine::Component {
@@ -60,6 +67,9 @@ class pilihAnim : public engine::Component {
     void onEnable() override;
     void onGui() override;
     void press();
+
+  private:
+    characters::LogOnce log_;
 };
 
 class hellokittySpin : public engine::Component {

@@ -117,6 +117,14 @@ void gantiAnimasi::push(engine::Ref<engine::Image> image) {
 void gantiAnimasi::activeObj() {
     characters::restart(anims);
 }
+void gantiAnimasi::onEnable() {
+    if (!button) return;
+    engine::Ref<engine::Image> image(button->getComponent<engine::Image>());
+    button->onClick.add(this, [this, image] { push(image); });
+}
+void gantiAnimasi::onDisable() {
+    if (button) button->onClick.remove(this);
+}
 
 // --- sounds and hand effects ---
 

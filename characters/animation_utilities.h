@@ -6,6 +6,7 @@
 #include "characters/character_support.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/render/material.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
 
@@ -88,9 +89,14 @@ class gantiAnimasi : public engine::Component {
     engine::Ref<engine::SceneObject> astronot;
     std::vector<engine::SpritePtr> sprt;
     engine::Ref<engine::SceneObject> anims;
+    /// A button whose clicks push with its own image, for content that can't bind a button to an
+    /// operation by name (a bundle); may be empty.
+    engine::Ref<engine::Button> button;
     /// Toggles `astronot`; the pressed button's image shows sprt[0] once it is hidden, sprt[1] once shown.
     void push(engine::Ref<engine::Image> image);
     void activeObj();
+    void onEnable() override;
+    void onDisable() override;
 };
 
 class effect : public engine::Component {

@@ -14,6 +14,18 @@ bool inState(const engine::Animator* anim, std::string_view fullPath) {
     return anim && anim->controller && anim->fullPathHash(0) == engine::hashOf(fullPath);
 }
 
+bool inState(const engine::Component& c, LogOnce& log, const engine::Ref<engine::Animator>& anim,
+             std::string_view fullPath) {
+    if (!anim || !anim->controller) return false;
+    const std::int32_t hash = engine::hashOf(fullPath);
+    const auto& layers = anim->controller->layers;
+    if (layers.empty() || layers[0].findState(hash) < 0) {
+        log(c, "its animator's controller has no state \"" + std::string(fullPath) + "\"");
+        return false;
+    }
+    return anim->fullPathHash(0) == hash;
+}
+
 void show(const engine::Ref<engine::SceneObject>& o, bool on) {
     if (o) o->setActive(on);
 }

@@ -25,6 +25,11 @@ bool inState(const engine::Animator* anim, std::string_view fullPath);
 inline bool inState(const engine::Ref<engine::Animator>& anim, std::string_view fullPath) {
     return inState(anim.get(), fullPath);
 }
+class LogOnce;
+/// The same for component `c`, which says once through `log` that the animator's controller has no
+/// such state in layer 0 (content made for other states: the test never holds).
+bool inState(const engine::Component& c, LogOnce& log, const engine::Ref<engine::Animator>& anim,
+             std::string_view fullPath);
 
 /// Shows or hides the object if it still exists.
 void show(const engine::Ref<engine::SceneObject>& o, bool on);
@@ -51,7 +56,6 @@ glm::quat lookRotation(glm::vec3 dir);
 void turnTowards(engine::Transform& t, glm::vec3 from, glm::vec3 point, float t01);
 /// `current` moved towards `target` by at most `maxStep`.
 glm::vec3 moveTowards(glm::vec3 current, glm::vec3 target, float maxStep);
-class LogOnce;
 /// The named virtual axis; 0 when it is NaN or infinite, which is said once through `log`.
 float finiteAxis(const engine::Component& c, LogOnce& log, std::string_view axisName);
 

@@ -91,6 +91,7 @@ void registerOutfitTypes(engine::TypeRegistry& r) {
         .field("astronot", &gantiAnimasi::astronot)
         .field("sprt", &gantiAnimasi::sprt)
         .field("anims", &gantiAnimasi::anims)
+        .field("button", &gantiAnimasi::button)
         .operation("push", &gantiAnimasi::push)
         .operation("activeObj", &gantiAnimasi::activeObj);
 }

@@ -17,6 +17,7 @@ void addWall::onEnable() {
     if (auto* old = object().child(0)) engine::destroy(*old);
     if (!wallObj) return;
     engine::SceneObject& wall = engine::instantiate(*wallObj, &object());
+    wall.setActive(true); // the template may be kept hidden inside its content
     wall.transform().setLocalPosition(glm::vec3(0));
     wall.transform().setLocalRotation(glm::quat(1, 0, 0, 0));
     wall.transform().setLocalScale(glm::vec3(1));

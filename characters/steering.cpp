@@ -42,15 +42,15 @@ void walker::onFrame() {
     const Rules& r = rules();
     engine::Transform* t = moved();
     if (!t || !anim) return;
-    if (r.skipState && characters::inState(anim, r.skipState)) return;
+    if (r.skipState && characters::inState(*this, log_, anim, r.skipState)) return;
     const float walkAxis = characters::finiteAxis(*this, log_, r.walkAxis);
     const float turnAxis = characters::finiteAxis(*this, log_, r.turnAxis);
     anim->setBool("walk", r.walkWhenNegative ? walkAxis < 0 : walkAxis != 0);
     anim->setFloat("speed", walkAxis);
     float direction = 0;
-    if (characters::inState(anim, r.walkState))
+    if (characters::inState(*this, log_, anim, r.walkState))
         direction = r.walkDirection;
-    else if (characters::inState(anim, r.backState))
+    else if (characters::inState(*this, log_, anim, r.backState))
         direction = -r.walkDirection;
     else
         return;

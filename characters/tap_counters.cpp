@@ -58,7 +58,7 @@ engine::Task birdOnTop::hideSparkleLater() {
 void birdOnTop::onFrame() {
     if (poin != logged_) engine::Log::write(std::to_string(poin)); // the count, when it changes
     logged_ = poin;
-    if (poin < 4 || !characters::inState(anims, "base.hold")) return;
+    if (poin < 4 || !characters::inState(*this, log_, anims, "base.hold")) return;
     characters::restart(pollen);
     characters::trigger(anims, "act");
     characters::show(TextRout, true);
@@ -95,7 +95,7 @@ void tapAnim::onPointerDown() {
 }
 
 void tapAnim::onFrame() {
-    if (poin == 3 && characters::inState(anims, "base.hold")) {
+    if (poin == 3 && characters::inState(*this, log_, anims, "base.hold")) {
         characters::show(TextRout, true);
         poin = 0;
     }

@@ -49,4 +49,7 @@ class tapAnim : public engine::Component {
     void onDisable() override;
     void onFrame() override;
     void onPointerDown() override;
+
+  private:
+    characters::LogOnce log_;
 };

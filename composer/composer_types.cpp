@@ -7,6 +7,7 @@
 #include "composer/drag_hendeler.h"
 #include "composer/layout_rects.h"
 #include "composer/notice_spot.h"
+#include "composer/panel_fit.h"
 #include "composer/pilih_object.h"
 #include "composer/slot.h"
 #include "composer/typed_text.h"
@@ -83,6 +84,7 @@ void registerScreenTypes(engine::TypeRegistry& r) {
         .field("typing", &typedText::typing)
         .operation("focus", &typedText::focus);
     r.type<NoticeSpot>("NoticeSpot").field("panels", &NoticeSpot::panels).field("below", &NoticeSpot::below);
+    r.type<PanelFit>("PanelFit").field("reference", &PanelFit::reference);
 }
 
 void registerCaptureTypes(engine::TypeRegistry& r) {

@@ -59,6 +59,13 @@ class TrackingBackend {
     virtual bool cameraPicture(Texture2D&) const { return false; }
     /// The lens the poses are measured through, in the pixels of the camera pictures.
     virtual std::optional<CameraLens> lens() const { return std::nullopt; }
+    /// Where the point `printPoint` of a found target's print (metres from its centre along its
+    /// right and top edges) lies in the newest camera picture, in the lens's pixels (from the
+    /// picture's top-left corner, rows down), following the print as it curves and wrinkles, which
+    /// its pose, the print's best rigid placement, does not. Nothing when the backend does not know.
+    virtual std::optional<glm::vec2> surfacePoint(const std::string& /*target*/, glm::vec2 /*printPoint*/) const {
+        return std::nullopt;
+    }
 };
 
 /// The lens of a camera with square pixels, the principal point in the middle and the given
@@ -116,6 +123,19 @@ class ImageTarget : public Component {
   private:
     friend class TrackingSubsystem;
     bool tracked_ = false;
+};
+
+/// Keeps its object standing on a found print's surface: on a shirt the print curves and wrinkles,
+/// and content placed through the target's rigid pose drifts off the part of the print it belongs
+/// to. Put on an object under an ImageTarget; while the target is found the object is placed in the
+/// print's plane where the camera sees the print's point `printPoint`, or at that point of the
+/// rigid print when the backend does not follow the surface. Only its position is set.
+class SurfaceAnchor : public Component {
+  public:
+    glm::vec2 printPoint{0}; ///< metres from the print's centre along its right and top edges
+
+    void onCreate() override;
+    void onDestroy() override;
 };
 
 /// The AR camera: image targets are posed relative to it. One per scene.

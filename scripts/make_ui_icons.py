@@ -35,7 +35,7 @@ def draw(name, size, inside, rgb=(255, 255, 255)):
 
 
 def draw_to(path, size, inside, rgb):
-    """inside(x, y) with x, y in -1..1 (y up) tells whether a point is covered."""
+    """inside(x, y) with x, y in -1..1 (y up) tells how much a point is covered (a bool or 0..1)."""
     px = []
     for j in range(size):
         for i in range(size):
@@ -92,6 +92,18 @@ def shirt(x, y):
     return inside_polygon(x, y, SHIRT)
 
 
+def stick_base(x, y):
+    """The on-screen stick's base: a see-through disc inside a solid ring."""
+    r = math.hypot(x, y)
+    return 1.0 if 0.9 < r <= 0.98 else 0.45 if r <= 0.9 else 0.0
+
+
+def stick_knob(x, y):
+    """The stick's knob: a solid disc with a lighter rim, so it reads as a button over the base."""
+    r = math.hypot(x, y)
+    return 1.0 if r <= 0.8 else 0.7 if r <= 0.96 else 0.0
+
+
 def app_icon(x, y):
     """The player's desktop icon: a T-shirt cut out of a rounded yellow square."""
     r = 0.25
@@ -106,6 +118,8 @@ def main():
     draw("heart_outline.png", 96, heart_outline)
     draw("sound_on.png", 96, sound_on)
     draw("sound_off.png", 96, sound_off)
+    draw("joystick_base.png", 256, stick_base)
+    draw("joystick_knob.png", 128, stick_knob)
     draw_to(os.path.join(os.path.dirname(__file__), "..", "app", "player", "vestro.png"), 256, app_icon, (242, 190, 50))
     # The placeholder an image slot shows until its picture arrives: a flat dark grey.
     write_png(os.path.join(OUT, "black.png"), 4, 4, [34, 34, 38, 255] * 16)

@@ -20,6 +20,7 @@ class SqliteConnection : public SqlConnection {
         }
         sqlite3_busy_timeout(db_, static_cast<int>(busyLimit.count()));
         sqlite3_extended_result_codes(db_, 1);
+        if (!(extraFlags & SQLITE_OPEN_URI)) useWriteAheadLog(file);
     }
 
     ~SqliteConnection() override {
@@ -82,6 +83,35 @@ class SqliteConnection : public SqlConnection {
     bool healthy() const override { return true; }
 
   private:
+    // Several processes share one file: with a write-ahead log, readers go on reading the last
+    // catalogue while an import writes the next one, and a writer waits (the busy timeout) instead of
+    // failing while another commits. The mode is kept in the file, so the first opener sets it for all.
+    void useWriteAheadLog(const std::string& file) {
+        std::string mode;
+        char* error = nullptr;
+        int rc = sqlite3_exec(
+            db_, "PRAGMA journal_mode=WAL",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+                return 0;
+            },
+            &mode, &error);
+        std::string message = error ? error : "";
+        sqlite3_free(error);
+        if (rc != SQLITE_OK) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw SqlUnavailable("cannot use a write-ahead log for " + file + ": " +
+                                 (message.empty() ? sqlite3_errstr(rc) : message));
+        }
+        if (mode != "wal") {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw SqlUnavailable("cannot use a write-ahead log for " + file + " (journal mode \"" + mode + "\")");
+        }
+        execute("PRAGMA synchronous=NORMAL"); // a commit survives a crash; only a power loss may undo the last one
+    }
+
     struct Reset {
         sqlite3_stmt* statement;
         ~Reset() {

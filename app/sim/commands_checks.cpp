@@ -26,8 +26,8 @@ void expectField(ScenarioLine& l) {
     std::string field;
     auto& c = l.component(l.arg(0), l.arg(1), field);
     const engine::FieldInfo* f = c.typeInfo()->field(field);
-    if (!f) throw ScriptError("'" + c.typeName() + "' has no field '" + field + "'");
-    Json got = f->write(c), want = scriptJson(l.argsFrom(2));
+    if (!f && field != "enabled") throw ScriptError("'" + c.typeName() + "' has no field '" + field + "'");
+    Json got = f ? f->write(c) : Json(c.enabled()), want = scriptJson(l.argsFrom(2));
     if (!sameJson(got, want)) throw ScriptError("expected " + want.dump() + ", got " + got.dump());
 }
 
@@ -153,6 +153,11 @@ void expectPlaying(ScenarioLine& l) {
         throw ScriptError(source->isPlaying() ? "it plays" : "it does not play");
 }
 
+void expectTimeScale(ScenarioLine& l) {
+    const float want = scriptNumber(l.arg(0)), got = l.runtime().clock().timeScale();
+    if (std::abs(got - want) > 1e-4f) throw ScriptError("the time scale is " + std::to_string(got));
+}
+
 bool logHasLine(ScenarioLine& l) {
     std::string want = scriptText(l.argsFrom(0));
     for (auto& line : l.state.log)
@@ -215,8 +220,9 @@ void expectSetting(ScenarioLine& l) {
 
 const ScenarioCommand commands[] = {
     {"expect", "OBJECT TYPE.FIELD JSON",
-     "the field reads as the JSON value (numbers within 1e-4; references as paths; `${VAR}` expanded)", 3, -1,
-     expectField},
+     "the field reads as the JSON value (numbers within 1e-4; references as paths; `${VAR}` expanded); "
+     "`TYPE.enabled` is the component's enabled flag",
+     3, -1, expectField},
     {"expect-active", "OBJECT true|false", "the object is (in)active in the scene", 2, 2, expectActive},
     {"expect-exists", "OBJECT true|false", "the object exists (or not)", 2, 2, expectExists},
     {"expect-children", "OBJECT N [active]", "it has N children (`active`: N active in the scene)", 2, 3,
@@ -239,6 +245,7 @@ const ScenarioCommand commands[] = {
     {"expect-drawn", "OBJECT true|false",
      "some renderer on the object or below it draws (active and enabled), or none does", 2, 2, expectDrawn},
     {"expect-playing", "OBJECT true|false", "its AudioSource is playing (or not)", 2, 2, expectPlaying},
+    {"expect-time-scale", "S", "the engine's global time scale is S (1: normal speed)", 1, 1, expectTimeScale},
     {"expect-log", "\"LINE\"", "some log line since the start (or `clear-log`) equals LINE", 1, -1,
      expectLog},
     {"expect-log-match", "REGEX", "some log line matches", 1, -1, expectLogMatch},

@@ -129,12 +129,13 @@ struct CoreLayout {
 
 constexpr int kPinnedReplicas = 4, kBalancerCores = 3, kLoadCores = 3;
 
-std::optional<CoreLayout> pinnedLayout(int replicas) {
+// Replica i on cores [i·each, (i+1)·each) of the first kPinnedReplicas, then nginx's, then wrk's.
+std::optional<CoreLayout> pinnedLayout(int replicas, int each) {
     const std::vector<int> cores = usableCores();
     if (cores.size() < static_cast<std::size_t>(kPinnedReplicas + kBalancerCores + kLoadCores)) return std::nullopt;
     CoreLayout layout;
     for (int i = 0; i < replicas; ++i)
-        layout.replicas.push_back({cores[i]});
+        layout.replicas.emplace_back(cores.begin() + i * each, cores.begin() + (i + 1) * each);
     layout.balancer.assign(cores.begin() + kPinnedReplicas, cores.begin() + kPinnedReplicas + kBalancerCores);
     layout.load.assign(cores.begin() + kPinnedReplicas + kBalancerCores,
                        cores.begin() + kPinnedReplicas + kBalancerCores + kLoadCores);
@@ -206,9 +207,11 @@ struct Cluster {
     std::unique_ptr<NginxBalancer> balancer;
 };
 
-void loadTest(benchmark::State& state, const std::string& target, bool signedUrl, bool pinned = false) {
+// coresEach: 0 leaves every part free to run anywhere; else each replica gets that many cores of its own.
+void loadTest(benchmark::State& state, const std::string& target, bool signedUrl, int coresEach = 0) {
     const int count = static_cast<int>(state.range(0));
-    const std::optional<CoreLayout> layout = pinned ? pinnedLayout(count) : std::nullopt;
+    const bool pinned = coresEach > 0;
+    const std::optional<CoreLayout> layout = pinned ? pinnedLayout(count, coresEach) : std::nullopt;
     if (pinned && !layout)
         return state.SkipWithError(("needs " + std::to_string(kPinnedReplicas + kBalancerCores + kLoadCores) +
                                     " usable cores, has " + std::to_string(usableCores().size()))
@@ -258,7 +261,11 @@ void BM_SignedUrlAnswer(benchmark::State& state) {
     loadTest(state, "api/v2/getFileSignedUrl", true);
 }
 void BM_ProductPagePinned(benchmark::State& state) {
-    loadTest(state, "api/productDetail/12", false, true);
+    loadTest(state, "api/productDetail/12", false, 1);
+}
+// One replica with four cores of its own: what one replica answers on 4 cores.
+void BM_ProductPageOnFourCores(benchmark::State& state) {
+    loadTest(state, "api/productDetail/12", false, kPinnedReplicas);
 }
 
 // One phone: the signed-URL answer for its print's bundle, then the bundle; false when either is not
@@ -298,6 +305,7 @@ BENCHMARK(BM_FiftyPhonesFindTheirPrints)->Arg(1)->Arg(2)->Arg(4)->Iterations(20)
 BENCHMARK(BM_ProductPage)->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_SignedUrlAnswer)->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_ProductPagePinned)->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ProductPageOnFourCores)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -265,12 +265,19 @@ void resolveInScene(LoadContext& ctx, Scene* s) {
 }
 
 /// A part: more templates and objects from a file of its own, each top object under a "parent" path.
+/// Its assets are found beside the part file, wherever the scene that names it lies.
 void buildPart(SceneFileBuilder& b, Scene& scene, const std::string& partFile) {
     Json part = parseFile(partFile);
     if (!part.is_object()) throw SceneLoadError(partFile + ": a scene part must be a JSON object");
     for (auto& [k, v] : part.items())
         if (k != "objects" && k != "templates") throw SceneLoadError(partFile + ": unknown key '" + k + "'");
     b.ctx.file = partFile;
+    const std::string sceneFolder = b.ctx.baseFolder;
+    auto sceneAssets = b.ctx.loadAsset;
+    const LoadContext partContext =
+        baseContext(b.rt, partFile, std::filesystem::path(partFile).parent_path().string());
+    b.ctx.baseFolder = partContext.baseFolder;
+    b.ctx.loadAsset = partContext.loadAsset;
     for (auto& tj : part.value("templates", Json::array()))
         b.build(tj, scene.templates());
     for (auto& oj : part.value("objects", Json::array())) {
@@ -283,6 +290,8 @@ void buildPart(SceneFileBuilder& b, Scene& scene, const std::string& partFile) {
         b.allowParent = true;
         b.build(oj, *parent);
     }
+    b.ctx.baseFolder = sceneFolder;
+    b.ctx.loadAsset = std::move(sceneAssets);
 }
 
 void buildParts(SceneFileBuilder& b, Scene& scene, const Json& doc, const std::string& label,

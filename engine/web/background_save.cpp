@@ -1,6 +1,7 @@
 #include "engine/web/background_save.h"
 
 #include "engine/core/atomic_file.h"
+#include "engine/web/body_buffers.h"
 
 #include <atomic>
 #include <mutex>
@@ -20,9 +21,22 @@ BackgroundSave::BackgroundSave(std::string path, std::vector<std::uint8_t> bytes
     : shared_(std::make_shared<Shared>()) {
     shared_->path = std::move(path);
     shared_->bytes = std::move(bytes);
-    std::thread([shared = shared_] {
-        std::string error = writeFileAtomically(shared->path, shared->bytes);
-        shared->bytes = {}; // the memory goes back at once, not with the last handle
+    start(nullptr);
+}
+
+BackgroundSave::BackgroundSave(std::string path, std::function<std::vector<std::uint8_t>()> make)
+    : shared_(std::make_shared<Shared>()) {
+    shared_->path = std::move(path);
+    start(std::move(make));
+}
+
+void BackgroundSave::start(std::function<std::vector<std::uint8_t>()> make) {
+    std::thread([shared = shared_, make = std::move(make)] {
+        if (make) shared->bytes = make();
+        std::string error = make && shared->bytes.empty()
+                                ? "nothing to write to " + shared->path
+                                : writeFileAtomically(shared->path, shared->bytes);
+        recycleBodyBuffer(std::move(shared->bytes)); // for the next download, not with the last handle
         {
             std::lock_guard lock(shared->mutex);
             shared->error = std::move(error);

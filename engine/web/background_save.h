@@ -8,6 +8,7 @@
 //   if (!saving.error().empty()) ...
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,12 +20,17 @@ class BackgroundSave {
     /// Starts writing the bytes to path with writeFileAtomically. The write goes on to its end even
     /// when every handle is gone: the file then appears whole, or not at all.
     BackgroundSave(std::string path, std::vector<std::uint8_t> bytes);
+    /// Makes the bytes on that thread first (encodes a picture, say), then writes them the same way;
+    /// when it makes none, nothing is written and error() says so.
+    BackgroundSave(std::string path, std::function<std::vector<std::uint8_t>()> make);
 
     bool isDone() const;
     /// Once done: "" when the file is written, else the reason (naming the path).
     std::string error() const;
 
   private:
+    void start(std::function<std::vector<std::uint8_t>()> make);
+
     struct Shared;
     std::shared_ptr<Shared> shared_;
 };

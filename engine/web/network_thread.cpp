@@ -1,5 +1,6 @@
 #include "engine/web/network_thread.h"
 
+#include "engine/web/body_buffers.h"
 #include "engine/web/request_state.h"
 
 #include <curl/curl.h>
@@ -61,6 +62,7 @@ Transfer::Transfer(void* easyHandle) : easy(easyHandle) {
 
 Transfer::~Transfer() {
     if (easy) curl_easy_cleanup(easy);
+    recycleBodyBuffer(std::move(body));
 }
 
 NetworkThread::NetworkThread(long perHost) : multi_(curl_multi_init()) {

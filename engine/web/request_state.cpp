@@ -1,23 +1,25 @@
 #include "engine/web/request_state.h"
+#include "engine/web/body_buffers.h"
 #include "engine/web/url_for_log.h"
 
 #include "engine/core/log.h"
 #include "engine/image/image_codec.h"
 #include "engine/web/web_client.h"
 
-#include <sys/mman.h>
+#include <utility>
 
 namespace engine {
 
 RequestState::~RequestState() {
     if (client) client->forget(this);
+    recycleBodyBuffer(std::move(body));
 }
 
 void RequestState::finish(WebResult outcome, std::string reason) {
     if (result != WebResult::InProgress) return;
     local.reset();
     if (outcome == WebResult::NetworkError) body.clear(); // a cut body must not pass for the answer
-    if (outcome == WebResult::Success && wantTexture) {
+    if (outcome == WebResult::Success && wantTexture && !textureTried) {
         const std::string problem = decodeTexture();
         if (!problem.empty()) {
             outcome = WebResult::DataError;
@@ -28,6 +30,14 @@ void RequestState::finish(WebResult outcome, std::string reason) {
     error = std::move(reason);
     if (result != WebResult::Success)
         Log::write("web request failed: " + method + " " + urlForLog(url) + ": " + error);
+}
+
+void RequestState::finishDecoded(DecodedImage picture) {
+    textureTried = true;
+    if (!picture) return finish(WebResult::DataError, "no picture: " + picture.error);
+    texture = std::move(picture.texture);
+    texture->name = url;
+    finish(WebResult::Success);
 }
 
 std::string RequestState::decodeTexture() {
@@ -41,30 +51,24 @@ std::string RequestState::decodeTexture() {
 
 std::pair<std::uint64_t, std::int64_t> RequestState::progressBytes() const {
     if (transfer) return {transfer->received.load(), transfer->expectedSize.load()};
+    if (job) return {job->read.load(), expectedSize};
     return {body.size(), expectedSize};
 }
 
 void reserveBody(std::vector<std::uint8_t>& body, std::size_t size) {
-    body.reserve(size);
-#ifdef MADV_HUGEPAGE
-    // Filling fresh memory faults once per 4 KiB page; for a 50 MiB download that cost a third of
-    // the loopback throughput. With 2 MiB pages the faults all but vanish. Only a hint.
-    constexpr std::size_t kWorthIt = 8 << 20;
-    constexpr std::uintptr_t kPage = 4096;
-    if (body.capacity() < kWorthIt) return;
-    const auto start = reinterpret_cast<std::uintptr_t>(body.data());
-    const std::uintptr_t begin = (start + kPage - 1) & ~(kPage - 1);
-    const std::uintptr_t end = (start + body.capacity()) & ~(kPage - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
+    if (body.capacity() >= size) return;
+    std::vector<std::uint8_t> room = takeBodyBuffer(size);
+    room.insert(room.end(), body.begin(), body.end());
+    recycleBodyBuffer(std::exchange(body, std::move(room)));
 }
 
-void continueLocalRead(RequestState& state, std::size_t maxBytes) {
+void readLocalBodyNow(RequestState& state) {
     std::string reason;
-    if (!state.local->readSome(state.body, maxBytes, reason))
-        state.finish(WebResult::NetworkError, reason);
-    else if (state.local->atEnd())
-        state.finish(WebResult::Success);
+    reserveBody(state.body, static_cast<std::size_t>(state.expectedSize));
+    while (!state.local->atEnd())
+        if (!state.local->readSome(state.body, static_cast<std::size_t>(state.expectedSize), reason))
+            return state.finish(WebResult::NetworkError, reason);
+    state.finish(WebResult::Success);
 }
 
 } // namespace engine

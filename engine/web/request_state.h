@@ -3,6 +3,7 @@
 
 #include "engine/web/local_source.h"
 #include "engine/web/network_thread.h"
+#include "engine/web/work_thread.h"
 #include "engine/web/web_request.h"
 
 #include <chrono>
@@ -19,8 +20,11 @@ class WebClient;
 struct RequestState {
     ~RequestState();
 
-    /// Ends the request; logs the reason of a failure and decodes the picture of a texture request.
+    /// Ends the request; logs the reason of a failure and decodes the picture of a texture request
+    /// (when no work thread decoded it already).
     void finish(WebResult outcome, std::string reason = {});
+    /// Ends a texture request with the picture a work thread decoded from its body.
+    void finishDecoded(DecodedImage picture);
     /// Decodes the body into `texture`; returns the reason when it is no picture.
     std::string decodeTexture();
     /// Bytes received so far and the announced size (-1 while unknown), while it runs.
@@ -43,13 +47,14 @@ struct RequestState {
 
     WebClient* client = nullptr;        ///< set while the client drives it
     std::shared_ptr<Transfer> transfer; ///< an http(s) request's, while it runs
-    std::unique_ptr<LocalSource> local;
+    std::shared_ptr<WorkJob> job;       ///< its read or decode on the client's work thread, while it runs
+    std::unique_ptr<LocalSource> local; ///< a local body read on the main thread
 };
 
-/// Reserves room for a body of the given size (big bodies get huge pages where the system offers them).
+/// Gives the body room for the given size, in a recycled buffer where one fits (see body_buffers.h).
 void reserveBody(std::vector<std::uint8_t>& body, std::size_t size);
 
-/// Reads up to maxBytes more of a local body; finishes the request at its end or on an error.
-void continueLocalRead(RequestState& state, std::size_t maxBytes);
+/// Reads the rest of a local body on the calling thread and finishes the request.
+void readLocalBodyNow(RequestState& state);
 
 } // namespace engine

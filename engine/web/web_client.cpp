@@ -2,6 +2,7 @@
 
 #include "engine/web/network_thread.h"
 #include "engine/web/request_state.h"
+#include "engine/web/work_thread.h"
 
 #include <curl/curl.h>
 
@@ -14,8 +15,6 @@ namespace {
 
 WebClient* currentClient = nullptr;
 
-// Big local files are read on in steps so that one frame never waits for a whole file.
-constexpr std::size_t kLocalReadPerPoll = 4 << 20;
 // Like a browser: a burst of requests to one host queues on a few reused connections instead
 // of flooding a small server's accept queue (dropped connects cost a second each to retry).
 constexpr long kConnectionsPerHost = 6;
@@ -70,6 +69,7 @@ WebClient::WebClient() {
     static std::once_flag curlReady;
     std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     network_ = std::make_unique<NetworkThread>(kConnectionsPerHost);
+    work_ = std::make_unique<WorkThread>();
 }
 
 WebClient::~WebClient() {
@@ -77,11 +77,12 @@ WebClient::~WebClient() {
         forget(state);
         state->finish(WebResult::NetworkError, "web client shut down");
     }
-    for (RequestState* state : std::vector<RequestState*>(localReads_)) {
+    for (RequestState* state : std::vector<RequestState*>(working_)) {
         forget(state);
         state->finish(WebResult::NetworkError, "web client shut down");
     }
     network_.reset();
+    work_.reset();
     if (currentClient == this) currentClient = nullptr;
 }
 
@@ -93,7 +94,7 @@ void WebClient::setCurrent(WebClient* client) {
 }
 
 std::size_t WebClient::activeCount() const {
-    return transfers_.size() + localReads_.size();
+    return transfers_.size() + working_.size();
 }
 
 void WebClient::startTransfer(const std::shared_ptr<RequestState>& state, const std::string& postBody) {
@@ -125,16 +126,30 @@ void WebClient::startTransfer(const std::shared_ptr<RequestState>& state, const 
     network_->start(std::move(transfer));
 }
 
-void WebClient::addLocalRead(RequestState* state) {
-    state->client = this;
-    localReads_.push_back(state);
+void WebClient::startLocalRead(const std::shared_ptr<RequestState>& state) {
+    auto job = std::make_shared<WorkJob>();
+    job->source = std::move(state->local);
+    job->decode = state->wantTexture;
+    startWork(*state, std::move(job));
+}
+
+void WebClient::startWork(RequestState& state, std::shared_ptr<WorkJob> job) {
+    job->owner = &state;
+    state.job = job;
+    state.client = this;
+    working_.push_back(&state);
+    work_->start(std::move(job));
 }
 
 std::shared_ptr<Transfer> WebClient::detach(RequestState& state) {
     std::shared_ptr<Transfer> transfer = std::move(state.transfer);
     if (transfer) transfer->owner = nullptr;
+    if (auto job = std::move(state.job)) {
+        job->owner = nullptr;
+        job->cancelled = true;
+    }
     eraseValue(transfers_, &state);
-    eraseValue(localReads_, &state);
+    eraseValue(working_, &state);
     state.client = nullptr;
     return transfer;
 }
@@ -162,14 +177,32 @@ void WebClient::finishTransfer(RequestState& state, Transfer& transfer) {
                                                   std::to_string(transfer.announced) + " bytes");
     } else if (transfer.status >= 400) {
         state.finish(WebResult::HttpError, "HTTP " + std::to_string(transfer.status));
+    } else if (state.wantTexture && !worksInline()) {
+        auto job = std::make_shared<WorkJob>();
+        job->body = std::move(state.body);
+        job->decode = true;
+        startWork(state, std::move(job));
     } else {
         state.finish(WebResult::Success);
     }
 }
 
+void WebClient::finishWork(RequestState& state, WorkJob& job) {
+    detach(state);
+    state.body = std::move(job.body);
+    if (!job.error.empty())
+        state.finish(WebResult::NetworkError, job.error);
+    else if (job.decode)
+        state.finishDecoded(std::move(job.picture));
+    else
+        state.finish(WebResult::Success);
+}
+
 void WebClient::poll() {
     for (const auto& transfer : network_->collect())
         if (transfer->owner) finishTransfer(*transfer->owner, *transfer);
+    for (const auto& job : work_->collect())
+        if (job->owner) finishWork(*job->owner, *job);
 
     const auto now = std::chrono::steady_clock::now();
     for (RequestState* state : std::vector<RequestState*>(transfers_)) {
@@ -179,11 +212,6 @@ void WebClient::poll() {
             state->finish(WebResult::NetworkError,
                           "timed out after " + secondsText(state->timeoutSeconds) + " s");
         }
-    }
-
-    for (RequestState* state : std::vector<RequestState*>(localReads_)) {
-        continueLocalRead(*state, kLocalReadPerPoll);
-        if (state->result != WebResult::InProgress) forget(state);
     }
 }
 

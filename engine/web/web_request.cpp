@@ -7,9 +7,9 @@
 namespace engine {
 namespace {
 
-// Small local files are read whole while the request is created so that awaiting them costs no
-// frame; only the tail of bigger ones is left to the frame loop.
-constexpr std::size_t kReadAtCreation = 1 << 20;
+// Small local files (catalogue records, settings) are read whole while the request is created, in
+// microseconds, so that awaiting them costs no frame; bigger ones and pictures go to the work thread.
+constexpr std::int64_t kReadAtCreation = 64 << 10;
 
 const std::string kEmpty;
 const std::string kEmptyRequest = "empty request";
@@ -44,14 +44,11 @@ WebRequest WebRequest::start(std::string_view method, std::string_view url, std:
             state->finish(WebResult::NetworkError, reason);
         } else {
             state->expectedSize = state->local->size();
-            reserveBody(state->body, static_cast<std::size_t>(state->expectedSize));
-            continueLocalRead(*state, kReadAtCreation);
-            if (state->result == WebResult::InProgress) {
-                if (WebClient* client = WebClient::current())
-                    client->addLocalRead(state.get());
-                else
-                    continueLocalRead(*state, static_cast<std::size_t>(state->expectedSize)); // nobody polls
-            }
+            WebClient* client = WebClient::current(); // without one nobody polls: read it now
+            if (client && !client->worksInline() && (wantTexture || state->expectedSize > kReadAtCreation))
+                client->startLocalRead(state);
+            else
+                readLocalBodyNow(*state);
         }
         return WebRequest(std::move(state));
     }

@@ -8,10 +8,11 @@
 //
 // http(s) requests run on the current WebClient's network thread; the runtime polls the client once
 // per frame, and a request becomes done in the first poll after its last byte came.
-// file:// and jar:file://<archive>!/<entry> URLs are read locally: a file of up to 1 MiB is read
+// file:// and jar:file://<archive>!/<entry> URLs are read locally: a file of up to 64 KiB is read
 // completely while the request is created, so it is done at once and an awaiting task spends no
-// frame; a bigger one reads its first MiB at creation and the rest in 4 MiB steps, one per poll
-// (all at once when no client is installed).
+// frame; a bigger one is read on the client's work thread and done in the first poll after
+// (read at once when no client is installed, or while the client works inline: see WebClient).
+// A texture request's picture is decoded on the work thread too, after its last byte came.
 // A cut or mismatched body is a failure, never a success with partial bytes.
 // Handles are cheap to copy and share one request; the request is aborted when the last handle goes.
 // Main thread only.
@@ -87,7 +88,8 @@ class WebRequest {
     void abort();
 
     /// The body decoded as a picture; null when it is not one (the reason is logged). Texture requests
-    /// decode when the body arrives, other requests on the first call.
+    /// decode on the work thread before they are done; other requests here, on the first call (on
+    /// the calling thread: use getTexture for pictures).
     TexturePtr texture() const;
 
   private:

@@ -9,7 +9,12 @@ namespace engine {
 namespace {
 class WebSubsystem : public Subsystem {
   public:
-    WebSubsystem() { WebClient::setCurrent(&client_); }
+    // A frame on a fixed frame time (tests, the scenario player) stands for no wall time: local reads
+    // and decodes are then done on the spot, so that such runs come out the same every time.
+    explicit WebSubsystem(Runtime& rt) {
+        client_.setWorkInline([&rt] { return rt.clock().isFixedFrameTime(); });
+        WebClient::setCurrent(&client_);
+    }
     ~WebSubsystem() override {
         if (WebClient::current() == &client_) WebClient::setCurrent(nullptr);
     }
@@ -21,7 +26,7 @@ class WebSubsystem : public Subsystem {
 } // namespace
 
 void installWeb(Runtime& rt) {
-    if (!rt.subsystem<WebSubsystem>()) rt.addSubsystem(std::make_unique<WebSubsystem>());
+    if (!rt.subsystem<WebSubsystem>()) rt.addSubsystem(std::make_unique<WebSubsystem>(rt));
 }
 
 } // namespace engine

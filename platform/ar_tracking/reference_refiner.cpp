@@ -31,13 +31,16 @@ std::optional<Alignment> ReferenceRefiner::refine(const cv::Mat& gray, size_t in
                                                   const cv::Matx33d& guess) const {
     const TargetRecord& target = targets_[index];
     if (target.trackPoints.size() < size_t(minInliers) || target.trackImage.empty()) return std::nullopt;
-    const double s = target.trackScale;
-    const cv::Matx33d trackToFrame = guess * cv::Matx33d(s, 0, 0, 0, s, 0, 0, 0, 1);
+    // The track image is an area-averaged shrink of the reference: track pixel p covers reference
+    // pixels p*s .. p*s + s - 1, so its centre lies at p*s + (s - 1) / 2.
+    const double s = target.trackScale, o = 0.5 * (s - 1);
+    const cv::Matx33d trackToReference(s, 0, o, 0, s, o, 0, 0, 1);
+    const cv::Matx33d trackToFrame = guess * trackToReference;
 
     // Only points that land inside the frame can be measured.
     std::vector<cv::Point2f> start, framePos;
     for (const auto& p : target.trackPoints)
-        start.push_back(p * float(1 / s));
+        start.push_back(p * float(1 / s)); // picked in the track image, stored times s
     cv::perspectiveTransform(start, framePos, cv::Mat(trackToFrame));
     const float margin = 4;
     std::vector<cv::Point2f> from;
@@ -66,10 +69,11 @@ std::optional<Alignment> ReferenceRefiner::refine(const cv::Mat& gray, size_t in
     std::vector<cv::Point2f> ref, seen;
     for (size_t i = 0; i < from.size(); ++i) {
         if (!okForward[i] || !okBackward[i] || cv::norm(back[i] - from[i]) > 0.5) continue;
-        ref.push_back(from[i] * float(s));
+        ref.push_back(from[i]);
         seen.push_back(to[i]);
     }
     if (ref.size() < size_t(minInliers)) return std::nullopt;
+    cv::perspectiveTransform(ref, ref, cv::Mat(trackToReference));
     cv::perspectiveTransform(seen, seen, cv::Mat(trackToFrame));
 
     std::vector<uchar> mask;

@@ -12,14 +12,46 @@ namespace engine::tracking {
 namespace {
 
 const cv::Size kWindow(11, 11);
-// Pyramid levels above the picture: 3 takes shifts of up to ~40 px, a strong bend seen through the
-// rigid fit; 1 is enough once the warp is close (the previous frame's, or a coarser look).
-constexpr int kLevels = 3;
-constexpr int kPoints = 200; // measured per refinement, over the whole print
+// Pyramid levels above the picture: 4 takes shifts of up to ~80 px, the far side of a print bent
+// over 1.5 widths and tilted seen through the rigid fit; 1 is enough once the warp is close (the
+// previous frame's, or a coarser look).
+constexpr int kLevels = 4;
+constexpr int kPoints = 200;   // measured per refinement, over the whole print
+constexpr int kPointCells = 8; // the points are spread over kPointCells x kPointCells cells
+// A fresh warp looks at most this often, until a look moves no vertex by kSettledPx: each look
+// brings more of the print within reach of the next, the sides last.
+constexpr int kFreshLooks = kLevels + 5;
+constexpr double kSettledPx = 0.2;
 
 // A track-image pixel's centre in reference px (the track image is the reference shrunk by `scale`).
 cv::Point2f toReference(cv::Point2f track, float scale) {
     return (track + cv::Point2f(0.5f, 0.5f)) * scale - cv::Point2f(0.5f, 0.5f);
+}
+
+// Corners spread over the whole picture: the strongest of each cell of a grid, so the warp is
+// measured near every part of the print, its edges too (where a bend carries the print furthest
+// from the rigid fit), not only where the picture is busiest. Corners much weaker than the
+// picture's strongest (a plain patch) are not taken.
+std::vector<cv::Point2f> spreadCorners(const cv::Mat& image) {
+    constexpr int border = 3, perCell = kPoints / (kPointCells * kPointCells);
+    std::vector<cv::Point2f> points;
+    if (image.cols <= 2 * border + kPointCells || image.rows <= 2 * border + kPointCells) return points;
+    cv::Mat strength;
+    cv::cornerMinEigenVal(image, strength, 3);
+    double strongest = 0;
+    cv::minMaxLoc(strength, nullptr, &strongest);
+    const cv::Rect inside(border, border, image.cols - 2 * border, image.rows - 2 * border);
+    for (int gy = 0; gy < kPointCells; ++gy)
+        for (int gx = 0; gx < kPointCells; ++gx) {
+            const cv::Point from(inside.x + inside.width * gx / kPointCells, inside.y + inside.height * gy / kPointCells);
+            const cv::Point to(inside.x + inside.width * (gx + 1) / kPointCells,
+                               inside.y + inside.height * (gy + 1) / kPointCells);
+            std::vector<cv::Point2f> found;
+            cv::goodFeaturesToTrack(image(cv::Rect(from, to)), found, perCell, 0.01, 5);
+            for (const cv::Point2f p : found)
+                if (strength.at<float>(cv::Point(p) + from) >= 0.002 * strongest) points.push_back(p + cv::Point2f(from));
+        }
+    return points;
 }
 
 } // namespace
@@ -36,12 +68,7 @@ const SurfaceFollower::Reference& SurfaceFollower::reference(size_t index) const
         r.size = t.referenceSize;
         if (t.trackImage.empty()) return;
         cv::buildOpticalFlowPyramid(localContrast(t.trackImage), r.pyramid, kWindow, kLevels);
-        const int border = 3;
-        cv::Mat mask = cv::Mat::zeros(t.trackImage.size(), CV_8U);
-        if (t.trackImage.cols > 2 * border && t.trackImage.rows > 2 * border)
-            mask(cv::Rect(border, border, t.trackImage.cols - 2 * border, t.trackImage.rows - 2 * border))
-                .setTo(255);
-        cv::goodFeaturesToTrack(t.trackImage, r.points, kPoints, 0.005, 7, mask, 5);
+        r.points = spreadCorners(t.trackImage);
         r.scale = t.trackScale;
     });
     return references_[index];
@@ -107,7 +134,7 @@ int SurfaceFollower::follow(size_t index, const cv::Mat& gray, const cv::Matx33d
     // A fresh warp starts from the rigid fit, which can be tens of px off where the print bends
     // away from it: looks from coarse to fine, then fine ones, while they still move the mesh.
     int fitted = 0;
-    for (int pass = 0; pass < kLevels + 2; ++pass) {
+    for (int pass = 0; pass < kFreshLooks; ++pass) {
         const auto before = warp.vertices();
         const int now = refineOnce(prepared, gray, std::max(1, kLevels - pass), warp);
         if (now == 0) break;
@@ -116,7 +143,7 @@ int SurfaceFollower::follow(size_t index, const cv::Mat& gray, const cv::Matx33d
         const auto after = warp.vertices();
         for (size_t i = 0; i < after.size(); ++i)
             moved = std::max(moved, double(cv::norm(after[i] - before[i])));
-        if (moved < 0.5) break;
+        if (moved < kSettledPx) break;
     }
     return fitted;
 }

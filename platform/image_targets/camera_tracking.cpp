@@ -5,6 +5,7 @@
 #include "platform/ar_tracking/camera_feed.h"
 #include "platform/ar_tracking/tracker.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <glm/gtc/quaternion.hpp>
@@ -83,6 +84,21 @@ std::optional<TargetPose> CameraTracking::pose(const std::string& target) const 
     auto p = tracker_->pose(target);
     if (!p) return std::nullopt;
     return fromGlCamera(p->glCameraFromTarget());
+}
+
+std::optional<glm::vec2> CameraTracking::surfacePoint(const std::string& target, glm::vec2 printPoint) const {
+    if (!tracker_) return std::nullopt;
+    const auto& names = tracker_->targetNames();
+    const auto named = std::find(names.begin(), names.end(), target);
+    if (named == names.end()) return std::nullopt;
+    const tracking::TargetRecord& print = tracker_->dataset().targets()[size_t(named - names.begin())];
+    if (!(print.widthMetres > 0) || !(print.heightMetres > 0)) return std::nullopt;
+    // Metres from the centre (x right, y up) to px of the print's picture (from its top-left, rows down).
+    const cv::Point2f picturePx(float((printPoint.x / print.widthMetres + 0.5f) * float(print.imageWidth)),
+                                float((0.5f - printPoint.y / print.heightMetres) * float(print.imageHeight)));
+    const auto at = tracker_->surfacePoint(target, picturePx);
+    if (!at) return std::nullopt;
+    return glm::vec2(at->x + 0.5f, at->y + 0.5f); // pixel indices to pixel edges, as the lens
 }
 
 std::optional<CameraLens> CameraTracking::lens() const {

@@ -38,6 +38,8 @@ class CameraTracking : public TrackingBackend {
 
     std::vector<TrackingChange> poll() override;
     std::optional<TargetPose> pose(const std::string& target) const override;
+    /// Through the tracker's warp of the print's surface (Tracker::surfacePoint).
+    std::optional<glm::vec2> surfacePoint(const std::string& target, glm::vec2 printPoint) const override;
 
     /// Whether the dataset has been loaded and pictures are being tracked.
     bool running() const { return tracker_ != nullptr; }

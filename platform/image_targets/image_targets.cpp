@@ -5,6 +5,7 @@
 #include "engine/render/camera_background.h"
 #include "platform/image_targets/print_view.h"
 
+#include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
 #include <algorithm>
@@ -59,12 +60,18 @@ class TrackingSubsystem : public Subsystem {
             tell(rt, &change.target);
         }
         tell(rt, nullptr);
-        followPoses(rt);
+        ARCamera* cam = arCamera(rt);
+        followPoses(cam);
+        followSurfaces(cam);
     }
 
     void add(ImageTarget& t) { targets_.emplace_back(t); }
     void remove(ImageTarget& t) {
         std::erase_if(targets_, [&](const Ref<ImageTarget>& r) { return !r || r.get() == &t; });
+    }
+    void add(SurfaceAnchor& a) { anchors_.emplace_back(a); }
+    void remove(SurfaceAnchor& a) {
+        std::erase_if(anchors_, [&](const Ref<SurfaceAnchor>& r) { return !r || r.get() == &a; });
     }
 
   private:
@@ -82,10 +89,12 @@ class TrackingSubsystem : public Subsystem {
         }
     }
 
-    void followPoses(Runtime& rt) {
-        ARCamera* cam = nullptr;
+    static ARCamera* arCamera(Runtime& rt) {
         auto cams = rt.scene().findComponents<ARCamera>();
-        if (!cams.empty()) cam = cams.front();
+        return cams.empty() ? nullptr : cams.front();
+    }
+
+    void followPoses(ARCamera* cam) {
         for (auto& t : targets_) {
             if (!t || !t->tracked_ || !t->isActiveAndEnabled()) continue;
             auto p = backend_->pose(t->targetName);
@@ -101,10 +110,45 @@ class TrackingSubsystem : public Subsystem {
         }
     }
 
+    // Each surface anchor under a found target goes where the camera sees its point of the print,
+    // in the print's plane (so only where it is drawn changes, not how far away it looks).
+    void followSurfaces(ARCamera* cam) {
+        const std::optional<CameraLens> lens = backend_->lens();
+        for (auto& a : anchors_) {
+            if (!a || !a->isActiveAndEnabled()) continue;
+            const ImageTarget* t = a->object().getComponentInParent<ImageTarget>();
+            if (!t || !t->tracked_ || !t->isActiveAndEnabled()) continue;
+            const Transform& print = t->transform();
+            const glm::vec3 rigid = print.transformPoint({a->printPoint.x, 0, a->printPoint.y});
+            const auto seen = lens && lens->valid() ? backend_->surfacePoint(t->targetName, a->printPoint)
+                                                    : std::nullopt;
+            const auto placed = seen ? onPlane(cam, *lens, *seen, rigid, print.up()) : std::nullopt;
+            a->transform().setPosition(placed.value_or(rigid));
+        }
+    }
+
+    // Where the camera's ray through `pixel` of its picture meets the plane through `point` with
+    // `normal`, in the scene; nothing when the ray runs along the plane or meets it behind the camera.
+    static std::optional<glm::vec3> onPlane(const ARCamera* cam, const CameraLens& lens, glm::vec2 pixel,
+                                            glm::vec3 point, glm::vec3 normal) {
+        glm::vec3 origin(0), ray((pixel.x - lens.principal.x) / lens.focal.x,
+                                 (lens.principal.y - pixel.y) / lens.focal.y, 1);
+        if (cam) {
+            origin = cam->transform().position();
+            ray = cam->transform().transformDirection(ray);
+        }
+        const float along = glm::dot(ray, normal);
+        if (std::abs(along) < 1e-6f) return std::nullopt;
+        const float distance = glm::dot(point - origin, normal) / along;
+        if (!(distance > 0)) return std::nullopt;
+        return origin + distance * ray;
+    }
+
     std::unique_ptr<TrackingBackend> backend_;
     std::shared_ptr<TrackingPictures> pictures_;
     std::set<std::string> inView_; ///< prints in view, by dataset name
     std::vector<Ref<ImageTarget>> targets_;
+    std::vector<Ref<SurfaceAnchor>> anchors_;
 };
 
 CameraLens lensFromFieldOfView(glm::vec2 imageSize, float horizontalFovDeg) {
@@ -180,6 +224,14 @@ void ImageTarget::onDestroy() {
     if (auto* s = runtime().subsystem<TrackingSubsystem>()) s->remove(*this);
 }
 
+void SurfaceAnchor::onCreate() {
+    if (auto* s = runtime().subsystem<TrackingSubsystem>()) s->add(*this);
+}
+
+void SurfaceAnchor::onDestroy() {
+    if (auto* s = runtime().subsystem<TrackingSubsystem>()) s->remove(*this);
+}
+
 TrackingSubsystem& installTracking(Runtime& rt, std::unique_ptr<TrackingBackend> backend) {
     if (auto* s = rt.subsystem<TrackingSubsystem>()) {
         s->setBackend(std::move(backend));
@@ -197,6 +249,7 @@ ScriptedTracking* scriptedTracking(Runtime& rt) {
 void registerTrackingTypes(TypeRegistry& r) {
     r.type<ImageTarget>("ImageTarget").field("targetName", &ImageTarget::targetName);
     r.type<ARCamera>("ARCamera");
+    r.type<SurfaceAnchor>("SurfaceAnchor").field("printPoint", &SurfaceAnchor::printPoint);
 }
 
 } // namespace engine

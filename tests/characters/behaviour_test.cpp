@@ -7,6 +7,7 @@
 #include "characters/dino_family.h"
 #include "characters/fairy.h"
 #include "characters/tap_counters.h"
+#include "engine/animation/name_hash.h"
 #include "engine/render/renderer_components.h"
 #include "platform/engine.h"
 
@@ -83,6 +84,29 @@ TEST(ActionButtons, ButtonsShowOnlyWhileLayerZeroIsInTheirStateByFullPath) {
             EXPECT_EQ(w.get<engine::Animator>("B").isTriggerSet("action"), c.fires) << c.what << " (B)";
         }
     }
+}
+
+TEST(ActionButtons, AStateTheContentLacksIsSaidOnceAndItsButtonStaysAway) {
+    // Made for other states: "rest" instead of "Base Layer.idle", layer "Base Layer" instead of "base".
+    const std::string ctrl = controllerJson("Base Layer", {"rest"}, {}, {"action", "action1"});
+    engine::LogCapture log;
+    CharacterWorld w(animObject("A", ctrl) +
+                     R"(, {"name": "Buttons", "components": [{"type": "actionAnim", "anim": ["A"]},
+                                                             {"type": "pilihAnim", "anims": "A"}]})");
+    for (int i = 0; i < 3; ++i)
+        w.clickGui(540, 0.91f * 1920);
+    EXPECT_FALSE(w.get<engine::Animator>("A").isTriggerSet("action"));
+    EXPECT_EQ(w.get<pilihAnim>("Buttons").tm, 0);
+    int idle = 0, baseIdle = 0;
+    for (const auto& line : log.lines()) {
+        idle += line.find("no state \"Base Layer.idle\"") != std::string::npos;
+        baseIdle += line.find("no state \"base.idle\"") != std::string::npos;
+    }
+    EXPECT_EQ(idle, 1) << "actionAnim says it once, whatever the number of GUI passes";
+    EXPECT_EQ(baseIdle, 1) << "and so does pilihAnim";
+    w.frames(5);
+    EXPECT_EQ(w.get<engine::Animator>("A").fullPathHash(0), engine::hashOf("Base Layer.rest"))
+        << "it still animates";
 }
 
 TEST(ActionButtons, ASecondRowOfButtonsIsCentredAndEachFiresItsOwnAnimator) {

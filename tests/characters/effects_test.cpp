@@ -166,6 +166,24 @@ TEST(AstronautButton, EachPushTogglesTheAstronautAndTheButtonShowsWhatComesNext)
     EXPECT_FALSE(w.obj("Astronaut").activeSelf());
 }
 
+TEST(AstronautButton, ItsOwnButtonPushesWithTheButtonsImageWhileItIsShown) {
+    CharacterWorld w(R"({"name": "Astronaut"}, {"name": "Button", "components": [{"type": "Image"}, {"type": "Button"}]},
+                        {"name": "U", "components": [{"type": "gantiAnimasi", "astronot": "Astronaut", "button": "Button"}]})");
+    auto& u = w.get<gantiAnimasi>("U");
+    auto hidden = engine::Sprite::whole(characters_test::texture("hidden"));
+    u.sprt = {hidden, engine::Sprite::whole(characters_test::texture("shown"))};
+    auto& button = w.get<engine::Button>("Button");
+    button.click();
+    EXPECT_FALSE(w.obj("Astronaut").activeSelf());
+    EXPECT_EQ(w.get<engine::Image>("Button").sprite, hidden);
+    w.obj("U").setActive(false);
+    button.click();
+    EXPECT_FALSE(w.obj("Astronaut").activeSelf()) << "a hidden component no longer listens";
+    w.obj("U").setActive(true);
+    button.click();
+    EXPECT_TRUE(w.obj("Astronaut").activeSelf()) << "and listens once again when shown, not twice";
+}
+
 TEST(Lamps, TheYetiLampAlternatesItsMaterialsEverySecondFromOneSecondOn) {
     CharacterWorld w(R"({"name": "Lamp", "components": [{"type": "MeshRenderer"}, {"type": "blinkingYettiLamp"}]})");
     auto& lamp = w.get<blinkingYettiLamp>("Lamp");

@@ -76,6 +76,13 @@ TEST(AnimationUtilities, SlowMotionScalesTimeAndIsUndoneWhenHidden) {
     w.obj("S").setActive(false);
     EXPECT_FLOAT_EQ(w.rt.clock().timeScale(), 1.0f);
     EXPECT_FLOAT_EQ(w.get<engine::AudioSource>("S").pitch(), 1.0f);
+    // Shown again and slowed, then its content unloaded: the app runs at full speed again.
+    w.obj("S").setActive(true);
+    call(w, "S", "slowmotion.slowmotionOn");
+    engine::destroy(w.obj("S"));
+    w.frames(1);
+    EXPECT_EQ(w.rt.find("S"), nullptr);
+    EXPECT_FLOAT_EQ(w.rt.clock().timeScale(), 1.0f);
 }
 
 TEST(AnimationUtilities, LightsAlternateEverySecondFromOneSecondOn) {

@@ -10,13 +10,13 @@ using characters_test::CharacterWorld;
 
 namespace {
 
-/// A wall template of two bricks held up (no gravity) far above, and a hidden holder with `oldWalls`
-/// old walls.
+/// A hidden wall template of two bricks held up (no gravity) far above, and a hidden holder with
+/// `oldWalls` old walls.
 std::string wallScene(int oldWalls) {
     std::string old;
     for (int i = 0; i < oldWalls; ++i)
         old += std::string(i ? "," : "") + R"({"name": "Old )" + std::to_string(i) + R"("})";
-    return R"({"name": "Wall", "position": [0, 50, 0], "children": [
+    return R"({"name": "Wall", "active": false, "position": [0, 50, 0], "children": [
                  {"name": "Brick A", "components": [{"type": "BoxCollider"}, {"type": "Rigidbody", "useGravity": false}]},
                  {"name": "Brick B", "components": [{"type": "BoxCollider"}, {"type": "Rigidbody", "useGravity": false}]}]},
               {"name": "Holder", "active": false, "components": [{"type": "addWall", "wallObj": "Wall"}],
@@ -42,7 +42,7 @@ TEST(Walls, ANewWallReplacesTheFirstOldOneAndCollapsesAfterItsWait) {
     EXPECT_TRUE(log.hasLine("action police"));
     ASSERT_EQ(w.obj("Holder").childCount(), 1) << "the old wall went, a copy came";
     EXPECT_EQ(w.obj("Holder").child(0)->transform().localPosition(), glm::vec3(0));
-    EXPECT_TRUE(w.obj("Holder").child(0)->activeSelf());
+    EXPECT_TRUE(w.obj("Holder").child(0)->activeSelf()) << "the copy shows, the template stays hidden";
     EXPECT_EQ(bricksFall(w), std::make_pair(false, false));
     w.frames(70); // 1.42 s: not yet
     EXPECT_EQ(bricksFall(w), std::make_pair(false, false));

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace backend::test {
 namespace {
@@ -47,11 +50,6 @@ class Database : public ::testing::TestWithParam<Kind> {
 
     // A second connection that holds the catalogue's tables so that the back end's reads must wait.
     std::unique_ptr<SqlConnection> lockTheCatalogue() const {
-        if (GetParam() == Kind::Sqlite) {
-            auto db = openSqlite(data_ / "catalogue.sqlite", std::chrono::seconds(5));
-            db->execute("BEGIN EXCLUSIVE");
-            return db;
-        }
         auto db = openPostgres(connection_, std::chrono::seconds(5));
         db->execute("BEGIN; LOCK TABLE products IN ACCESS EXCLUSIVE MODE");
         return db;
@@ -148,9 +146,100 @@ TEST_P(Database, ImportTakesAWholeFileOrNothing) {
     EXPECT_EQ(ids->body, "5$#$");
 }
 
-// A database that holds the tables past the time limit is a slow one; the answer comes in time, says
+// A catalogue of `count` products, all in one brand and category, so that its import takes a while.
+std::string catalogueOf(int count) {
+    std::string products;
+    for (int id = 1; id <= count; ++id)
+        products += std::string(id > 1 ? "," : "") + R"({"id": )" + std::to_string(id) +
+                    R"(, "brand": "1", "category": "1", "title": "Tee )" + std::to_string(id) +
+                    R"(", "subtitle": "", "description": ")" + std::string(200, 'd') +
+                    R"(", "link": "", "image": "a.jpg", "images": ["a.jpg", "b.jpg"]})";
+    return R"({"brands": [{"id": "1", "name": "B"}], "categories": [{"id": "1", "name": "C"}], "products": [)" +
+           products + "]}";
+}
+
+// Replicas on one machine share one SQLite file: both go on answering, every answer whole, while
+// imports replace the catalogue under them, and no import gives up on a lock the readers hold.
+class SharedSqliteFile : public Database {};
+INSTANTIATE_TEST_SUITE_P(Sqlite, SharedSqliteFile, ::testing::Values(Kind::Sqlite), [](const auto&) { return "Sqlite"; });
+
+TEST_P(SharedSqliteFile, TwoProcessesAnswerWhileAThirdImports) {
+    const std::string big = catalogueOf(4000), small = catalogueOf(3);
+    data_.write("catalogue.json", small);
+    BackendProcess first(args());
+    BackendProcess second(args());
+    std::atomic<bool> importing{true};
+    std::atomic<int> answers{0};
+    std::vector<std::string> faults; // filled by the reading threads, read after they end
+    std::mutex faultsMutex;
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i)
+        readers.emplace_back([&, i] {
+            auto client = (i % 2 ? second : first).client();
+            client.set_read_timeout(std::chrono::seconds(5));
+            while (importing) {
+                auto res = client.Get("/api/products?limit=50&offset=0&category=");
+                if (res && res->status == 200 && res->body.find("$^$") != std::string::npos) {
+                    ++answers;
+                    continue;
+                }
+                std::lock_guard lock(faultsMutex);
+                faults.push_back(res ? std::to_string(res->status) + " " + res->body : "no answer");
+            }
+        });
+    std::vector<std::string> importFaults;
+    for (int round = 0; round < 4; ++round) {
+        data_.write("catalogue.json", round % 2 ? small : big);
+        RunResult imported = runBackend(args({"import"}));
+        if (imported.exitCode != 0) importFaults.push_back(imported.output);
+    }
+    importing = false;
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_TRUE(importFaults.empty()) << importFaults.size() << " imports failed, first: " << importFaults[0];
+    EXPECT_TRUE(faults.empty()) << faults.size() << " bad answers, first: " << faults[0];
+    EXPECT_GT(answers, 100);
+    for (const BackendProcess* server : {&first, &second})
+        EXPECT_EQ(server->output().find("locked"), std::string::npos) << server->output();
+    auto count = second.client().Get("/api/productsCount?category=");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->body, "3");
+}
+
+// Another writer holding the SQLite file delays an import past the time limit, never a read: the
+// import gives up in time, says why and changes nothing, and succeeds once the file is free.
+TEST_P(SharedSqliteFile, AWriterHoldingTheFileDelaysOnlyImports) {
+    BackendProcess server(args());
+    auto writer = openSqlite(data_ / "catalogue.sqlite", std::chrono::seconds(5));
+    writer->execute("BEGIN EXCLUSIVE"); // with a rollback journal this would shut the readers out too
+    data_.write("catalogue.json", catalogueOf(3));
+    auto start = std::chrono::steady_clock::now();
+    RunResult waited = runBackend(args({"import"}));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(waited.exitCode, 2) << waited.output;
+    EXPECT_NE(waited.output.find("database is locked"), std::string::npos) << waited.output;
+    auto count = server.client().Get("/api/productsCount?category=");
+    ASSERT_TRUE(count) << server.output();
+    EXPECT_EQ(count->status, 200);
+    EXPECT_EQ(count->body, "4");
+
+    writer->execute("ROLLBACK");
+    RunResult imported = runBackend(args({"import"}));
+    EXPECT_EQ(imported.exitCode, 0) << imported.output;
+    count = server.client().Get("/api/productsCount?category=");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->body, "3");
+}
+
+// Only a database server can go down on its own, or hold its readers up (a SQLite file with a
+// write-ahead log lets them read past any writer; see SharedSqliteFile).
+class DatabaseServer : public Database {};
+INSTANTIATE_TEST_SUITE_P(Postgresql, DatabaseServer, ::testing::Values(Kind::Postgresql),
+                         [](const auto&) { return "Postgresql"; });
+
+// A database server that holds the tables past the time limit is a slow one; the answer comes in time, says
 // when to retry, and the service answers again once the database does.
-TEST_P(Database, ASlowDatabaseAnswers503InTimeAndRecovers) {
+TEST_P(DatabaseServer, ASlowDatabaseAnswers503InTimeAndRecovers) {
     BackendProcess server(args());
     auto client = server.client();
     client.set_read_timeout(std::chrono::seconds(5));
@@ -170,11 +259,6 @@ TEST_P(Database, ASlowDatabaseAnswers503InTimeAndRecovers) {
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->body, "4");
 }
-
-// Only a database server can go down on its own.
-class DatabaseServer : public Database {};
-INSTANTIATE_TEST_SUITE_P(Postgresql, DatabaseServer, ::testing::Values(Kind::Postgresql),
-                         [](const auto&) { return "Postgresql"; });
 
 TEST_P(DatabaseServer, ThatWentDownAnswers503AndIsUsedAgainOnceBack) {
     BackendProcess server(args());

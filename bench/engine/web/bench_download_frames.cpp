@@ -8,6 +8,11 @@
 //   bytes_per_second   from the request's start to the first frame that sees every download done
 //   curl_ms            curl --parallel's time for the same bundles (its slowest transfer's time_total)
 //   vs_curl            curl's time over ours (1.0: as fast as curl)
+//   first_vs_curl      the same for the first iteration alone, whose bodies land in fresh memory
+//   later_vs_curl      the same for the later iterations, which reuse the buffers that the earlier
+//                      downloads gave back (as the app's later downloads do)
+//   vs_curl_in_frames  curl's time rounded up to whole frames, over ours: a frame loop sees a
+//                      download end at a frame at the earliest, so at 60 Hz this is the fair one
 //   max_poll_us        the longest any frame spent in the download work (the frame stall)
 //   p99_poll_us        the 99th percentile of it over all frames
 //   max_poll_cpu_us    the longest the main thread computed in it (without the time it was preempted)
@@ -28,9 +33,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 using namespace engine;
 using Clock = std::chrono::steady_clock;
@@ -198,7 +205,8 @@ void BM_DownloadInFrames(benchmark::State& state) {
     const auto frame = std::chrono::microseconds(state.range(2));
     CpuLoad load(state.range(1) != 0);
     std::vector<double> polls, cpu;
-    double ours = 0, curl = 0, memory = 0;
+    double ours = 0, curl = 0, memory = 0, curlInFrames = 0, firstOurs = 0, firstCurl = 0;
+    const double period = std::chrono::duration<double>(frame).count();
     for (auto _ : state) {
         memory += freshMemoryMillis();
         const double curlTime = curlParallel(server().addresses(downloads));
@@ -206,8 +214,10 @@ void BM_DownloadInFrames(benchmark::State& state) {
         if (curlTime < 0) return state.SkipWithError("curl failed");
         if (times.failed) return state.SkipWithError("a download failed or no address came");
         state.SetIterationTime(times.seconds);
+        if (ours == 0) std::tie(firstOurs, firstCurl) = std::pair(times.seconds, curlTime);
         ours += times.seconds;
         curl += curlTime;
+        curlInFrames += std::ceil(curlTime / period) * period;
         polls.insert(polls.end(), times.pollMicros.begin(), times.pollMicros.end());
         cpu.insert(cpu.end(), times.pollCpuMicros.begin(), times.pollCpuMicros.end());
     }
@@ -219,6 +229,9 @@ void BM_DownloadInFrames(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(polls.size()) / static_cast<double>(state.iterations());
     state.counters["curl_ms"] = 1000 * curl / static_cast<double>(state.iterations());
     state.counters["vs_curl"] = curl / ours;
+    state.counters["first_vs_curl"] = firstCurl / firstOurs;
+    state.counters["later_vs_curl"] = (curl - firstCurl) / (ours - firstOurs);
+    state.counters["vs_curl_in_frames"] = curlInFrames / ours;
     state.counters["fresh_memory_ms"] = memory / static_cast<double>(state.iterations());
     state.SetBytesProcessed(state.iterations() * (50ll << 20));
 }

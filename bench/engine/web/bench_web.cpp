@@ -1,20 +1,24 @@
-// Downloads over loopback through WebRequest against the curl command line on the same URL, and
-// small file:// reads as an awaiting task sees them (polls spent until isDone()).
+// Downloads over loopback through WebRequest against the curl command line on the same URL,
+// small file:// reads as an awaiting task sees them (polls spent until isDone()), and what texture
+// requests (pictures over http and from files) cost the frames they run in.
 //
 // Compare bytes_per_second of BM_WebRequestDownload and BM_CurlCommandLine for the same size:
 // both are timed from the start of the request to the last byte (curl's own time_total, so its
 // process start-up is not counted against it).
 
+#include "engine/image/image_codec.h"
 #include "engine/web/web_client.h"
 #include "engine/web/web_request.h"
 #include "tests/engine/web/local_server.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <time.h>
 #include <unistd.h>
 
 using namespace engine;
@@ -150,6 +154,88 @@ void BM_SmallFileReads(benchmark::State& state) {
 }
 BENCHMARK(BM_SmallFileReads)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SmallFileReads)->Unit(benchmark::kMicrosecond);
+
+// A 2048×2048 JPEG, a texture from the web or a big catalogue picture: gradients and fine detail.
+const std::vector<std::uint8_t>& bigPicture() {
+    static const std::vector<std::uint8_t> jpeg = [] {
+        Texture2D picture(2048, 2048, PixelFormat::RGB24);
+        for (int y = 0; y < 2048; ++y)
+            for (int x = 0; x < 2048; ++x) {
+                std::uint8_t* p = picture.at(x, y);
+                p[0] = static_cast<std::uint8_t>(x / 8);
+                p[1] = static_cast<std::uint8_t>(y / 8);
+                p[2] = static_cast<std::uint8_t>((x * 7 + y * 13) % 251);
+            }
+        return encodeJpeg(picture, 90);
+    }();
+    return jpeg;
+}
+
+double threadCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// Eight big pictures requested in one frame, over http (source:0) or from files (source:1), then
+// 1 kHz frames until all are decoded. max_frame_us is the longest frame's work (the requests' start
+// in the first, the poll in every one), max_frame_cpu_us the main thread's CPU time in it.
+void BM_PicturesInFrames(benchmark::State& state) {
+    const bool fromFiles = state.range(0) != 0;
+    const auto& jpeg = bigPicture();
+    static LocalServer* server = [] {
+        auto* s = new LocalServer;
+        s->http.Get("/picture", [](const httplib::Request&, httplib::Response& res) {
+            const auto& bytes = bigPicture();
+            res.set_content(std::string(bytes.begin(), bytes.end()), "image/jpeg");
+        });
+        s->start();
+        return s;
+    }();
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vestro-bench-pictures-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> urls;
+    for (int i = 0; i < 8; ++i) {
+        const auto path = dir / ("picture" + std::to_string(i) + ".jpg");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()),
+                                                    static_cast<std::streamsize>(jpeg.size()));
+        urls.push_back(fromFiles ? "file://" + path.string() : server->url("/picture"));
+    }
+    double maxWall = 0, maxCpu = 0;
+    for (auto _ : state) {
+        WebClient client;
+        WebClient::setCurrent(&client);
+        std::vector<WebRequest> requests;
+        const auto start = Clock::now();
+        for (bool first = true, done = false; !done; first = false) {
+            const auto before = Clock::now();
+            const double cpuBefore = threadCpuMicros();
+            if (first)
+                for (const auto& url : urls)
+                    requests.push_back(WebRequest::getTexture(url));
+            client.poll();
+            done = std::all_of(requests.begin(), requests.end(), [](const auto& r) { return r.isDone(); });
+            maxCpu = std::max(maxCpu, threadCpuMicros() - cpuBefore);
+            maxWall = std::max(maxWall, std::chrono::duration<double, std::micro>(Clock::now() - before).count());
+            std::this_thread::sleep_until(before + std::chrono::milliseconds(1));
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        for (const auto& r : requests)
+            if (!r.texture()) state.SkipWithError("a picture did not decode");
+        WebClient::setCurrent(nullptr);
+    }
+    std::filesystem::remove_all(dir);
+    state.counters["max_frame_us"] = maxWall;
+    state.counters["max_frame_cpu_us"] = maxCpu;
+}
+BENCHMARK(BM_PicturesInFrames)
+    ->ArgName("source")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Recognition of prints on fabric, cold (each frame alone): the frames of BM_HardViews (same seeds,
 // same poses, photographs, light and camera troubles) with every print bent over a cylinder of 1.5
-// to 6 print widths and/or wrinkled (see fabric_views.h), beside the same frames drawn flat.
+// to 6 print widths (max_radius:2, 1.5 to 2) and/or wrinkled (see fabric_views.h), beside the same
+// frames drawn flat.
 // Reports by radius and by tilt: the recognition rate and the corner error of the cold look, and
 // the anchor error — how far from where a point of the print truly lands the tracker puts it, over
 // a 9 x 7 grid of points on each found print — of the rigid fit and of the surface warp after a
@@ -165,6 +166,7 @@ void printReport(const Report& bent, const Report& flat, int frames) {
 void BM_BentViews(benchmark::State& state) {
     const size_t targetCount = size_t(state.range(0));
     const int frames = int(state.range(1));
+    const double maxRadiusWidths = double(state.range(2));
     cv::setNumThreads(1);
     std::vector<cv::Mat> prints, distractors;
     std::vector<TargetRecord> targets;
@@ -180,6 +182,7 @@ void BM_BentViews(benchmark::State& state) {
     TrackingCore core(targets, camera), rigid(targets, camera, rigidOnly);
     hard::HardViewSettings flatSettings, bentSettings;
     bentSettings.fabric.share = 1;
+    bentSettings.fabric.maxRadiusWidths = maxRadiusWidths;
     Report bent, flat;
     std::vector<double> coldMs, rigidColdMs, ms, rigidMs;
     // One look at the frame, timed; what it saw.
@@ -295,7 +298,8 @@ void BM_BentSequence(benchmark::State& state) {
 BENCHMARK(BM_BentSequence)->ArgNames({"frames"})->Arg(120)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_BentViews)
-    ->ArgNames({"prints", "frames"})
-    ->Args({4, 400})
+    ->ArgNames({"prints", "frames", "max_radius"})
+    ->Args({4, 400, 6})
+    ->Args({4, 400, 2}) // only the tightest bends, 1.5-2 print widths: five times as many prints there
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

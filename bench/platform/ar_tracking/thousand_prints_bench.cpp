@@ -11,6 +11,7 @@
 #include "platform/ar_tracking/target_dataset.h"
 #include "platform/ar_tracking/tracking_core.h"
 #include "synthetic_scene.h"
+#include "thousand_dataset.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core/utility.hpp>
@@ -28,7 +29,8 @@ namespace {
 using namespace engine::tracking;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPrints = 1000;
+using bench_tracking::kThousandPrints;
+constexpr int kPrints = kThousandPrints;
 
 std::filesystem::path datasetFolder(bool range) {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() /
@@ -72,7 +74,9 @@ std::optional<TargetDataset> loadCurrent(bool range) {
     return std::nullopt;
 }
 
-const TargetDataset& thousand(bool range) {
+} // namespace
+
+const TargetDataset& bench_tracking::thousandPrints(bool range) {
     static const std::vector<TargetDataset> datasets = [] {
         auto whole = loadCurrent(false);
         if (!whole) {
@@ -88,6 +92,8 @@ const TargetDataset& thousand(bool range) {
     }();
     return datasets[range ? 1 : 0];
 }
+
+namespace {
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -115,7 +121,7 @@ size_t bytesOf(const TargetRecord& r) {
 // dataset (range:0) or of the one built for a range (range:1).
 void BM_ThousandPrintsLoad(benchmark::State& state) {
     const bool range = state.range(0) == 1;
-    thousand(range); // built before the clock runs
+    bench_tracking::thousandPrints(range); // built before the clock runs
     // The quickest of the runs: other work on a shared machine only ever adds to the time.
     double loadMs = 1e9, setupMs = 1e9;
     size_t bytes = 0;
@@ -142,7 +148,7 @@ void BM_ThousandPrintsLoad(benchmark::State& state) {
 // rate, prints wrongly seen, corner error and time per frame.
 void BM_ThousandPrintsDetect(benchmark::State& state) {
     const bool whole = state.range(0) == kPrints;
-    const auto& all = thousand(whole && state.range(1) == 1).targets();
+    const auto& all = bench_tracking::thousandPrints(whole && state.range(1) == 1).targets();
     const auto camera = CameraIntrinsics::fromFieldOfView(640, 480, 60);
     cv::setNumThreads(1);
     std::optional<TrackingCore> range, alone;

@@ -81,9 +81,12 @@ def speckled(x, y):
     return (200, 170, 120) if (x * 5 + y * 11) % 37 < 5 else (250, 246, 232)
 
 
-def half_shell(part, centre, radii, upper, rings=8, segments=18):
-    """Half an egg shell (upper or lower), seen from both sides, with a zigzag rim where it cracked."""
+def half_shell(part, centre, radii, upper, inside=False, rings=8, segments=18):
+    """Half an egg shell (upper or lower) with a zigzag rim where it cracked. Its inside is a second,
+    slightly smaller surface whose normals point inwards, so light falls into an open shell as it
+    does on a real one (one surface drawn from both sides is lit on its outside only)."""
     base = len(part.pos) // 3
+    scale, facing = (0.94, -1) if inside else (1, 1)
     for r in range(rings + 1):
         for s in range(segments + 1):
             phi = 2 * math.pi * s / segments
@@ -91,26 +94,28 @@ def half_shell(part, centre, radii, upper, rings=8, segments=18):
             edge = math.pi * (0.5 + tooth * (r == rings)) * r / rings
             theta = edge if upper else math.pi - edge
             nx, ny, nz = math.sin(theta) * math.cos(phi), math.cos(theta), math.sin(theta) * math.sin(phi)
-            part.pos += [centre[0] + radii[0] * nx, centre[1] + radii[1] * ny, centre[2] + radii[2] * nz]
-            part.nor += [nx, ny, nz]
+            part.pos += [centre[0] + scale * radii[0] * nx, centre[1] + scale * radii[1] * ny,
+                         centre[2] + scale * radii[2] * nz]
+            part.nor += [facing * nx, facing * ny, facing * nz]
             part.uv += [s / segments, r / rings]
     row = segments + 1
     for r in range(rings):
         for s in range(segments):
             a = base + r * row + s
             c = a + row
-            part.idx += [a, a + 1, c, a + 1, c + 1, c] if upper else [a, c, a + 1, a + 1, c, c + 1]
+            outward = [a, a + 1, c, a + 1, c + 1, c] if upper else [a, c, a + 1, a + 1, c, c + 1]
+            part.idx += outward if not inside else [outward[i] for i in (0, 2, 1, 3, 5, 4)]
 
 
 def egg():
     """The egg the baby hatches from: the bottom shell it sits in and the top (node Top) that flies off."""
     g = Gltf(GENERATOR)
     texture = g.png_image(32, 32, speckled)
-    g.doc["materials"].append({"name": "Shell", "pbrMetallicRoughness": {"baseColorTexture": {"index": texture}},
-                               "doubleSided": True})
+    g.doc["materials"].append({"name": "Shell", "pbrMetallicRoughness": {"baseColorTexture": {"index": texture}}})
     for name, upper in (("Bottom", False), ("Top", True)):
         part = Part()
-        half_shell(part, (0, 0.55, 0), (0.5, 0.6 if upper else 0.55, 0.5), upper)
+        for inside in (False, True):
+            half_shell(part, (0, 0.55, 0), (0.5, 0.6 if upper else 0.55, 0.5), upper, inside)
         primitive = static_primitive(g, part, 0)
         primitive["attributes"]["TEXCOORD_0"] = g.accessor(part.uv, "VEC2")
         g.doc["meshes"].append({"name": name, "primitives": [primitive]})
@@ -181,6 +186,24 @@ def hum(t):
     return math.sin(math.pi * min(t / 0.6, 1.0)) * 0.4 * (math.sin(2 * math.pi * 220 * t) + 0.5 * math.sin(2 * math.pi * 330 * t))
 
 
+def stick_picture(size, cover):
+    """A round stick picture, white on clear for the content to tint: cover(r) -> 0 … 1 at r (0 at the
+    middle, 1 at the edge), smoothed over a pixel at the rim."""
+    def pixel(x, y):
+        r = math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2) / (size / 2)
+        edge = max(0.0, min(1.0, (1 - r) * size / 2))
+        return (255, 255, 255, round(255 * cover(r) * edge))
+    return png(size, size, pixel)
+
+
+def stick_base(r):  # a see-through disc inside a solid ring
+    return 1.0 if r > 0.9 else 0.45
+
+
+def stick_knob(r):  # a solid disc with a lighter rim
+    return 1.0 if r <= 0.8 else 0.7
+
+
 MODELS = {
     "raptor_dino": (lambda: little_rex(scaled((240, 150, 60), (200, 100, 30)), "Raptor", 1.1, (255, 230, 180)),
                     "dino_park/models/raptor.glb"),
@@ -190,6 +213,8 @@ MODELS = {
                     "dino_park/models/ranger.glb"),
     "pick_button": (lambda: round_icon((60, 170, 120), pick_mark), "dino_park/pictures/pick_button.png"),
     "throw_button": (lambda: round_icon((240, 170, 40), throw_mark), "dino_park/pictures/throw_button.png"),
+    "stick_base": (lambda: stick_picture(256, stick_base), "dino_park/pictures/stick_base.png"),
+    "stick_knob": (lambda: stick_picture(128, stick_knob), "dino_park/pictures/stick_knob.png"),
     "ranger_hop": (lambda: wav(0.4, hop_sound), "dino_park/sounds/hop.wav"),
     "ranger_hum": (lambda: wav(0.6, hum), "dino_park/sounds/hum.wav"),
     "ranger_whoosh": (lambda: wav(0.4, whoosh), "dino_park/sounds/whoosh.wav"),

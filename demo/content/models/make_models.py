@@ -327,6 +327,8 @@ def main(names):
     import make_dino_family  # the dinosaur family's
     MODELS.update(make_dino_family.MODELS)
     MODELS.update(make_vehicles.MODELS)
+    import make_party  # the spin kitty's birthday cake
+    MODELS.update(make_party.MODELS)
     if names[:1] == ["--for"]:  # the models a bundle folder uses, for make.sh
         for name, (_, target) in sorted(MODELS.items()):
             if names[1:] and target.split("/")[0] == names[1]:

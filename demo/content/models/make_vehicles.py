@@ -16,7 +16,7 @@ crystal and a meteor in four pieces.
 import math
 
 from gltf_writer import Gltf
-from make_characters import colour, png, wav
+from make_characters import colour, png, round_icon, wav
 from make_models import Part, static_primitive
 
 GENERATOR = "vestro demo/content/models/make_vehicles.py"
@@ -172,6 +172,19 @@ def car_track():
     return model(nodes)
 
 
+def roadworks():
+    """The toy car's roadworks: a crate (each crate of the wall that falls is one) and a cone's base,
+    body and stripe (the content nests them, so the stripe lies three levels below the whole cone)."""
+    return model([
+        ("Crate", None, (200, 140, 70), [(box, ((0, 0, 0), (0.014, 0.014, 0.014)))]),
+        ("Cone Base", None, (40, 40, 45), [(box, ((0, 0.001, 0), (0.018, 0.002, 0.018)))]),
+        ("Cone Body", None, (255, 110, 20), [(box, ((0, 0.006, 0), (0.012, 0.008, 0.012))),
+                                             (box, ((0, 0.014, 0), (0.008, 0.008, 0.008))),
+                                             (box, ((0, 0.02, 0), (0.004, 0.006, 0.004)))]),
+        ("Cone Stripe", None, (250, 250, 250), [(box, ((0, 0.011, 0), (0.0105, 0.003, 0.0105)))]),
+    ])
+
+
 def putt(t):
     """A little engine's putt-putt: low pulses."""
     pulse = math.exp(-((t * 14) % 1.0) * 6)
@@ -228,6 +241,51 @@ def rover_field():
     return model(nodes)
 
 
+def meteor():
+    """The meteor that strikes the cracked rock: two lumps of dark rock."""
+    return model([("Rock", None, (90, 60, 45), [(box, ((0, 0, 0), (0.016, 0.014, 0.016))),
+                                                 (box, ((0.004, 0.005, -0.003), (0.01, 0.01, 0.01)))])])
+
+
+def astronaut():
+    """An astronaut 3.5 cm tall in a white suit, a gold visor and a backpack, standing at the origin."""
+    suit = (240, 240, 236)
+    return model([
+        ("Suit", None, suit, [(box, ((0, 0.017, 0), (0.012, 0.014, 0.008)))] +
+         [(box, ((x, 0.005, 0), (0.0045, 0.01, 0.006))) for x in (-0.003, 0.003)] +
+         [(box, ((x, 0.018, 0), (0.003, 0.011, 0.004))) for x in (-0.0075, 0.0075)]),
+        ("Helmet", None, suit, [(box, ((0, 0.0295, 0), (0.011, 0.011, 0.011)))]),
+        ("Visor", None, (230, 170, 40), [(box, ((0, 0.0295, 0.0053), (0.008, 0.006, 0.0012)))]),
+        ("Pack", None, (170, 170, 180), [(box, ((0, 0.019, -0.0055), (0.01, 0.012, 0.004)))]),
+    ])
+
+
+def drone():
+    """The rover's scanning drone, 1.4 cm across: a ball with a ring of rotor arms, the same seen from
+    any side (it floats in the middle of the view, facing whichever way the print is held)."""
+    def ball(part, centre, radii):
+        part.ellipsoid(centre, radii, 8, 14, lambda x, y, z: [(0, 1.0)])
+    return model([("Drone", None, (90, 230, 255), [(ball, ((0, 0, 0), (0.004, 0.004, 0.004))),
+                                                   (box, ((0, 0, 0), (0.014, 0.0012, 0.0012))),
+                                                   (box, ((0, 0, 0), (0.0012, 0.0012, 0.014)))])])
+
+
+def crash(t):
+    """A meteor's thud: a low boom under a burst of noise, both dying away."""
+    noise = math.sin(t * 12345.678) * math.sin(t * 3456.789 + math.sin(t * 777.0))
+    return math.exp(-6 * t) * (0.6 * math.sin(2 * math.pi * (70 - 30 * t) * t) + 0.35 * noise)
+
+
+def helmet_mark(u, v):  # a helmet with its visor: call the astronaut out
+    return math.hypot(u, v + 0.05) < 0.5 and not (abs(v + 0.05) < 0.18 and abs(u) < 0.32)
+
+
+def home_mark(u, v):  # a little house: the astronaut goes back in
+    roof = v < -0.05 and abs(u) < 0.55 + (v + 0.05) and v > -0.6
+    walls = -0.05 <= v < 0.5 and abs(u) < 0.38 and not (0.12 < v and abs(u) < 0.11)
+    return roof or walls
+
+
 def beep(t):
     """The rover's scanner: two short rising beeps."""
     f = 1400 + 900 * ((t * 5) % 1.0)
@@ -244,4 +302,11 @@ MODELS = {
     "rover": (rover, "moon_rover/models/rover.glb"),
     "rover_field": (rover_field, "moon_rover/models/rover_field.glb"),
     "beep": (lambda: wav(0.4, beep), "moon_rover/sounds/beep.wav"),
+    "roadworks": (roadworks, "toy_car/models/roadworks.glb"),
+    "meteor": (meteor, "moon_rover/models/meteor.glb"),
+    "astronaut": (astronaut, "moon_rover/models/astronaut.glb"),
+    "drone": (drone, "moon_rover/models/drone.glb"),
+    "crash": (lambda: wav(0.8, crash), "moon_rover/sounds/crash.wav"),
+    "astronaut_call": (lambda: round_icon((60, 90, 170), helmet_mark), "moon_rover/pictures/astronaut_call.png"),
+    "astronaut_home": (lambda: round_icon((200, 120, 50), home_mark), "moon_rover/pictures/astronaut_home.png"),
 }

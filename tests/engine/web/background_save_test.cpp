@@ -41,6 +41,28 @@ TEST(BackgroundSave, WritesTheWholeFileOrSaysWhyNot) {
         << "no temporary is left beside the saved file";
 }
 
+// Bytes made on the save's thread (a picture encoded, say) are written the same way; none, nothing.
+TEST(BackgroundSave, WritesWhatItMakesOnItsThread) {
+    vestro::testing::TempFolder folder("background-save");
+    const auto mainThread = std::this_thread::get_id();
+    std::thread::id madeOn;
+    const auto target = folder.path() / "picture.jpg";
+    engine::BackgroundSave saving(target.string(), [&] {
+        madeOn = std::this_thread::get_id();
+        return std::vector<std::uint8_t>{'j', 'p', 'g'};
+    });
+    ASSERT_TRUE(waitUntilDone(saving));
+    EXPECT_EQ(saving.error(), "");
+    EXPECT_NE(madeOn, mainThread);
+    EXPECT_EQ(vestro::testing::readFile(target), "jpg");
+
+    const auto nothing = folder.path() / "nothing.jpg";
+    engine::BackgroundSave empty(nothing.string(), [] { return std::vector<std::uint8_t>{}; });
+    ASSERT_TRUE(waitUntilDone(empty));
+    EXPECT_NE(empty.error().find("nothing to write"), std::string::npos) << empty.error();
+    EXPECT_FALSE(std::filesystem::exists(nothing));
+}
+
 // The write goes on to its end when nobody waits for it any more.
 TEST(BackgroundSave, AnAbandonedSaveStillCompletes) {
     vestro::testing::TempFolder folder("background-save");

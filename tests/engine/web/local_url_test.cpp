@@ -87,13 +87,13 @@ TEST_F(LocalUrlTest, EmptyFileIsAnEmptySuccess) {
     EXPECT_TRUE(r.text().empty());
 }
 
-TEST_F(LocalUrlTest, BigFileReadsItsTailOverFrames) {
+TEST_F(LocalUrlTest, BigFileIsReadOverFrames) {
     const auto bytes = sampleBytes(6 << 20);
     const std::string path = write("bundle$20210315081245000z", bytes).string();
     WebRequest r = WebRequest::get("file://" + path);
     EXPECT_FALSE(r.isDone());
-    EXPECT_GT(r.progress(), 0.0f);
-    EXPECT_LT(r.progress(), 1.0f);
+    EXPECT_GE(r.progress(), 0.0f);
+    EXPECT_LE(r.progress(), 1.0f); // the work thread may have read it all already
     EXPECT_EQ(client_.activeCount(), 1u);
     const int frames = pollUntil(client_, [&] { return r.isDone(); });
     EXPECT_GE(frames, 1);
@@ -189,14 +189,14 @@ TEST_F(LocalUrlTest, TextureRequestDecodesALocalPicture) {
     const std::string junk = write("Product/12/junk.png", sampleBytes(64)).string();
 
     WebRequest ok = WebRequest::getTexture("file://" + png);
-    ASSERT_TRUE(ok.isDone());
+    ASSERT_GE(pollUntil(client_, [&] { return ok.isDone(); }), 1) << "decoded beside the frames";
     ASSERT_FALSE(ok.failed()) << ok.error();
     ASSERT_NE(ok.texture(), nullptr);
     EXPECT_EQ(ok.texture()->width(), 5);
     EXPECT_EQ(ok.texture()->at(1, 2)[0], 200);
 
     WebRequest bad = WebRequest::getTexture("file://" + junk);
-    ASSERT_TRUE(bad.isDone());
+    ASSERT_GE(pollUntil(client_, [&] { return bad.isDone(); }), 1);
     EXPECT_EQ(bad.result(), WebResult::DataError);
     EXPECT_TRUE(bad.failed());
     EXPECT_FALSE(bad.isNetworkError());

@@ -6,10 +6,12 @@
 #include "engine/web/web_request.h"
 #include "tests/engine/web/frame_loop.h"
 #include "tests/engine/web/local_server.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <mutex>
 
 using namespace engine;
@@ -378,4 +380,48 @@ TEST_F(WebRequestTest, TextureRequestDecodesTheDownloadedPicture) {
     EXPECT_EQ(bad.result(), WebResult::DataError);
     EXPECT_EQ(bad.status(), 200);
     EXPECT_TRUE(log_.contains("error-page.jpg: no picture"));
+}
+
+// Decoding a big picture or reading a big file is work for the client's work thread: the frames that
+// start, poll and collect such requests spend a small part of what one decode costs the main thread.
+TEST_F(WebRequestTest, BigPicturesAndFilesAreDecodedAndReadOffTheMainThread) {
+    Texture2D picture(2048, 2048, PixelFormat::RGB24);
+    for (int y = 0; y < 2048; ++y)
+        for (int x = 0; x < 2048; ++x)
+            picture.at(x, y)[0] = static_cast<std::uint8_t>((x * 31 + y * 17) % 253);
+    const std::vector<std::uint8_t> jpeg = encodeJpeg(picture, 95);
+    const std::string big = sampleText(24 << 20);
+    server_.http.Get("/big.jpg", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(reinterpret_cast<const char*>(jpeg.data()), jpeg.size(), "image/jpeg");
+    });
+    server_.start();
+    const vestro::testing::TempFolder dir("web-work");
+    const auto jpegFile = dir.write("big.jpg", {reinterpret_cast<const char*>(jpeg.data()), jpeg.size()});
+    const auto bigFile = dir.write("bundle.bin", big);
+
+    double cpu = threadCpuSeconds();
+    const DecodedImage here = decodeImage(jpeg);
+    const double oneDecode = threadCpuSeconds() - cpu;
+    ASSERT_TRUE(here);
+
+    cpu = threadCpuSeconds();
+    WebRequest fromWeb = WebRequest::getTexture(server_.url("/big.jpg"));
+    WebRequest fromFile = WebRequest::getTexture("file://" + jpegFile.string());
+    WebRequest file = WebRequest::get("file://" + bigFile.string());
+    EXPECT_FALSE(fromFile.isDone());
+    for (const WebRequest* r : {&fromWeb, &fromFile, &file})
+        ASSERT_GE(await(*r), 0);
+    const double mainThread = threadCpuSeconds() - cpu;
+
+    for (const WebRequest* r : {&fromWeb, &fromFile}) {
+        ASSERT_FALSE(r->failed()) << r->error();
+        ASSERT_NE(r->texture(), nullptr);
+        EXPECT_EQ(r->texture()->width(), 2048);
+        EXPECT_TRUE(std::equal(here.texture->pixels().begin(), here.texture->pixels().end(),
+                               r->texture()->pixels().begin()));
+    }
+    ASSERT_FALSE(file.failed()) << file.error();
+    EXPECT_EQ(file.text(), big);
+    EXPECT_LT(mainThread, oneDecode / 4) << "one decode " << oneDecode << " s";
+    EXPECT_EQ(client_.activeCount(), 0u);
 }

@@ -83,6 +83,28 @@ INSTANTIATE_TEST_SUITE_P(Tilts, SyntheticViewTest,
                                     "_fill" + std::to_string(int(c.fill * 100));
                          });
 
+// A clean view (no blur, noise or light) leaves only the alignment's own error: the re-alignment
+// against the half-size track image must place the corners to a fraction of a pixel. Reading track
+// pixels as reference pixels times the scale, without the shrink's half-pixel shift, put them
+// about 0.4 px off.
+TEST(Alignment, CornersOfACleanViewAreExactToAFifthOfAPixel) {
+    const cv::Mat print = testing::makePrint(7);
+    const std::vector<TargetRecord> targets = {buildTarget(print, "clean", 20, "print 7")};
+    ASSERT_GT(targets[0].trackScale, 1.5f) << "the case needs a shrunk track image";
+    for (const PrintView view : {PrintView{0, 0, 0, 0.6}, PrintView{25, 10, 0, 0.5, {0.05, -0.05}},
+                                 PrintView{10, -30, 20, 0.7}}) {
+        const auto truth = testing::viewOf(kCamera, print.size(), 0.20, view);
+        cv::Mat frame = testing::makeBackground({640, 480}, 0);
+        testing::drawPrint(frame, print, truth.homography);
+        TrackingCore core(targets, kCamera);
+        core.process(testing::toGray(frame), 0);
+        ASSERT_TRUE(core.seen(0)) << "tilt " << view.tiltDeg;
+        const auto corners = projectPoints(core.homography(0), targets[0].corners());
+        EXPECT_LT(testing::medianCornerError(corners, truth.corners), 0.2) << "tilt " << view.tiltDeg;
+        EXPECT_LT(testing::maxCornerError(corners, truth.corners), 0.4) << "tilt " << view.tiltDeg;
+    }
+}
+
 // An independent oracle for real photographs: SIFT, brute-force ratio matching and RANSAC.
 cv::Matx33d siftHomography(const cv::Mat& print, const cv::Mat& scene) {
     auto sift = cv::SIFT::create();

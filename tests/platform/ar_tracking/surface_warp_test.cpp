@@ -115,6 +115,39 @@ TEST(SurfaceWarp, ContentStaysOnABentPrintAsItMoves) {
     EXPECT_LT(percentile(warped, 0.5), 1.2);
 }
 
+// A print busy in its middle and faint towards its sides, bent tightly over a cylinder: its sides,
+// where the bend carries it furthest from the rigid fit, are followed as well as its middle.
+TEST(SurfaceWarp, TheSidesOfAPrintBusyInItsMiddleAreFollowedToo) {
+    cv::Mat print = testing::makePrint(512);
+    const cv::Mat grey(print.size(), print.type(), cv::Scalar(150, 150, 150));
+    for (int x = 0; x < print.cols; ++x) {
+        const double side = std::abs(x / double(print.cols) - 0.5);
+        const double keep = side < 0.25 ? 1 : 0.3; // a third of the contrast on the outer quarters
+        cv::addWeighted(print.col(x), keep, grey.col(x), 1 - keep, 0, print.col(x));
+    }
+    const std::vector<TargetRecord> targets = {buildTarget(print, "busy", 20, "print")};
+    const auto camera = CameraIntrinsics::fromFieldOfView(640, 480, 60);
+    const auto view = testing::viewOf(camera, print.size(), 0.2, {20, 0, 10, 0.6, {0, 0}});
+    synthetic::SurfaceTruth surface{camera, view.rotation, view.translation, print.size(), 0.2, {}};
+    surface.shape.radiusMetres = 1.5 * 0.2;
+    cv::Mat frame = testing::makeBackground({640, 480}, 1);
+    synthetic::drawOnSurface(frame, print, surface);
+    TrackingCore core(targets, camera);
+    for (int f = 0; f < 4; ++f)
+        core.process(testing::toGray(frame), f / 30.0);
+    ASSERT_TRUE(core.seen(0));
+    const float toReference = float(targets[0].referenceSize.width) / float(print.cols);
+    std::vector<double> sides, rigid;
+    for (const cv::Point2f at : surface.gridPoints(9, 7)) {
+        if (std::abs(at.x / float(print.cols) - 0.5f) < 0.3f) continue;
+        const cv::Point2f where = surface.project(at);
+        sides.push_back(cv::norm(core.surface(0).toFrame(at * toReference) - where));
+        rigid.push_back(cv::norm(projectPoints(core.homography(0), {at * toReference}).front() - where));
+    }
+    EXPECT_GT(percentile(rigid, 0.5), 4.0) << "the sides are bent away from the rigid fit";
+    EXPECT_LT(percentile(sides, 0.95), 3.0);
+}
+
 // The app's tracker: the pose stays the print's rigid placement, and a point of the picture asked
 // for through surfacePoint lies where it is on the bent print; nothing for a print not found.
 TEST(SurfaceWarp, TheTrackerTellsWhereAPicturePointIsOnTheBentPrint) {

@@ -8,6 +8,7 @@
 #include "engine/render/camera_background.h"
 #include "engine/render/camera_component.h"
 #include "engine/render/render_system.h"
+#include "platform/ar_tracking/fabric_views.h"
 #include "platform/ar_tracking/synthetic_views.h"
 #include "platform/image_targets/camera_tracking.h"
 #include "tests/support/temp_folder.h"
@@ -115,6 +116,75 @@ TEST(ArViewAlignment, ContentOnThePrintsCentreAndCornersLandsWhereThePictureShow
                 << shown.y;
         }
     }
+}
+
+// A print on a shirt: the Siren Wagon print bent over a cylinder 1.5 print widths across, and
+// wrinkled. Content on surface anchors stays on the point of the print it belongs to, within 3
+// camera pixels, where the target's rigid pose puts it several pixels off.
+TEST(ArViewAlignment, SurfaceAnchorsStayOnTheirPointsOfABentPrint) {
+    const cv::Mat print = cv::imread((kStreaming / "VestroPlus/Siren_Wagon_Frenzy.jpg").string());
+    ASSERT_FALSE(print.empty());
+    const float width = 0.24f, height = 0.3f; // Trackset/VestroPlus.xml
+    const auto camera = tracking::CameraIntrinsics::fromFieldOfView(640, 480, 60);
+    const glm::vec2 picture(640, 480);
+    const synthetic::ViewTruth view = synthetic::viewOf(camera, print.size(), width, {20, 10, 5, 0.5, {0, 0.01}});
+    synthetic::SurfaceTruth surface{camera, view.rotation, view.translation, print.size(), width, {}};
+    surface.shape.radiusMetres = 1.5 * width;
+    surface.shape.wrinkles.push_back({{0.8, 0.6}, {0.03, -0.02}, 0.07, 0.002, 0.06, 0.5});
+    const vestro::testing::TempFolder tmp("align");
+    cv::Mat frame = synthetic::makeBackground({640, 480}, 1, {});
+    synthetic::drawOnSurface(frame, print, surface);
+    const std::string file = (tmp.path() / "bent.png").string();
+    cv::imwrite(file, frame);
+
+    Runtime rt;
+    rt.app().screenWidth = kScreenW;
+    rt.app().screenHeight = kScreenH;
+    registerRenderTypes(rt.types());
+    installRenderComponents(rt);
+    std::string error;
+    auto backend = CameraTracking::open({(kStreaming / "Trackset").string(), "image:" + file, "640x480@60"}, error);
+    ASSERT_NE(backend, nullptr) << error;
+    installTracking(rt, std::move(backend));
+    auto& arCamera = rt.scene().createObject("AR Camera");
+    arCamera.addComponent<ARCamera>();
+    arCamera.addComponent<Camera>().nearClip = 0.01f;
+    arCamera.addComponent<CameraBackground>();
+    auto& target = rt.scene().createObject("Siren_Wagon_Frenzy_Unlocked");
+    auto& it = target.addComponent<ImageTarget>();
+    // Anchors over the print, from its middle to near its edges (metres, x right, y up).
+    const glm::vec2 points[] = {{0, 0}, {-0.09f, 0.11f}, {0.09f, 0.11f}, {0.09f, -0.11f}, {-0.09f, -0.11f}, {0.1f, 0}};
+    std::vector<SceneObject*> anchors;
+    for (const glm::vec2 p : points) {
+        anchors.push_back(&rt.scene().createObject("Anchor", &target));
+        anchors.back()->addComponent<SurfaceAnchor>().printPoint = p;
+    }
+    for (int i = 0; i < 3000 && !it.isTracked(); ++i) {
+        rt.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(it.isTracked()) << "the bent print was never found";
+    for (int i = 0; i < 60; ++i) { // the pose filter and the surface settle on a still picture
+        rt.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const float screenPerPicturePx = std::max(kScreenW / picture.x, kScreenH / picture.y);
+    float rigidWorst = 0;
+    for (size_t k = 0; k < anchors.size(); ++k) {
+        const glm::vec2 p = points[k];
+        const cv::Point2f truth = surface.project(
+            {(p.x / width + 0.5f) * float(print.cols), (0.5f - p.y / height) * float(print.rows)});
+        const glm::vec2 shown = pictureToScreen({truth.x, truth.y}, picture);
+        const auto offBy = [&](glm::vec3 world) {
+            return glm::distance(glm::vec2(Camera::main(rt)->worldToScreenPoint(world)), shown) / screenPerPicturePx;
+        };
+        const float anchored = offBy(anchors[k]->transform().position());
+        const float rigid = offBy(target.transform().transformPoint({p.x, 0, p.y}));
+        rigidWorst = std::max(rigidWorst, rigid);
+        EXPECT_LT(anchored, 3.0f) << "anchor " << k << " is " << anchored << " camera px off its point (the rigid pose "
+                                  << rigid << " px)";
+    }
+    EXPECT_GT(rigidWorst, 4.0f) << "the print is not bent enough for the rigid pose to miss";
 }
 
 } // namespace

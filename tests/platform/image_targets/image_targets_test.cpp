@@ -133,4 +133,51 @@ TEST_F(Tracking, ScriptedCameraFilmsAKnownPrintWhereItsPoseProjects) {
     EXPECT_FALSE(script->cameraPicture(film)) << "gone with its print";
 }
 
+// A scripted camera that also follows the surface of one print: its point lies where `seen` says.
+struct BentTracking : ScriptedTracking {
+    std::optional<glm::vec2> seen;
+    std::optional<glm::vec2> surfacePoint(const std::string& target, glm::vec2) const override {
+        return target == "Print" ? seen : std::nullopt;
+    }
+};
+
+TEST(SurfaceAnchors, StandInThePrintsPlaneWhereTheCameraSeesTheirPointOfThePrint) {
+    Runtime rt;
+    installTracking(rt, std::make_unique<BentTracking>());
+    auto* script = static_cast<BentTracking*>(scriptedTracking(rt));
+    // The AR camera somewhere in the scene, turned; the print 0.6 m ahead of it, lying back 30 degrees.
+    auto& cam = rt.scene().createObject("ARCamera");
+    cam.addComponent<ARCamera>();
+    cam.transform().setPosition({0.3f, 1, -0.2f});
+    cam.transform().setEulerAngles({10, 25, 0});
+    auto& print = rt.scene().createObject("Print");
+    print.addComponent<ImageTarget>();
+    auto& holder = rt.scene().createObject("Holder", &print);
+    auto& anchor = rt.scene().createObject("Anchor", &holder);
+    anchor.addComponent<SurfaceAnchor>().printPoint = {0.05f, -0.04f};
+    const glm::quat lyingBack = glm::angleAxis(glm::radians(-60.0f), glm::vec3(1, 0, 0));
+    script->found("Print", TargetPose{{0.02f, -0.05f, 0.6f}, lyingBack});
+    const CameraLens lens = *script->lens();
+    const auto inPicture = [&](glm::vec3 world) {
+        const glm::vec3 c = cam.transform().inverseTransformPoint(world);
+        return glm::vec2(lens.principal.x + lens.focal.x * c.x / c.z, lens.principal.y - lens.focal.y * c.y / c.z);
+    };
+    const auto height = [&] { return print.transform().inverseTransformPoint(anchor.transform().position()).y; };
+
+    rt.frame(); // no surface known: the point of the rigid print
+    const glm::vec3 rigid = print.transform().transformPoint({0.05f, 0, -0.04f});
+    EXPECT_LT(glm::distance(anchor.transform().position(), rigid), 1e-5f);
+
+    script->seen = inPicture(rigid) + glm::vec2(9, -6); // the bent print carries the point off
+    rt.frame();
+    EXPECT_LT(glm::distance(inPicture(anchor.transform().position()), *script->seen), 0.01f);
+    EXPECT_NEAR(height(), 0, 1e-5f) << "it stays in the print's plane";
+
+    print.getComponent<ImageTarget>()->targetName = "Other"; // a print whose surface is unknown
+    script->found("Other", TargetPose{{0.02f, -0.05f, 0.6f}, lyingBack});
+    rt.frame();
+    EXPECT_LT(glm::distance(anchor.transform().position(), print.transform().transformPoint({0.05f, 0, -0.04f})),
+              1e-5f);
+}
+
 } // namespace
