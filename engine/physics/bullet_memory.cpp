@@ -60,7 +60,7 @@ void* unpooled(std::size_t size, std::size_t alignment) {
     return payload;
 }
 
-void* allocate(std::size_t size, int alignment) {
+[[maybe_unused]] void* allocate(std::size_t size, int alignment) {
     const int c = classOf(size);
     if (c < 0 || alignment > static_cast<int>(kHeader))
         return unpooled(size, static_cast<std::size_t>(alignment));
@@ -80,7 +80,7 @@ void* allocate(std::size_t size, int alignment) {
     return payload;
 }
 
-void release(void* payload) {
+[[maybe_unused]] void release(void* payload) {
     if (!payload) return;
     Header& h = *headerOf(payload);
     if (h.sizeClass == kUnpooled) {

@@ -327,6 +327,8 @@ void pingpongMovemnt::onFrame() {
     }
     spawnInstantiate* field = spawnInstantiate::current.get();
     if (!field || !field->ready()) return;
+    // A desktop aid: Space is THROW (before the bar moves on, as a tap on THROW would be).
+    if (engine::input().keyWentDown(engine::Key::Space)) getPower();
     if (!powerAvg) advancePowerBar(dt);
     snapDirection(*field);
 }

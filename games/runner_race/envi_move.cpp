@@ -6,8 +6,16 @@
 #include "platform/engine.h"
 
 #include <cmath>
+#include <string>
 
 void enviMove::onCreate() {
+    // Content missing an obstacle template or the spawn point says so once; the track still turns
+    // and the race runs with the obstacles it has.
+    std::string missing = basepos ? "" : "the spawn point \"basepos\"";
+    for (std::size_t i = 0; i < enemy.size(); ++i)
+        if (!enemy[i])
+            missing += (missing.empty() ? "obstacle template " : ", obstacle template ") + std::to_string(i);
+    if (!missing.empty()) engine::Log::write("enviMove on '" + object().path() + "': missing " + missing);
     // Each template may be picked for every obstacle on the track at once: their copies are made now
     // rather than in the middle of the race.
     for (const auto& prefab : enemy) {
