@@ -75,16 +75,24 @@ std::optional<TargetDataset> loadCurrent(bool range) {
     return std::nullopt;
 }
 
+// Whether a cached dataset comes from the builder as it is: its first print has the features the
+// builder takes from that print now.
+bool madeByThisBuilder(const TargetDataset& d) {
+    return d.targets()[0].keypoints.size() ==
+           buildTarget(testing::makePrint(seedOf(0)), "print0", 20, "print").keypoints.size();
+}
+
 } // namespace
 
 const TargetDataset& bench_tracking::thousandPrints(bool range) {
     static const std::vector<TargetDataset> datasets = [] {
         auto whole = loadCurrent(false);
-        if (!whole) {
+        const bool stale = !whole || !madeByThisBuilder(*whole);
+        if (stale) {
             buildDataset();
             whole = loadCurrent(false);
         }
-        auto kept = loadCurrent(true);
+        auto kept = stale ? std::nullopt : loadCurrent(true);
         if (!kept) {
             saveRangeOf(*whole);
             kept = loadCurrent(true);
