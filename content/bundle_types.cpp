@@ -38,7 +38,7 @@ const std::vector<std::string>& bundleContentTypes() {
         "thinkerbellAI", "animThinkerbel", "resetThinkerbell",
         "trexMove", "dinocontroller", "controller", "curiousControl", "circuit", "joystickRepos",
         "actionAnim2", "batman2Action", "cntrlMovement", "dinoeggcontrol", "dinoeggcontrolaxis",
-        "car48Controller",
+        "car48Controller", "pinchZoomSion",
     };
     return types;
 }

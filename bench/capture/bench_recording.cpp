@@ -19,6 +19,7 @@
 
 #include "app/host/host.h"
 #include "app/player/frame_output.h"
+#include "bench/support/stats.h"
 #include "capture/record_screen_video.h"
 #include "engine/core/scene_file.h"
 #include "engine/media/mp4_writer.h"
@@ -97,11 +98,6 @@ std::string pinToTwoCores() {
     return list;
 }
 
-double percentile(std::vector<double> v, int p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * static_cast<std::size_t>(p) / 100)];
-}
-
 // Runs frames paced at kRate, noting each frame's processor and wall time in milliseconds.
 void pacedFrames(engine::Runtime& rt, int frames, std::vector<double>& cpu, std::vector<double>& wall) {
     auto start = std::chrono::steady_clock::now();
@@ -117,10 +113,10 @@ void pacedFrames(engine::Runtime& rt, int frames, std::vector<double>& cpu, std:
 }
 
 void frameCounters(benchmark::State& state, const std::vector<double>& cpu, const std::vector<double>& wall) {
-    state.counters["cpu_median_ms"] = percentile(cpu, 50);
-    state.counters["cpu_p99_ms"] = percentile(cpu, 99);
-    state.counters["median_ms"] = percentile(wall, 50);
-    state.counters["p99_ms"] = percentile(wall, 99);
+    state.counters["cpu_median_ms"] = bench::median(cpu);
+    state.counters["cpu_p99_ms"] = bench::percentile(cpu, 0.99);
+    state.counters["median_ms"] = bench::median(wall);
+    state.counters["p99_ms"] = bench::percentile(wall, 0.99);
 }
 
 void FrameLoopCost(benchmark::State& state) {

@@ -11,6 +11,7 @@
 // thread processor time (steadier than wall time on a shared machine).
 
 #include "app/host/host.h"
+#include "bench/support/stats.h"
 #include "capture/record_screen_video.h"
 #include "engine/core/scene_file.h"
 #include "engine/render/render_system.h"
@@ -96,10 +97,7 @@ void ScreenshotFrame(benchmark::State& state) {
         next = std::chrono::steady_clock::now();
         state.ResumeTiming();
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
+    using bench::median;
     state.counters["shot_frame_ms"] = median(shotFrames);
     state.counters["later_frame_ms"] = median(laterFrames);
     state.counters["finished_frame_ms"] = median(finishedFrames);

@@ -12,19 +12,33 @@ namespace {
 const cv::Size kWindow(11, 11);
 constexpr int kLevels = 1;
 
+// Zero-mean normalised correlation of two pictures over the mask's pixels: 1 for the same picture,
+// about 0 for unrelated ones.
+double correlation(const cv::Mat& a, const cv::Mat& b, const cv::Mat& mask) {
+    cv::Scalar meanA, spreadA, meanB, spreadB;
+    cv::meanStdDev(a, meanA, spreadA, mask);
+    cv::meanStdDev(b, meanB, spreadB, mask);
+    if (spreadA[0] < 1e-6 || spreadB[0] < 1e-6) return 0;
+    cv::Mat fa, fb;
+    a.convertTo(fa, CV_32F, 1, -meanA[0]);
+    b.convertTo(fb, CV_32F, 1, -meanB[0]);
+    return cv::mean(fa.mul(fb), mask)[0] / (spreadA[0] * spreadB[0]);
+}
+
 } // namespace
 
 ReferenceRefiner::ReferenceRefiner(const std::vector<TargetRecord>& targets)
     : targets_(targets), prepared_(std::make_unique<std::once_flag[]>(targets.size())),
-      referencePyramids_(targets.size()) {}
+      references_(targets.size()) {}
 
-const std::vector<cv::Mat>& ReferenceRefiner::referencePyramid(size_t index) const {
-    // Targets are aligned side by side: each prepares its own pyramid once.
+const ReferenceRefiner::Reference& ReferenceRefiner::reference(size_t index) const {
+    // Targets are aligned side by side: each prepares its own reference once.
     std::call_once(prepared_[index], [&] {
-        cv::buildOpticalFlowPyramid(localContrast(targets_[index].trackImage), referencePyramids_[index],
-                                    kWindow, kLevels);
+        Reference& r = references_[index];
+        r.contrast = localContrast(targets_[index].trackImage);
+        cv::buildOpticalFlowPyramid(r.contrast, r.pyramid, kWindow, kLevels);
     });
-    return referencePyramids_[index];
+    return references_[index];
 }
 
 std::optional<Alignment> ReferenceRefiner::refine(const cv::Mat& gray, size_t index,
@@ -51,12 +65,17 @@ std::optional<Alignment> ReferenceRefiner::refine(const cv::Mat& gray, size_t in
     }
     if (from.size() < size_t(minInliers)) return std::nullopt;
 
-    cv::Mat warped;
+    cv::Mat warped, inside;
     cv::warpPerspective(gray, warped, cv::Mat(trackToFrame), target.trackImage.size(),
                         cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+    cv::warpPerspective(cv::Mat(gray.size(), CV_8U, cv::Scalar(255)), inside, cv::Mat(trackToFrame),
+                        target.trackImage.size(), cv::INTER_NEAREST | cv::WARP_INVERSE_MAP,
+                        cv::BORDER_CONSTANT, cv::Scalar(0));
+    const cv::Mat seenContrast = localContrast(warped);
     std::vector<cv::Mat> warpedPyramid;
-    cv::buildOpticalFlowPyramid(localContrast(warped), warpedPyramid, kWindow, kLevels);
-    const auto& reference = referencePyramid(index);
+    cv::buildOpticalFlowPyramid(seenContrast, warpedPyramid, kWindow, kLevels);
+    const Reference& referenceView = reference(index);
+    const auto& reference = referenceView.pyramid;
     std::vector<cv::Point2f> to = from, back = from;
     std::vector<uchar> okForward, okBackward;
     std::vector<float> err;
@@ -81,7 +100,7 @@ std::optional<Alignment> ReferenceRefiner::refine(const cv::Mat& gray, size_t in
     if (h.empty()) return std::nullopt;
     const int inliers = cv::countNonZero(mask);
     if (inliers < minInliers) return std::nullopt;
-    return Alignment{cv::Matx33d(h), inliers};
+    return Alignment{cv::Matx33d(h), inliers, correlation(seenContrast, referenceView.contrast, inside)};
 }
 
 } // namespace engine::tracking

@@ -17,6 +17,10 @@ namespace engine::tracking {
 struct Alignment {
     cv::Matx33d homography; ///< reference pixels -> frame pixels
     int inliers = 0;        ///< tracking points that agree with it
+    /// How alike the frame, warped into the reference view by the guess, and the reference look over
+    /// the part of the print inside the frame (correlation of their local contrast): about 0.3-0.95
+    /// for the print itself, about 0 for one placed tens of pixels off.
+    double agreement = 0;
 };
 
 class ReferenceRefiner {
@@ -31,11 +35,15 @@ class ReferenceRefiner {
     int minInliers = 10;
 
   private:
-    const std::vector<cv::Mat>& referencePyramid(size_t index) const;
+    struct Reference {
+        cv::Mat contrast;             // the track image's local contrast
+        std::vector<cv::Mat> pyramid; // of that, for the optical flow
+    };
+    const Reference& reference(size_t index) const;
 
     const std::vector<TargetRecord>& targets_;
-    std::unique_ptr<std::once_flag[]> prepared_;                  // one per target
-    mutable std::vector<std::vector<cv::Mat>> referencePyramids_; // normalised track images
+    std::unique_ptr<std::once_flag[]> prepared_; // one per target
+    mutable std::vector<Reference> references_;
 };
 
 } // namespace engine::tracking

@@ -22,6 +22,10 @@ constexpr int kPointCells = 8; // the points are spread over kPointCells x kPoin
 // brings more of the print within reach of the next, the sides last.
 constexpr int kFreshLooks = kLevels + 5;
 constexpr double kSettledPx = 0.2;
+// A look through coarse levels fits a stiffer sheet: its points, measured on blurred pictures, are
+// to carry the bend as a whole out to the print's sides, which a sheet fitted closely to each
+// point continues less far (the tightest bends tilted 35-45 degrees: anchor p95 12 -> 9.5 px).
+constexpr double kCoarseStiffer = 3;
 
 // A track-image pixel's centre in reference px (the track image is the reference shrunk by `scale`).
 cv::Point2f toReference(cv::Point2f track, float scale) {
@@ -107,7 +111,7 @@ int SurfaceFollower::refineOnce(const Reference& reference, const cv::Mat& gray,
         framePoints.push_back(warp.toFrame(toReference(to[i], reference.scale)));
     }
     if (printPoints.size() < 12) return 0;
-    return warp.fit(printPoints, framePoints);
+    return warp.fit(printPoints, framePoints, levels > 1 ? kCoarseStiffer : 1);
 }
 
 SurfaceWarp SurfaceFollower::flat(size_t index, const cv::Matx33d& homography) const {

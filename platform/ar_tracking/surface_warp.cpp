@@ -135,7 +135,8 @@ std::vector<cv::Point2f> SurfaceWarp::vertices() const {
 // gap the homography leaves; the bending term wants every second difference along rows, along
 // columns and across cells to be 0; the inertia term wants each offset to stay where it was.
 void SurfaceWarp::solve(const std::vector<cv::Point2f>& reference, const std::vector<cv::Point2f>& frame,
-                        const std::vector<bool>& used, const std::vector<cv::Point2d>& before) {
+                        const std::vector<bool>& used, const std::vector<cv::Point2d>& before,
+                        double stiffer) {
     const int n = settings_.cols * settings_.rows;
     cv::Mat normal = cv::Mat::zeros(n, n, CV_64F), rhs = cv::Mat::zeros(n, 2, CV_64F);
     int count = 0;
@@ -151,7 +152,7 @@ void SurfaceWarp::solve(const std::vector<cv::Point2f>& reference, const std::ve
         }
     }
     const double perVertex = double(std::max(count, n)) / n;
-    const double bend = settings_.stiffness * perVertex, hold = settings_.inertia * perVertex;
+    const double bend = stiffer * settings_.stiffness * perVertex, hold = settings_.inertia * perVertex;
     const int cols = settings_.cols, rows = settings_.rows;
     const double line[3] = {1, -2, 1}, twist[4] = {1, -1, -1, 1};
     for (int r = 0; r < rows; ++r)
@@ -179,11 +180,12 @@ void SurfaceWarp::solve(const std::vector<cv::Point2f>& reference, const std::ve
         offsets_[size_t(i)] = {solution.at<double>(i, 0), solution.at<double>(i, 1)};
 }
 
-int SurfaceWarp::fit(const std::vector<cv::Point2f>& reference, const std::vector<cv::Point2f>& frame) {
+int SurfaceWarp::fit(const std::vector<cv::Point2f>& reference, const std::vector<cv::Point2f>& frame,
+                     double stiffer) {
     if (!valid() || reference.size() != frame.size() || reference.size() < 3) return 0;
     const std::vector<cv::Point2d> before = offsets_;
     std::vector<bool> used(reference.size(), true);
-    solve(reference, frame, used, before);
+    solve(reference, frame, used, before, stiffer);
     // Refits without the matches the last fit could not explain, until the set stays the same.
     int kept = int(reference.size());
     for (int round = 0; round < 3; ++round) {
@@ -204,7 +206,7 @@ int SurfaceWarp::fit(const std::vector<cv::Point2f>& reference, const std::vecto
         if (next == used) break;
         used = std::move(next);
         offsets_ = before;
-        solve(reference, frame, used, before);
+        solve(reference, frame, used, before, stiffer);
     }
     carried_ = 0;
     return kept;

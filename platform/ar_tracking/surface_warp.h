@@ -41,8 +41,10 @@ class SurfaceWarp {
     /// Moves the mesh with the print's rigid motion to `homography`, keeping its bend.
     void carry(const cv::Matx33d& homography);
     /// Fits the offsets to matched points (reference px -> frame px); returns how many matches the
-    /// final fit kept. Fewer than 3 matches leave the warp as it was (and return 0).
-    int fit(const std::vector<cv::Point2f>& reference, const std::vector<cv::Point2f>& frame);
+    /// final fit kept. Fewer than 3 matches leave the warp as it was (and return 0). `stiffer`
+    /// multiplies the bending term for this fit.
+    int fit(const std::vector<cv::Point2f>& reference, const std::vector<cv::Point2f>& frame,
+            double stiffer = 1);
 
     bool valid() const { return !offsets_.empty(); }
     /// Frames the warp was carried since it was laid flat or last fitted.
@@ -73,7 +75,7 @@ class SurfaceWarp {
     Cell cellOf(cv::Point2f referencePx) const;
     cv::Point2f vertexAt(int index) const; // in reference px
     void solve(const std::vector<cv::Point2f>& reference, const std::vector<cv::Point2f>& frame,
-               const std::vector<bool>& used, const std::vector<cv::Point2d>& before);
+               const std::vector<bool>& used, const std::vector<cv::Point2d>& before, double stiffer);
 
     cv::Size size_;
     SurfaceWarpSettings settings_;

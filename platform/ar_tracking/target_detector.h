@@ -21,7 +21,9 @@ struct DetectorSettings {
     // outside a 100-print dataset gave no false detection at 6 (bench_ar_tracking).
     int minMatches = 8;          ///< matches a target needs before a homography is tried
     int maxCandidates = 8;       ///< targets with the most matches that a homography is tried for
-    int minInliers = 8;          ///< inliers a homography needs to count as a detection
+    // A steep print keeps few matches that agree; the re-alignment and its agreement check catch the
+    // wrong fits that so few let through. 8 -> 6: 1,500 hard views 92.1 -> 93.0 %, no false positive.
+    int minInliers = 6;          ///< inliers a homography needs to count as a detection
     double reprojectionPx = 3.0; ///< inlier threshold of the robust fit
     double minAreaShare = 0.004; ///< smallest quad, as a share of the frame area
 };

@@ -110,17 +110,19 @@ void TrackingCore::followSeenTargets(const cv::Mat& gray) {
     });
 }
 
-bool TrackingCore::accept(size_t index, const cv::Mat& gray, const cv::Matx33d& guess, int passes) {
+bool TrackingCore::accept(size_t index, const cv::Mat& gray, const cv::Matx33d& guess, bool fresh) {
     Live& live = live_[index];
     const TargetRecord& target = targets_[index];
     auto aligned = refiner_.refine(gray, index, guess);
     if (!aligned) return false;
     // A later pass that loses the print keeps the one before.
-    for (int pass = 1; pass < passes; ++pass) {
+    for (int pass = 1; fresh && pass < settings_.detectionAlignPasses; ++pass) {
         auto again = refiner_.refine(gray, index, aligned->homography);
         if (!again) break;
         aligned = again;
     }
+    // Tracking points can agree on a part of the print while the rest lies off: the whole must match.
+    if (fresh && aligned->agreement < settings_.minAgreement) return false;
     const auto quad = projectPoints(aligned->homography, target.corners());
     if (!plausibleQuad(quad, gray.size(), settings_.detector.minAreaShare * gray.cols * gray.rows))
         return false;
@@ -168,8 +170,8 @@ void TrackingCore::searchNewTargets(const cv::Mat& gray, const cv::Rect& region)
     std::vector<uchar> accepted(detections.size(), 0);
     cv::parallel_for_(cv::Range(0, int(detections.size())), [&](const cv::Range& range) {
         for (int k = range.start; k < range.end; ++k)
-            accepted[size_t(k)] = accept(size_t(detections[size_t(k)].target), gray,
-                                         detections[size_t(k)].homography, settings_.detectionAlignPasses);
+            accepted[size_t(k)] =
+                accept(size_t(detections[size_t(k)].target), gray, detections[size_t(k)].homography, true);
     });
     for (size_t k = 0; k < detections.size(); ++k) {
         if (!accepted[k]) continue;

@@ -34,6 +34,10 @@ struct TrackerSettings {
     /// may fit one part of the print only, and each pass brings more of the print's points within
     /// reach. Three instead of one: wrong poses on 1,500 hard views 7 -> 4 (bench_ar_tracking).
     int detectionAlignPasses = 3;
+    /// The least agreement (Alignment::agreement) a new detection's last alignment needs. Every
+    /// wrong pose on 1,500 hard views (the right print 20-70 px off) scored under 0.06 and every
+    /// right one over 0.17 (bench_ar_tracking).
+    double minAgreement = 0.12;
     DetectorSettings detector;
     PoseFilterSettings filter;
     /// Follow each seen print's surface with a warp (where its points lie when it is not flat).
@@ -94,7 +98,9 @@ class TrackingCore {
     };
 
     void followSeenTargets(const cv::Mat& gray);
-    bool accept(size_t index, const cv::Mat& gray, const cv::Matx33d& guess, int passes = 1);
+    /// Re-aligns the target from `guess` and takes it as seen; a `fresh` detection gets more passes
+    /// and must look like the print where it lands.
+    bool accept(size_t index, const cv::Mat& gray, const cv::Matx33d& guess, bool fresh = false);
     void searchNewTargets(const cv::Mat& gray, const cv::Rect& region);
     cv::Rect nextSearchBand(cv::Size frame);
     void updateHysteresis(double timestamp, FrameReport& report);

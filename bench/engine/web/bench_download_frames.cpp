@@ -20,6 +20,7 @@
 //                      (curl writes to /dev/null; the app must keep every byte)
 // For figures that mean something on a shared machine, pin it: taskset -c 0-3 bench_download_frames
 
+#include "bench/support/stats.h"
 #include "engine/web/web_client.h"
 #include "engine/web/web_request.h"
 #include "tests/support/backend_process.h"
@@ -224,7 +225,7 @@ void BM_DownloadInFrames(benchmark::State& state) {
     std::sort(polls.begin(), polls.end());
     std::sort(cpu.begin(), cpu.end());
     state.counters["max_poll_us"] = polls.back();
-    state.counters["p99_poll_us"] = polls[polls.size() * 99 / 100];
+    state.counters["p99_poll_us"] = bench::percentile(polls, 0.99);
     state.counters["max_poll_cpu_us"] = cpu.back();
     state.counters["frames"] = static_cast<double>(polls.size()) / static_cast<double>(state.iterations());
     state.counters["curl_ms"] = 1000 * curl / static_cast<double>(state.iterations());

@@ -11,6 +11,7 @@
 // than that while the print itself is where it is said to be); a report further off, or of a print
 // not in the frame, is a false positive.
 
+#include "bench/support/stats.h"
 #include "platform/ar_tracking/dataset_builder.h"
 #include "platform/ar_tracking/hard_views.h"
 #include "platform/ar_tracking/quad_check.h"
@@ -40,11 +41,7 @@ struct Bin {
     double rate() const { return seen ? double(found) / seen : 0; }
 };
 
-double percentile(std::vector<double> v, double share) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(share * double(v.size())))];
-}
+using bench::percentile;
 
 double shareWithin(const std::vector<double>& v, double px) {
     if (v.empty()) return 0;

@@ -6,6 +6,7 @@
 // most 10 px; a report of a print that is not in the frame, or one further off, is a false positive.
 
 #include "baseline_pipeline.h"
+#include "bench/support/stats.h"
 #include "platform/ar_tracking/dataset_builder.h"
 #include "platform/ar_tracking/descriptor_index.h"
 #include "platform/ar_tracking/feature_detector.h"
@@ -67,11 +68,7 @@ struct Report {
     }
 };
 
-double median(std::vector<double> v) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 // VESTRO_HARD_VIEWS_FAULTS=1 lists our false positives frame by frame; VESTRO_HARD_VIEWS_MISSES=1
 // tallies why prints were missed (below); VESTRO_HARD_VIEWS_ORB=0 leaves the plain pipeline out (its

@@ -5,6 +5,7 @@
 // print takes, and cold detection with one of the thousand in view against a dataset holding that
 // print alone (every feature, as an app with a few prints has it), on the same frames.
 
+#include "bench/support/stats.h"
 #include "platform/ar_tracking/dataset_builder.h"
 #include "platform/ar_tracking/feature_ranking.h"
 #include "platform/ar_tracking/quad_check.h"
@@ -74,16 +75,24 @@ std::optional<TargetDataset> loadCurrent(bool range) {
     return std::nullopt;
 }
 
+// Whether a cached dataset comes from the builder as it is: its first print has the features the
+// builder takes from that print now.
+bool madeByThisBuilder(const TargetDataset& d) {
+    return d.targets()[0].keypoints.size() ==
+           buildTarget(testing::makePrint(seedOf(0)), "print0", 20, "print").keypoints.size();
+}
+
 } // namespace
 
 const TargetDataset& bench_tracking::thousandPrints(bool range) {
     static const std::vector<TargetDataset> datasets = [] {
         auto whole = loadCurrent(false);
-        if (!whole) {
+        const bool stale = !whole || !madeByThisBuilder(*whole);
+        if (stale) {
             buildDataset();
             whole = loadCurrent(false);
         }
-        auto kept = loadCurrent(true);
+        auto kept = stale ? std::nullopt : loadCurrent(true);
         if (!kept) {
             saveRangeOf(*whole);
             kept = loadCurrent(true);
@@ -106,10 +115,7 @@ double threadCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::median;
 
 size_t bytesOf(const TargetRecord& r) {
     return r.descriptors.total() * r.descriptors.elemSize() + r.keypoints.size() * sizeof(cv::KeyPoint) +
@@ -192,14 +198,12 @@ void BM_ThousandPrintsDetect(benchmark::State& state) {
                 projectPoints(core.homography(target), all[size_t(print)].corners()), truth.corners));
         }
     }
-    std::sort(ms.begin(), ms.end());
-    std::sort(errors.begin(), errors.end());
     state.counters["rate"] = double(found) / frames;
-    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["median_ms"] = median(ms);
     state.counters["median_cpu_ms"] = median(cpuMs);
     state.counters["wrong_prints"] = wrong;
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))];
-    if (!errors.empty()) state.counters["corner_median_px"] = errors[errors.size() / 2];
+    state.counters["p99_ms"] = bench::percentile(ms, 0.99);
+    if (!errors.empty()) state.counters["corner_median_px"] = median(errors);
     cv::setNumThreads(-1);
 }
 

@@ -6,6 +6,7 @@
 // Arguments: targets in the dataset, prints in view, OpenCV threads (0 = default).
 
 #include "baseline_pipeline.h"
+#include "bench/support/stats.h"
 #include "platform/ar_tracking/dataset_builder.h"
 #include "platform/ar_tracking/descriptor_index.h"
 #include "platform/ar_tracking/feature_detector.h"
@@ -69,10 +70,9 @@ void setThreads(benchmark::State& state) {
 }
 
 void reportPercentiles(benchmark::State& state, std::vector<double>& ms) {
-    std::sort(ms.begin(), ms.end());
     if (ms.empty()) return;
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))];
+    state.counters["median_ms"] = bench::median(ms);
+    state.counters["p99_ms"] = bench::percentile(ms, 0.99);
 }
 
 template <typename F> void timed(benchmark::State& state, F&& work) {
@@ -140,14 +140,11 @@ void BM_TrackingFrame(benchmark::State& state) {
     std::vector<double> all = followMs;
     all.insert(all.end(), searchMs.begin(), searchMs.end());
     reportPercentiles(state, all);
-    std::sort(searchMs.begin(), searchMs.end());
-    if (!searchMs.empty()) state.counters["search_median_ms"] = searchMs[searchMs.size() / 2];
+    if (!searchMs.empty()) state.counters["search_median_ms"] = bench::median(searchMs);
     // Frames that only follow the targets, without the scheduled search for new ones.
-    std::sort(followMs.begin(), followMs.end());
     if (!followMs.empty()) {
-        state.counters["follow_median_ms"] = followMs[followMs.size() / 2];
-        state.counters["follow_p99_ms"] =
-            followMs[std::min(followMs.size() - 1, size_t(followMs.size() * 0.99))];
+        state.counters["follow_median_ms"] = bench::median(followMs);
+        state.counters["follow_p99_ms"] = bench::percentile(followMs, 0.99);
     }
     cv::setNumThreads(-1);
 }
@@ -185,13 +182,9 @@ void BM_DetectionStages(benchmark::State& state) {
         core.process(gray, 0);
         totalMs.push_back(since(start));
     }
-    const auto median = [](std::vector<double>& v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    state.counters["features_ms"] = median(featureMs);
-    state.counters["match_ms"] = median(matchMs);
-    state.counters["frame_ms"] = median(totalMs);
+    state.counters["features_ms"] = bench::median(featureMs);
+    state.counters["match_ms"] = bench::median(matchMs);
+    state.counters["frame_ms"] = bench::median(totalMs);
     state.counters["matches"] = double(matches);
     state.counters["candidates"] = double(candidates);
     state.counters["index_rows"] = double(index.rows());
@@ -247,12 +240,11 @@ void BM_RecognitionByTilt(benchmark::State& state) {
             siftFound += bool(sift.detect(gray)[0]);
         }
     }
-    std::sort(errors.begin(), errors.end());
     state.counters["rate"] = double(ours) / views;
     state.counters["orb_baseline_rate"] = double(orbFound) / views;
     state.counters["sift_baseline_rate"] = double(siftFound) / views;
     if (!errors.empty()) {
-        state.counters["corner_median_px"] = errors[errors.size() / 2];
+        state.counters["corner_median_px"] = bench::median(errors);
         state.counters["corners_under_5px"] =
             double(std::count_if(errors.begin(), errors.end(), [](double e) { return e < 5; })) /
             errors.size();
@@ -365,9 +357,8 @@ void BM_RecognitionWithTroubles(benchmark::State& state) {
                 errors.push_back(cv::norm(corners[k] - truth.corners[k]));
         }
     }
-    std::sort(errors.begin(), errors.end());
     state.counters["rate"] = double(ours) / views;
-    if (!errors.empty()) state.counters["corner_median_px"] = errors[errors.size() / 2];
+    if (!errors.empty()) state.counters["corner_median_px"] = bench::median(errors);
 }
 
 // Detections where there is nothing to find: cold searches of frames showing four prints that are

@@ -105,6 +105,44 @@ TEST(Alignment, CornersOfACleanViewAreExactToAFifthOfAPixel) {
     }
 }
 
+// What lets a new detection through: the print where the guess puts it agrees with its reference,
+// clean or dim, blurred and noisy; another print that shares only its middle (a logo, say) does not,
+// though the tracking points there agree with the guess, and is not reported as the target.
+TEST(Alignment, ThePrintAgreesWithItsReferenceAndOneSharingALogoDoesNot) {
+    const cv::Mat print = testing::makePrint(7);
+    const std::vector<TargetRecord> targets = {buildTarget(print, "agree", 20, "print 7")};
+    const ReferenceRefiner refiner(targets);
+    const double threshold = TrackerSettings{}.minAgreement;
+    const auto truth = testing::viewOf(kCamera, print.size(), 0.20, PrintView{30, 20, 0, 0.6});
+    const auto frameOf = [&](const cv::Mat& shown, bool hard) {
+        cv::Mat frame = testing::makeBackground({640, 480}, 1);
+        testing::drawPrint(frame, shown, truth.homography);
+        if (hard) {
+            cv::GaussianBlur(frame, frame, {0, 0}, 1.5);
+            synthetic::exposeFrame(frame, 0.6, 1.4);
+            synthetic::addSignalNoise(frame, 4, 0.3, 1);
+        }
+        return testing::toGray(frame);
+    };
+    for (const bool hard : {false, true}) {
+        const auto aligned = refiner.refine(frameOf(print, hard), 0, truth.homography);
+        ASSERT_TRUE(aligned) << "hard " << hard;
+        EXPECT_GT(aligned->agreement, hard ? 2 * threshold : 0.6) << "hard " << hard;
+    }
+    for (const uint64_t seed : {8, 9}) {
+        cv::Mat other = testing::makePrint(seed);
+        const cv::Rect logo(250, 170, 140, 140); // 6 % of the print
+        print(logo).copyTo(other(logo));
+        const auto aligned = refiner.refine(frameOf(other, false), 0, truth.homography);
+        ASSERT_TRUE(aligned) << "print " << seed;
+        EXPECT_LT(aligned->agreement, threshold) << "print " << seed;
+        // Without the agreement check the tracker took the second of these for the target.
+        TrackingCore core(targets, kCamera);
+        core.process(frameOf(other, false), 0);
+        EXPECT_FALSE(core.seen(0)) << "print " << seed;
+    }
+}
+
 // An independent oracle for real photographs: SIFT, brute-force ratio matching and RANSAC.
 cv::Matx33d siftHomography(const cv::Mat& print, const cv::Mat& scene) {
     auto sift = cv::SIFT::create();
@@ -301,6 +339,23 @@ TEST(Recognition, AnUnknownPictureFindsNothing) {
     testing::drawPrint(frame, testing::makePrint(6),
                        testing::viewOf(kCamera, {640, 480}, 0.2, PrintView{}).homography);
     EXPECT_EQ(framesUntilFound(core, testing::toGray(frame), 5), -1);
+}
+
+// A dataset that came down empty: every frame, a print in view or a broken one, shows nothing.
+TEST(Recognition, ADatasetOfNoPrintsFindsNothing) {
+    const std::vector<TargetRecord> none;
+    TrackingCore core(none, kCamera);
+    cv::Mat frame = testing::makeBackground({640, 480}, 1);
+    testing::drawPrint(frame, testing::makePrint(5),
+                       testing::viewOf(kCamera, {640, 480}, 0.2, PrintView{10, 0, 0, 0.6}).homography);
+    const cv::Mat frames[] = {testing::toGray(frame), cv::Mat(), cv::Mat(480, 640, CV_8U, cv::Scalar(0)),
+                              cv::Mat(479, 641, CV_8U, cv::Scalar(255))};
+    double t = 0;
+    for (const cv::Mat& f : frames) {
+        const auto report = core.process(f, t += 1 / 30.0);
+        EXPECT_TRUE(report.events.empty());
+        EXPECT_TRUE(report.poses.empty());
+    }
 }
 
 // Frames a broken camera or driver may hand over: nothing found, nothing thrown, and the print is
