@@ -6,6 +6,8 @@
 #include "platform/deployment.h"
 #include "platform/file_system.h"
 
+#include <algorithm>
+
 void maindata::onCreate() {
     current = this;
     // The statics are the runtime's state: a new runtime starts without them.
@@ -71,10 +73,15 @@ void maindata::onFrame() {
 // --- connectivity ---
 
 engine::Task maindata::probeEveryTenSeconds() {
+    // The probes run in this task rather than one task each: a task started every ten seconds would
+    // allocate all through the games' steady play.
     co_await engine::seconds(1.0);
     for (;;) {
-        checkwww();
-        co_await engine::seconds(10.0);
+        const double started = engine::time().time();
+        auto probe = GetHtmlFromUri(engine::deployment().probeUrl);
+        co_await probe;
+        applyProbe(probe.result());
+        co_await engine::seconds(std::max(0.0, 10.0 - (engine::time().time() - started)));
     }
 }
 
@@ -122,10 +129,15 @@ void maindata::applyProbe(const std::string& result) {
 // --- helpers ---
 
 void maindata::show(const engine::Ref<engine::SceneObject>& o, bool on, const char* field) {
-    if (o)
+    if (o) {
         o->setActive(on);
-    else
-        engine::Log::write(std::string("maindata: '") + field + "' is not set in the scene");
+        return;
+    }
+    // Said once per field: the probe comes back every ten seconds.
+    const std::string_view name = field;
+    if (std::find(missingReported_.begin(), missingReported_.end(), name) != missingReported_.end()) return;
+    missingReported_.push_back(name);
+    engine::Log::write(std::string("maindata: '") + field + "' is not set in the scene");
 }
 
 void maindata::showMenu(int index, bool on) {

@@ -171,4 +171,5 @@ class maindata : public engine::Component {
     int muncul = 0;
     std::vector<std::string> dataAllwww;
     bool probeAddressMissingLogged_ = false;
+    std::vector<std::string_view> missingReported_; // scene fields show() found unset and said so
 };

@@ -5,7 +5,7 @@
 # content from the cache. In a window when there is a display, headless otherwise.
 #   scripts/demo.sh [OUTPUT_FOLDER]     (default build/demo/<date-time>; kept)
 # The folder gets demo.mp4 and demo_again.mp4 (the two starts), a PNG per stage, the character
-# prints' captures (characters/) and the logs. With VESTRO_DEMO_README=1
+# prints' captures (characters/), the game prints' captures (games/, each game mid-round) and the logs. With VESTRO_DEMO_README=1
 # the README's pictures (docs/demo/) are made again from this run, small.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -78,6 +78,10 @@ echo "demo: the character prints in the AR view at 1080x1920 (vestro-sim, the pr
 AR_SIM_FLAGS=--quiet tests/content/ar_scenario.sh "$BIN" "$out/characters" tests/characters/scenarios/*_ar.scenario \
     >"$out/characters.log" 2>&1 || { tail -n 30 "$out/characters.log"; echo "demo: a character print failed" >&2; exit 1; }
 echo "demo: $(ls "$out/characters" | wc -l) captures of the character prints in $out/characters"
+echo "demo: the game prints in the AR view at 1080x1920 (vestro-sim, rounds played headless)"
+AR_SIM_FLAGS=--quiet tests/content/ar_scenario.sh "$BIN" "$out/games" tests/games/scenarios/*_ar.scenario \
+    >"$out/games.log" 2>&1 || { tail -n 30 "$out/games.log"; echo "demo: a game print failed" >&2; exit 1; }
+echo "demo: $(ls "$out/games" | wc -l) captures of the game prints in $out/games (*_midround.png mid-round)"
 if [ "${VESTRO_DEMO_README:-0}" = 1 ]; then
     mkdir -p docs/demo
     for stage in 02_main_menu 04_arabic 05_catalogue 07_product 10_ar_downloading 11_ar_placed; do

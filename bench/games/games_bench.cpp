@@ -5,7 +5,8 @@
 // (the "CPU" column) per frame at 60 fps on one core, with no heap allocation in steady play: the
 // counters say how many allocations a frame made on average (`allocs`, every allocation of the main
 // thread, see allocation_count.h) and in how many of the measured frames any was made (`alloc_frames`), and
-// for the shooter how many hazards and shots were in play.
+// for the shooter how many hazards and shots were in play. Each game first plays the same way for a
+// while (kWarmUpFrames, kLongWarmUpFrames): steady play is what comes after its pools have filled.
 
 #include "app/host/host.h"
 #include "bench/games/allocation_count.h"
@@ -26,7 +27,12 @@
 
 namespace {
 
-constexpr int kFrames = 600; // ten seconds of play at 60 fps
+constexpr int kFrames = 600;        // ten seconds of play at 60 fps
+constexpr int kWarmUpFrames = 3600; // a minute of the same play first: the pools fill up
+// Ten minutes for the race and the duel: the race's obstacles come one every 2 s from five templates
+// picked at random, and every copy made up front is first on the track (its collider then reaches
+// the physics world) within them; the duel's texts keep the storage of the longest each has shown.
+constexpr int kLongWarmUpFrames = 36000;
 
 struct Game {
     explicit Game(const std::string& folder, const std::string& scene) {
@@ -55,20 +61,27 @@ struct Game {
     std::unique_ptr<vestro::Host> host;
 };
 
-/// Runs the measured frames (`step` before each: the play the benchmark drives, counted with the
-/// frame) and reports the allocations per frame and how many frames allocated at all.
-template <class Step> void measure(benchmark::State& state, Game& game, Step step) {
+/// Runs the warm-up frames, then the measured ones (`step(measured)` before each: the play the
+/// benchmark drives, counted with the frame) and reports the allocations per measured frame and how
+/// many of them allocated at all.
+template <class Step>
+void measure(benchmark::State& state, Game& game, Step step, int warmUp = kWarmUpFrames) {
+    for (int i = 0; i < warmUp; ++i) {
+        step(false);
+        game.rt().frame();
+    }
     long allocations = 0;
     long allocatingFrames = 0;
     for (auto _ : state) {
         const long before = bench::allocations();
-        step();
+        step(true);
         game.rt().frame();
         const long made = bench::allocations() - before;
         allocations += made;
         allocatingFrames += made > 0 ? 1 : 0;
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
     state.counters["alloc_frames"] = benchmark::Counter(static_cast<double>(allocatingFrames));
 }
 
@@ -89,7 +102,8 @@ engine::SceneObject* activeChild(const engine::SceneObject& holder, const std::s
 
 void BM_RocketFrame40Hazards(benchmark::State& state) {
     Game game("scenarios", "rocket");
-    auto& controller = game.component<GameControlllerRocket>("Image Target/Anchor/Rockets_Wonder/Game/Game Controller");
+    auto& controller =
+        game.component<GameControlllerRocket>("Image Target/Anchor/Rockets_Wonder/Game/Game Controller");
     engine::SceneObject& spawned = *controller.object().child(0);
     controller.spawnWait = 1e9f; // the benchmark keeps the hazards coming itself
     // A round starts as a press on the prompt starts it. A ship that was hit comes back three frames
@@ -104,17 +118,17 @@ void BM_RocketFrame40Hazards(benchmark::State& state) {
     game.frames(2);
     double inPlayCount = 0, spawns = 0;
     int overFor = 0;
-    measure(state, game, [&] {
+    measure(state, game, [&](bool measured) {
         if (!controller.PlayGameRocket && ++overFor > 3) {
             overFor = 0;
             startRound();
         }
         engine::SceneObject* ship = activeChild(spawned, "Player Ship");
         const int ships = ship ? 1 : 0;
-        for (; inPlay(spawned) - ships < 40; ++spawns) // copies put away do not count
+        for (; inPlay(spawned) - ships < 40; spawns += measured ? 1 : 0) // copies put away do not count
             controller.SpawnHazard();
         if (auto* play = ship ? ship->getComponent<PlayControlRocket>() : nullptr) play->Shoot();
-        inPlayCount += inPlay(spawned) - ships;
+        inPlayCount += measured ? inPlay(spawned) - ships : 0;
     });
     state.counters["hazards"] = benchmark::Counter(inPlayCount / kFrames);
     state.counters["spawns"] = benchmark::Counter(spawns / kFrames);
@@ -128,13 +142,18 @@ void BM_RaceFrameWithObstacles(benchmark::State& state) {
     race.playMarioRun();
     game.frames(1);
     auto& runner = game.component<marioController>("Player1");
-    runner.GameTime = 1000; // the race runs on through the measured frames
-    game.frames(4 * 60);    // the countdown, then the first obstacles
+    runner.GameTime = 100000; // the race runs on through the measured frames
+    game.frames(4 * 60);      // the countdown, then the first obstacles
     engine::SceneObject* track = game.rt().find("Race Target/Race Holder/Race/Race Field/Track");
     int frame = 0;
-    measure(state, game, [&] {
-        if (++frame % 6 == 0) race.sprint(); // ten taps a second
-    });
+    measure(
+        state, game,
+        [&](bool) {
+            // A tap every 5 s: each one takes the runner 0.5 % of the way, so more would bring it to the
+            // podium within the warm-up.
+            if (++frame % 300 == 0) race.sprint();
+        },
+        kLongWarmUpFrames);
     state.counters["obstacles"] = track ? inPlay(*track) : -1;
     state.counters["progress"] = runner.timeCount;
 }
@@ -147,9 +166,9 @@ void BM_BallFrameInFlight(benchmark::State& state) {
     ball.StartGame();
     game.frames(20);
     double inFlight = 0;
-    measure(state, game, [&] {
+    measure(state, game, [&](bool measured) {
         if (!ball.throwing()) ball.getPower(); // the next throw as soon as the last one landed
-        inFlight += ball.throwing() ? 1 : 0;
+        inFlight += measured && ball.throwing() ? 1 : 0;
     });
     state.counters["in_flight"] = inFlight / kFrames;
 }
@@ -165,11 +184,14 @@ void BM_DuelFrameHammered(benchmark::State& state) {
     game.frames(3 * 60);
     int frame = 0;
     double duelling = 0;
-    measure(state, game, [&] {
-        if (++frame % 4 == 0) duel.TapTap();
-        if (!duel.fighterbool && !duel.mulai) duel.countdownFunc();
-        duelling += duel.fighterbool ? 1 : 0;
-    });
+    measure(
+        state, game,
+        [&](bool measured) {
+            if (++frame % 4 == 0) duel.TapTap();
+            if (!duel.fighterbool && !duel.mulai) duel.countdownFunc();
+            duelling += measured && duel.fighterbool ? 1 : 0;
+        },
+        kLongWarmUpFrames);
     state.counters["duelling"] = duelling / kFrames;
 }
 BENCHMARK(BM_DuelFrameHammered)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);

@@ -63,7 +63,8 @@ class LoopbackBackend final : public MixerBackend {
         if (!buffer) return false;
         Voice& v = voices_[voice];
         alSourceStop(v.source);
-        alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
+        if (v.attached != buffer) alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
+        v.attached = buffer;
         v.clip = clip;
         setFrame(v, offset);
         alSourcePlay(v.source);
@@ -170,6 +171,7 @@ class LoopbackBackend final : public MixerBackend {
         if (v.queue.empty()) return;
         alSourceStop(v.source);
         alSourcei(v.source, AL_BUFFER, 0);
+        v.attached = 0;
         for (const Queued& q : v.queue)
             alDeleteBuffers(1, &q.buffer);
         v.queue.clear();
@@ -199,7 +201,8 @@ class LoopbackBackend final : public MixerBackend {
     };
     struct Voice {
         ALuint source = 0;
-        AudioClipPtr clip; // keeps the clip (and so its buffer) alive while the voice may use it
+        AudioClipPtr clip;   // keeps the clip (and so its buffer) alive while the voice may use it
+        ALuint attached = 0; // the clip's buffer set on the source: setting it again allocates in the library
         // Streaming voices: the buffers queued, oldest first, and whether the queue has been started
         // (only then do OpenAL's "processed" counts mean "heard").
         std::deque<Queued> queue;

@@ -6,7 +6,8 @@
 //
 // A collider takes part in the world while it is enabled and its object is active; hiding the
 // object or disabling the component takes it out (its touching pairs end with exit events) and
-// showing it puts it back. Field changes and transform moves reach the world at the next fixed
+// showing it puts it back. Put back before those exits are told (a pooled copy taken again in the
+// same frame), it starts afresh: neither it nor the other sides hear of its last time in the world. Field changes and transform moves reach the world at the next fixed
 // step, tap or ray cast, whichever comes first.
 //
 // Scene-file field shared by all colliders: "isTrigger".

@@ -14,10 +14,14 @@ void fill(ContactEvent& e, ContactPhase phase, const PairContact& contact, Colli
           const InfoLookup& info) {
     e.phase = phase;
     e.trigger = contact.trigger;
+    const ColliderFacts selfFacts = info(self);
+    const ColliderFacts otherFacts = info(other);
     e.self = self;
-    e.selfInfo = info(self);
+    e.selfInfo = *selfFacts.info;
+    e.selfLife = selfFacts.life;
     e.other = other;
-    e.otherInfo = info(other);
+    e.otherInfo = *otherFacts.info;
+    e.otherLife = otherFacts.life;
     const bool carriesContact = phase != ContactPhase::Exit && !contact.trigger;
     e.point = carriesContact ? contact.point : glm::vec3(0.0f);
     e.normal = carriesContact ? contact.normal : glm::vec3(0.0f);

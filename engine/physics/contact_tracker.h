@@ -53,8 +53,14 @@ class PairList {
     std::vector<Entry> entries_;
 };
 
-/// The owner details of a collider, by reference (an empty one for unknown handles).
-using InfoLookup = std::function<const ColliderInfo&(ColliderId)>;
+/// What events carry of a collider: its owner details, by reference, and its time in the world.
+struct ColliderFacts {
+    const ColliderInfo* info = nullptr;
+    std::uint32_t life = 0;
+};
+
+/// The facts of a collider (empty owner details for unknown handles).
+using InfoLookup = std::function<ColliderFacts(ColliderId)>;
 
 class ContactTracker {
   public:

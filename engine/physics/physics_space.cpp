@@ -101,6 +101,7 @@ void PhysicsSpace::deliverContacts(Runtime& rt) {
         Collider* self = colliderOf(e.self);
         Collider* other = colliderOf(e.other);
         if (!self || !other || !listening(self->object())) continue;
+        if (!world_.current(e.self, e.selfLife) || !world_.current(e.other, e.otherLife)) continue;
         if (e.trigger) {
             using Hook = void (Component::*)(Collider&);
             Hook hook = e.phase == ContactPhase::Enter  ? &Component::onTriggerEnter

@@ -142,6 +142,9 @@ struct ContactEvent {
     glm::vec3 point{0.0f};            ///< mean of the touching points
     glm::vec3 normal{0.0f};           ///< unit, pointing from the other collider towards self
     glm::vec3 relativeVelocity{0.0f}; ///< the other's velocity minus self's at the point, before the step
+    // Which time in the world each side was in when the event was raised (see PhysicsWorld::current).
+    std::uint32_t selfLife = 0;
+    std::uint32_t otherLife = 0;
 };
 
 /// Contact events in the order they were raised. Clearing keeps every event's storage (its names

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/physics/bullet_convert.h"
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/finite_checks.h"
 #include "engine/physics/flat_overlap.h"
 #include "engine/physics/physics_world_impl.h"
@@ -36,7 +37,7 @@ const ColliderRecord* colliderRecordOf(const btCollisionObject* object) {
 // --- Impl basics ---
 
 PhysicsWorld::Impl::Impl()
-    : config(std::make_unique<btDefaultCollisionConfiguration>()),
+    : pooledMemory((usePooledBulletMemory(), true)), config(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher(std::make_unique<btCollisionDispatcher>(config.get())),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -84,8 +85,14 @@ const ColliderInfo& PhysicsWorld::Impl::infoOf(ColliderId id) const {
     return none;
 }
 
+std::uint32_t PhysicsWorld::Impl::lifeOf(ColliderId id) const {
+    if (auto* c = findCollider(id)) return c->life;
+    if (auto it = flats.find(id.value); it != flats.end()) return it->second.life;
+    return 0;
+}
+
 InfoLookup PhysicsWorld::Impl::infoLookup() const {
-    return [this](ColliderId id) -> const ColliderInfo& { return infoOf(id); };
+    return [this](ColliderId id) { return ColliderFacts{&infoOf(id), lifeOf(id)}; };
 }
 
 ColliderId PhysicsWorld::Impl::colliderOf(const btCollisionObject* object, int childIndex) const {
@@ -158,6 +165,7 @@ void PhysicsWorld::Impl::detach(ColliderRecord& c) {
     if (!c.live) return;
     tracker.endPairsOf(c.id, infoLookup(), events);
     c.live = false;
+    ++c.life;
     if (c.object) {
         world->removeCollisionObject(c.object.get());
     } else if (c.body) {
@@ -221,7 +229,10 @@ bool PhysicsWorld::contains(ColliderId id) const {
 
 void PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
     if (auto* flat = impl_->findFlat(id)) {
-        if (!enabled) impl_->tracker.endPairsOf(id, impl_->infoLookup(), impl_->events);
+        if (!enabled && flat->desc.enabled) {
+            impl_->tracker.endPairsOf(id, impl_->infoLookup(), impl_->events);
+            ++flat->life;
+        }
         flat->desc.enabled = enabled;
         return;
     }
@@ -230,6 +241,14 @@ void PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
     impl_->detach(*c);
     c->desc.enabled = enabled;
     impl_->attach(*c);
+}
+
+bool PhysicsWorld::current(ColliderId id, std::uint32_t life) const {
+    // Left and back: live again in a later life. Still out, the collider hears its own exits.
+    if (auto* c = impl_->findCollider(id)) return c->life == life || !c->live;
+    if (auto it = impl_->flats.find(id.value); it != impl_->flats.end())
+        return it->second.life == life || !it->second.desc.enabled;
+    return true;
 }
 
 bool PhysicsWorld::isEnabled(ColliderId id) const {

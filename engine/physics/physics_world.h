@@ -36,6 +36,10 @@ class PhysicsWorld {
     std::vector<ContactEvent> takeEvents();
     /// The same without copying: `into` gets the events and the world keeps `into`'s old storage.
     void takeEvents(ContactEventQueue& into);
+    /// False for an event side whose collider has left the world and come back since the event was
+    /// raised: a switched-off copy taken again must not hear the exits of its last time in the
+    /// world, nor may others hear of them as the copy it is now. A removed collider stays current.
+    bool current(ColliderId collider, std::uint32_t life) const;
 
     // --- rigid bodies ---
 

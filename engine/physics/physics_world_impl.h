@@ -34,11 +34,13 @@ struct ColliderRecord {
     BuiltShape built;
     std::unique_ptr<btCollisionObject> object; ///< static collider or trigger on a body
     bool live = false;                         ///< taking part in the simulation now
+    std::uint32_t life = 0;                    ///< times it left the world
 };
 
 struct FlatRecord {
     ColliderId id;
     FlatColliderDesc desc;
+    std::uint32_t life = 0; ///< times it was disabled
 };
 
 struct WheelRecord {
@@ -91,6 +93,7 @@ struct PhysicsWorld::Impl {
     Impl();
     ~Impl();
 
+    bool pooledMemory; ///< the library's allocations go through bullet_memory.h before it makes anything
     // Declared before the records so the world outlives nothing it points to.
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
@@ -115,6 +118,7 @@ struct PhysicsWorld::Impl {
     physics_detail::FlatRecord* findFlat(ColliderId id);
     physics_detail::WheelRecord* findWheel(WheelId id);
     const ColliderInfo& infoOf(ColliderId id) const;
+    std::uint32_t lifeOf(ColliderId id) const;
     physics_detail::InfoLookup infoLookup() const;
 
     /// The collider a contact or ray hit on `object` belongs to; `childIndex` picks a body's child.

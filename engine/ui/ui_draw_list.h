@@ -54,20 +54,32 @@ struct UiDrawItem {
 
 struct UiDrawList {
     std::vector<UiDrawItem> items;
-    /// Empties the list; the texts' storage is kept for the next frame's items.
+    /// Empties the list; the texts' storage is kept for the next frames' items (a text hidden for a
+    /// while finds its storage again when it comes back).
     void clear() {
-        spareTexts_.clear(); // those the last frame did not need
         for (auto it = items.rbegin(); it != items.rend(); ++it)
             if (it->text.capacity() > std::string().capacity()) spareTexts_.push_back(std::move(it->text));
         items.clear();
     }
-    /// `text` in storage an earlier frame's item held, in the order the items came then.
+    /// `text` in storage an earlier frame's item held: the smallest that is large enough (texts that
+    /// come and go shift which item needs what), else the largest.
     std::string takeText(std::string_view text) {
         std::string out;
-        if (text.size() > out.capacity() && !spareTexts_.empty()) {
-            out = std::move(spareTexts_.back());
-            spareTexts_.pop_back();
+        if (text.size() <= out.capacity() || spareTexts_.empty()) {
+            out.assign(text);
+            return out;
         }
+        auto best = spareTexts_.begin();
+        for (auto it = spareTexts_.begin(); it != spareTexts_.end(); ++it) {
+            const bool fits = it->capacity() >= text.size();
+            const bool bestFits = best->capacity() >= text.size();
+            if (fits ? !bestFits || it->capacity() < best->capacity()
+                     : !bestFits && it->capacity() > best->capacity())
+                best = it;
+        }
+        out = std::move(*best);
+        *best = std::move(spareTexts_.back());
+        spareTexts_.pop_back();
         out.assign(text);
         return out;
     }

@@ -21,23 +21,36 @@ BallisticLaunch ballisticLaunch(float distance, float angleDegrees, float gravit
     return l;
 }
 
+bool BallisticFlight::begin(engine::Ref<engine::Transform> ball, const engine::Transform& origin,
+                            const engine::Transform& goal, float angleDegrees, float gravity) {
+    flying_ = false;
+    if (!ball) return false;
+    ball->setPosition(origin.position());
+    const glm::vec3 target = goal.position();
+    launch_ = ballisticLaunch(glm::distance(ball->position(), target), angleDegrees, gravity);
+    if (launch_.flightTime <= 0) return false;
+    ball->lookAt(target);
+    ball_ = ball;
+    gravity_ = gravity;
+    elapsed_ = 0;
+    flying_ = true;
+    return true;
+}
+
+bool BallisticFlight::advance(float dt) {
+    if (!flying_ || !ball_) return flying_ = false;
+    ball_->translate({0, (launch_.vy - gravity_ * elapsed_) * dt, launch_.vx * dt});
+    elapsed_ += dt;
+    flying_ = elapsed_ < launch_.flightTime;
+    return true;
+}
+
 engine::Task flyBallistic(engine::Ref<engine::Transform> ball, engine::Ref<engine::Transform> origin,
                           engine::Ref<engine::Transform> goal, float angleDegrees, float gravity) {
-    if (!ball || !origin || !goal) co_return;
-    ball->setPosition(origin->position());
-    const glm::vec3 target = goal->position();
-    const BallisticLaunch launch =
-        ballisticLaunch(glm::distance(ball->position(), target), angleDegrees, gravity);
-    if (launch.flightTime <= 0) co_return;
-    ball->lookAt(target);
-    float elapsed = 0;
-    while (elapsed < launch.flightTime) {
-        const float dt = engine::time().deltaTime();
-        ball->translate({0, (launch.vy - gravity * elapsed) * dt, launch.vx * dt});
-        elapsed += dt;
+    BallisticFlight flight;
+    if (!origin || !goal || !flight.begin(ball, *origin, *goal, angleDegrees, gravity)) co_return;
+    while (flight.advance(engine::time().deltaTime()))
         co_await engine::nextFrame();
-        if (!ball) co_return;
-    }
 }
 
 } // namespace games

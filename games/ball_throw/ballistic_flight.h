@@ -17,7 +17,28 @@ struct BallisticLaunch {
 /// distance, an angle without range, a gravity that is not positive, or values not finite).
 BallisticLaunch ballisticLaunch(float distance, float angleDegrees, float gravity);
 
-/// Flies `ball` from `origin` to `goal`; ends early when the ball or the goal is gone.
+/// One flight, advanced by the caller frame by frame (a game throwing all round long keeps one
+/// instead of starting a task per throw).
+class BallisticFlight {
+  public:
+    /// Puts the ball at the origin facing the goal and starts the flight; false, with nothing
+    /// moved, when the throw is degenerate or the ball is gone.
+    bool begin(engine::Ref<engine::Transform> ball, const engine::Transform& origin,
+               const engine::Transform& goal, float angleDegrees, float gravity);
+    /// Moves the ball by one frame of `dt`; false, with nothing moved, once the flight is over or
+    /// the ball is gone.
+    bool advance(float dt);
+    void stop() { flying_ = false; }
+
+  private:
+    engine::Ref<engine::Transform> ball_;
+    BallisticLaunch launch_;
+    float gravity_ = 0, elapsed_ = 0;
+    bool flying_ = false;
+};
+
+/// Flies `ball` from `origin` to `goal` in a task: a move each frame, then one frame more; ends
+/// early when the ball or the goal is gone.
 engine::Task flyBallistic(engine::Ref<engine::Transform> ball, engine::Ref<engine::Transform> origin,
                           engine::Ref<engine::Transform> goal, float angleDegrees, float gravity);
 

@@ -149,9 +149,11 @@ void pingpongMovemnt::fieldShown(spawnInstantiate& field) {
     setText(timerText, "Timeleft : " + games::minutesSeconds(timeleft));
     setText(scoreText, "Score : 0");
     StartMain = false;
-    // A throw cut short by the print leaving the view ends here: its flight ended with the object.
+    // A throw cut short by the print leaving the view ends here.
     throwing_ = false;
     tm.reset();
+    flight_.stop();
+    flightField_.reset();
     field.Projectile->object().setActive(false);
     field.Projectile->setLocalPosition({0, 0, 0});
     placeReceiver(field);
@@ -313,6 +315,7 @@ void pingpongMovemnt::snapDirection(spawnInstantiate& field) {
 void pingpongMovemnt::onFrame() {
     if (!ready_) return;
     const float dt = engine::time().deltaTime();
+    runFlight(dt);
     if (pilBool && !StartMain) recentreList(dt);
     if (!StartMain) return;
     timeleft -= dt;
@@ -324,6 +327,8 @@ void pingpongMovemnt::onFrame() {
     }
     spawnInstantiate* field = spawnInstantiate::current.get();
     if (!field || !field->ready()) return;
+    // A desktop aid: Space is THROW (before the bar moves on, as a tap on THROW would be).
+    if (engine::input().keyWentDown(engine::Key::Space)) getPower();
     if (!powerAvg) advancePowerBar(dt);
     snapDirection(*field);
 }

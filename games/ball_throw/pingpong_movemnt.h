@@ -24,6 +24,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/text.h"
+#include "games/ball_throw/ballistic_flight.h"
 
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ class Animator;
 class pingpongMovemnt : public engine::Component {
   public:
     static constexpr float kRoundSeconds = 100;
+    static constexpr float kLandedSeconds = 1; ///< after a landing, before the next throw is set up
     static constexpr int kGoalPoints = 10;
     static constexpr float kAimOffset = 3.25f;
     static constexpr float kRecentreSeconds = 0.6f;
@@ -65,7 +67,7 @@ class pingpongMovemnt : public engine::Component {
     engine::Ref<engine::AudioSource> As;
     bool pilBool = false;
     int tmppp = 0;
-    std::vector<engine::Ref<engine::Button>> StartBtn; ///< each starts a round (StartGame)
+    std::vector<engine::Ref<engine::Button>> StartBtn;            ///< each starts a round (StartGame)
     engine::Ref<engine::Button> TryAgainBtn, PowerBtn, ChooseBtn; ///< TryAgain, getPower, resetUI(7)
 
     void onCreate() override;
@@ -107,9 +109,14 @@ class pingpongMovemnt : public engine::Component {
     void advancePowerBar(float dt);
     void snapDirection(spawnInstantiate& field);
     void recentreList(float dt);
-    engine::Task flight(spawnInstantiate& field);
+    /// The ball's flight and the second after it lands, a frame at a time.
+    void runFlight(float dt);
     void afterFlight(spawnInstantiate& field);
     bool ready_ = false;
     bool throwing_ = false; // a throw was started and its flight has not ended
+    games::BallisticFlight flight_;
+    engine::Ref<spawnInstantiate> flightField_; // the field the ball flies over; none between throws
+    float landedFor_ = -1;                      // since the flight ended; negative while it flies
+    std::int64_t flightFrame_ = -1;             // the frame the flight last moved in: once a frame
     float recentreTime_ = 0;
 };

@@ -34,15 +34,27 @@ void pingpongMovemnt::getPower() {
 
 void pingpongMovemnt::release() {
     spawnInstantiate* field = spawnInstantiate::current.get();
-    if (!ready_ || !field || !field->ready() || !tm || timeleft <= 0) return;
-    startTask(flight(*field));
+    if (!ready_ || !field || !field->ready() || !tm || timeleft <= 0 || flightField_) return;
+    flightField_ = field;
+    landedFor_ = -1;
+    if (spawnInstantiate::myTransform)
+        flight_.begin(field->Projectile, *spawnInstantiate::myTransform, *tm, firingAngle, gravity);
+    runFlight(engine::time().deltaTime());
 }
 
-engine::Task pingpongMovemnt::flight(spawnInstantiate& fieldAtStart) {
-    engine::Ref<spawnInstantiate> field = &fieldAtStart;
-    co_await games::flyBallistic(field->Projectile, spawnInstantiate::myTransform, tm, firingAngle, gravity);
-    co_await engine::seconds(1.0);
-    if (field) afterFlight(*field);
+void pingpongMovemnt::runFlight(float dt) {
+    if (!flightField_ || flightFrame_ == engine::time().frameCount()) return;
+    flightFrame_ = engine::time().frameCount();
+    if (landedFor_ < 0) {
+        if (flight_.advance(dt)) return;
+        landedFor_ = 0;
+        return;
+    }
+    landedFor_ += dt;
+    if (landedFor_ < kLandedSeconds - 1e-4f) return;
+    spawnInstantiate& field = *flightField_;
+    flightField_.reset();
+    afterFlight(field);
 }
 
 void pingpongMovemnt::afterFlight(spawnInstantiate& field) {

@@ -5,12 +5,8 @@
 namespace games {
 namespace {
 
-constexpr int kFreeSteps = 2; // fixed steps a copy stays off before it is taken again
-
-bool takeable(const SpawnedCopy& copy, const engine::SceneObject& prefab, double now) {
-    const double wait = kFreeSteps * engine::time().fixedDeltaTime();
-    return copy.source == &prefab && copy.freeSince >= 0 && now - copy.freeSince >= wait - 1e-9 &&
-           !copy.object().isBeingDestroyed();
+bool takeable(const SpawnedCopy& copy, const engine::SceneObject& prefab) {
+    return copy.source == &prefab && copy.free && !copy.object().isBeingDestroyed();
 }
 
 /// Despawns the copies below `o` (shots a ship fired ride under it): they end with it rather than
@@ -25,25 +21,39 @@ void despawnCopiesUnder(engine::SceneObject& o) {
     }
 }
 
+engine::SceneObject& makeCopy(const engine::SceneObject& prefab, engine::SceneObject* parent) {
+    engine::SceneObject& made = engine::instantiate(prefab, parent);
+    made.addComponent<SpawnedCopy>().source = &prefab;
+    return made;
+}
+
 } // namespace
 
 engine::SceneObject& spawn(const engine::SceneObject& prefab, engine::SceneObject* parent) {
     engine::SceneObject& holder = parent ? *parent : engine::Runtime::current().scene().root();
-    const double now = engine::time().time();
     for (int i = 0; i < holder.childCount(); ++i) {
         engine::SceneObject& o = *holder.child(i);
         auto* copy = o.getComponent<SpawnedCopy>();
-        if (!copy || !takeable(*copy, prefab, now)) continue;
-        copy->freeSince = -1;
+        if (!copy || !takeable(*copy, prefab)) continue;
+        copy->free = false;
         o.transform().setLocalPosition(prefab.transform().localPosition());
         o.transform().setLocalRotation(prefab.transform().localRotation());
         o.transform().setLocalScale(prefab.transform().localScale());
         o.setActive(prefab.activeSelf());
         return o;
     }
-    engine::SceneObject& made = engine::instantiate(prefab, parent);
-    made.addComponent<SpawnedCopy>().source = &prefab;
-    return made;
+    return makeCopy(prefab, parent);
+}
+
+void reserve(const engine::SceneObject& prefab, engine::SceneObject* parent, int count) {
+    engine::SceneObject& holder = parent ? *parent : engine::Runtime::current().scene().root();
+    for (int i = 0; i < holder.childCount(); ++i) {
+        const auto* copy = holder.child(i)->getComponent<SpawnedCopy>();
+        count -= copy && copy->source == &prefab ? 1 : 0;
+    }
+    for (; count > 0; --count) {
+        despawn(makeCopy(prefab, parent));
+    }
 }
 
 void despawn(engine::SceneObject& o) {
@@ -52,8 +62,8 @@ void despawn(engine::SceneObject& o) {
         engine::destroy(o);
         return;
     }
-    if (copy->freeSince >= 0) return;
-    copy->freeSince = engine::time().time();
+    if (copy->free) return;
+    copy->free = true;
     o.setActive(false);
     despawnCopiesUnder(o);
 }
@@ -61,7 +71,7 @@ void despawn(engine::SceneObject& o) {
 bool inPlay(const engine::SceneObject& o) {
     if (o.isBeingDestroyed()) return false;
     const auto* copy = o.getComponent<SpawnedCopy>();
-    return !copy || copy->freeSince < 0;
+    return !copy || !copy->free;
 }
 
 } // namespace games

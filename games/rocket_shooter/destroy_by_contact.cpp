@@ -5,6 +5,8 @@
 #include "games/rocket_shooter/game_controlller_rocket.h"
 #include "platform/engine.h"
 
+#include <string>
+
 namespace {
 
 void explodeAt(const engine::SceneObject& effect, const engine::Transform& where) {
@@ -12,6 +14,15 @@ void explodeAt(const engine::SceneObject& effect, const engine::Transform& where
     copy.transform().setPosition(where.position());
     copy.transform().setRotation(where.rotation());
     copy.setActive(true);
+}
+
+/// Writes the pieces as one log line through a buffer kept from line to line: contacts come all
+/// through play, and a line made anew each time would allocate.
+template <class... Piece> void logLine(const Piece&... pieces) {
+    static std::string line;
+    line.clear();
+    (line.append(pieces), ...);
+    engine::Log::write(line);
 }
 
 } // namespace
@@ -22,7 +33,7 @@ void DestroyByContact::onCreate() {
 
 void DestroyByContact::onTriggerEnter(engine::Collider& other) {
     engine::SceneObject& them = other.object();
-    engine::Log::write(tag() + " " + them.tag());
+    logLine(tag(), " ", them.tag());
     if (them.compareTag("Boundary") || them.compareTag("Enemy") || them.compareTag("Powerup1") ||
         them.compareTag("Powerup2"))
         return;
@@ -32,7 +43,7 @@ void DestroyByContact::onTriggerEnter(engine::Collider& other) {
     if (explosion) explodeAt(*explosion, transform());
     if (gameController) gameController->AddScore(scoreValue);
     if (them.compareTag("Player")) {
-        engine::Log::write("kena sama " + name());
+        logLine("kena sama ", name());
         if (playerExplosion) explodeAt(*playerExplosion, them.transform());
         if (gameController) gameController->GameOver();
     }

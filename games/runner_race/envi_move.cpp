@@ -1,10 +1,28 @@
 #include "games/runner_race/envi_move.h"
 
 #include "games/common/spawn_pool.h"
+#include "games/rocket_shooter/hazard_parts.h"
 #include "games/runner_race/mario_controller.h"
 #include "platform/engine.h"
 
+#include <cmath>
+#include <string>
+
 void enviMove::onCreate() {
+    // Content missing an obstacle template or the spawn point says so once; the track still turns
+    // and the race runs with the obstacles it has.
+    std::string missing = basepos ? "" : "the spawn point \"basepos\"";
+    for (std::size_t i = 0; i < enemy.size(); ++i)
+        if (!enemy[i])
+            missing += (missing.empty() ? "obstacle template " : ", obstacle template ") + std::to_string(i);
+    if (!missing.empty()) engine::Log::write("enviMove on '" + object().path() + "': missing " + missing);
+    // Each template may be picked for every obstacle on the track at once: their copies are made now
+    // rather than in the middle of the race.
+    for (const auto& prefab : enemy) {
+        const auto* life = prefab ? prefab->getComponent<DestroyByTime>() : nullptr;
+        if (life)
+            games::reserve(*prefab, &object(), static_cast<int>(std::ceil(life->lifetime / kSpawnSeconds)));
+    }
     startTask(spawn());
 }
 
@@ -18,7 +36,7 @@ engine::Task enviMove::spawn() {
         // No new obstacles once the player is on the podium: they would pile up on the track for as
         // long as the print stays in view.
         if (raceStarted() && !marioController::Finish) spawnObstacle();
-        co_await engine::seconds(2.0);
+        co_await engine::seconds(kSpawnSeconds);
     }
 }
 

@@ -19,5 +19,6 @@ class enviMove : public engine::Component {
     void spawnObstacle();
 
   private:
+    static constexpr float kSpawnSeconds = 2;
     engine::Task spawn();
 };

@@ -63,6 +63,7 @@ void marioController::onEnable() {
 }
 
 void marioController::onFrame() {
+    runFullSprint(engine::time().deltaTime());
     if (engine::input().keyWentDown(engine::Key::S)) collenemybtn();
     if (engine::input().keyWentDown(engine::Key::Space)) sprintbtn();
 }
@@ -142,7 +143,9 @@ void marioController::sprintbtn() {
     // Taps count only in the race itself: not during the countdown and not on the podium.
     if (full || Finish || !raceStarted()) return;
     if (staminameter >= 0.99f) {
-        startTask(fullSprint());
+        stat = 1;
+        full = true;
+        fullSprintFor_ = 0;
         return;
     }
     sprint -= 3;
@@ -151,13 +154,11 @@ void marioController::sprintbtn() {
     timeCount += 0.005f * GameTime;
 }
 
-engine::Task marioController::fullSprint() {
-    stat = 1;
-    full = true;
-    co_await engine::seconds(3.0);
-    stat = 0;
-    co_await engine::seconds(3.0);
-    full = false;
+void marioController::runFullSprint(float dt) {
+    if (!full) return;
+    fullSprintFor_ += dt;
+    if (fullSprintFor_ >= kSprintSeconds) stat = 0;
+    if (fullSprintFor_ >= 2 * kSprintSeconds) full = false;
 }
 
 void marioController::onHit() {

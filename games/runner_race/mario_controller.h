@@ -47,5 +47,9 @@ class marioController : public raceRunner {
     void updateStamina(float dt);
     /// Side to side between the lanes from the stick (or the arrow keys).
     void steer(float dt);
-    engine::Task fullSprint();
+    /// The full sprint's 3 s, then its 3 s of cool-down (timed here rather than by a task: taps come
+    /// all through the race, and a task each would allocate).
+    void runFullSprint(float dt);
+    static constexpr float kSprintSeconds = 3;
+    float fullSprintFor_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "games/runner_race/play_mario.h"
 
+#include "engine/ui/canvas.h"
 #include "games/runner_race/mario_controller.h"
 #include "platform/engine.h"
 
@@ -7,6 +8,17 @@ namespace {
 
 void show(engine::SceneObject* o, bool on) {
     if (o) o->setActive(on);
+}
+
+/// The object of the canvas `o` is drawn on, unless that canvas also holds `race`.
+engine::SceneObject* controlsCanvas(engine::SceneObject& o, const engine::SceneObject& race) {
+    for (engine::SceneObject* at = &o; at; at = at->parent()) {
+        if (!at->getComponent<engine::Canvas>()) continue;
+        for (const engine::SceneObject* up = &race; up; up = up->parent())
+            if (up == at) return nullptr;
+        return at;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -18,6 +30,7 @@ void playMario::onCreate() {
         engine::Log::write("playMario: no \"SprintBtn\" button; sprint with the Space key only");
         return;
     }
+    controls_ = controlsCanvas(sprintButton_->object(), object());
     sprintButton_->onClick.clear();
     sprintButton_->onClick.add(this, [this] { sprint(); });
 }
@@ -28,12 +41,14 @@ void playMario::onDestroy() {
 
 void playMario::onEnable() {
     stopGame();
-    player = 0;
+    // Back to the first character, its preview marked: the one a last visit chose would stay marked.
+    slectplayer(0, {});
 }
 
 void playMario::stopGame() {
     show(object().child(0), true);
     show(object().child(1), false);
+    show(controls_.get(), false);
     running_ = false;
 }
 
@@ -61,6 +76,7 @@ void playMario::playMarioRun() {
     // The models trade places before the race shows, so each runner takes up its new model's animator.
     placeChosenModel();
     show(object().child(0), false);
+    show(controls_.get(), true);
     show(object().child(1), true);
 }
 

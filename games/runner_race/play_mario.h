@@ -2,6 +2,8 @@
 // playMario: the race root. Child 0 is the character choice, child 1 the race. The chosen character
 // always runs as the steered "Player1": starting the race swaps its model with Player1's.
 // selectPlayer forwards a tap on a character card (`typeBtn` 0) or on the start object (non-zero).
+// The race's controls (the canvas the sprint button is on, with its bars and stick) show with the
+// race only: on the character choice they would do nothing.
 
 #include "engine/animation/animator.h"
 #include "engine/core/component.h"
@@ -32,6 +34,7 @@ class playMario : public engine::Component {
   private:
     void placeChosenModel();
     engine::Ref<engine::Button> sprintButton_;
+    engine::Ref<engine::SceneObject> controls_; // the sprint button's canvas; none when it holds the race
     std::vector<engine::Ref<engine::SceneObject>> models_; // each character's model, by character
     bool running_ = false;
 };

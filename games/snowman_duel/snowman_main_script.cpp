@@ -118,10 +118,20 @@ void SnowmanMainScript::TapTap() {
 
 void SnowmanMainScript::onFrame() {
     if (!ready_) return;
+    pressKeys();
     const float dt = engine::time().deltaTime();
     if (fighterbool) runDuel(dt);
     if (mulai) runCountdown(dt);
     showStartButton();
+}
+
+void SnowmanMainScript::pressKeys() {
+    // A desktop aid: Space is the button on screen, FIRE in a duel and START between duels.
+    if (!engine::input().keyWentDown(engine::Key::Space)) return;
+    if (fighterbool)
+        TapTap();
+    else if (StartButton && StartButton->object().activeInScene())
+        countdownFunc();
 }
 
 void SnowmanMainScript::showStartButton() {

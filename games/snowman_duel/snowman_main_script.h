@@ -76,6 +76,7 @@ class SnowmanMainScript : public engine::Component {
     void clearLabels();
     void showDuel(bool on);
     void showParticle(int i, bool on);
+    void pressKeys();
     void showStartButton();
     bool ready_ = false;
 };

@@ -40,10 +40,10 @@ struct RocketScene {
     GameControlllerRocket* game = nullptr;
 };
 
-// A copy put away waits two fixed steps, so the exits its switching off raised (the field's
-// boundary lets go of it) are told while it is off; then the next spawn of its template takes it,
-// back at the template's start: moved from 0 again, in play, left alone by those old exits.
-TEST(SpawnPool, ACopyPutAwayIsTakenAgainOnlyAfterItsExitsWereTold) {
+// A copy put away is taken by the next spawn of its template at once, back at the template's
+// start: moved from 0 again and in play. The field's boundary, which puts away what leaves it, is
+// not told that the copy's last life left it, so the new one stays in play.
+TEST(SpawnPool, ACopyPutAwayIsTakenAgainAtOnceAndLeftAloneByItsLastLife) {
     RocketScene scene;
     ASSERT_TRUE(scene.game && scene.game->ready());
     const engine::SceneObject& prefab = *scene.game->hazards.at(0);
@@ -53,15 +53,11 @@ TEST(SpawnPool, ACopyPutAwayIsTakenAgainOnlyAfterItsExitsWereTold) {
     auto* mover = first.getComponent<Mover>();
     ASSERT_TRUE(first.activeInScene() && mover);
     EXPECT_LT(mover->fr, 0.0f);
+    const int copies = holder.childCount();
 
     games::despawn(first);
     EXPECT_FALSE(first.activeSelf());
     EXPECT_FALSE(games::inPlay(first));
-    engine::SceneObject& meanwhile = scene.hazard(prefab);
-    EXPECT_NE(&meanwhile, &first);
-    const int copies = holder.childCount();
-
-    scene.frames(3);
     engine::SceneObject& again = scene.hazard(prefab);
     EXPECT_EQ(&again, &first);
     EXPECT_EQ(holder.childCount(), copies);
@@ -69,6 +65,7 @@ TEST(SpawnPool, ACopyPutAwayIsTakenAgainOnlyAfterItsExitsWereTold) {
     EXPECT_EQ(mover->fr, 0.0f);
     scene.frames(6);
     EXPECT_TRUE(again.activeInScene());
+    EXPECT_TRUE(games::inPlay(again));
     EXPECT_LT(mover->fr, 0.0f);
 }
 

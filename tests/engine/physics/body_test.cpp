@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/physics_world.h"
 #include "tests/engine/physics/physics_test_support.h"
 
@@ -225,6 +226,35 @@ TEST(PhysicsBody, DisabledBodyLeavesTheWorldAndComesBackAtRestWhereItWasPlaced) 
     auto hit = world.raycast({{1.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}}, 100.0f, kDefaultRaycastMask, false);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, ball.collider);
+}
+
+// Pooled copies come and go all through play: once each has been in the world and out of it, the
+// library's proxies, tree nodes and pair caches come from memory it gave back.
+TEST(PhysicsBody, BodiesSwitchedOffAndOnAgainTakeNoNewMemoryFromTheSystem) {
+    PhysicsWorld world;
+    world.setGravity(glm::vec3(0.0f));
+    std::vector<BodyWithCollider> copies;
+    for (int i = 0; i < 8; ++i)
+        copies.push_back(addBody(world, Shape::box(glm::vec3(1.0f)), {0.5f * static_cast<float>(i), 0.0f, 0.0f},
+                                 "Copy"));
+    auto cycle = [&] {
+        for (auto& copy : copies)
+            world.setBodyEnabled(copy.body, false);
+        world.step(kStep);
+        for (auto& copy : copies)
+            world.setBodyEnabled(copy.body, true);
+        world.step(kStep); // the copies overlap their neighbours: pairs start again
+        world.takeEvents();
+    };
+    cycle();
+    const long before = physics_detail::bulletMemoryMisses();
+    for (int i = 0; i < 20; ++i)
+        cycle();
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "sanitizer builds hand the library's memory to malloc";
+#endif
+    EXPECT_EQ(physics_detail::bulletMemoryMisses(), before);
+    EXPECT_GT(before, 0);
 }
 
 TEST(PhysicsBody, FrozenAxesStayPut) {

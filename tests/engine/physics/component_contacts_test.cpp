@@ -167,3 +167,21 @@ TEST_F(PhysicsComponents, HidingOrDisablingCollidersTakesThemOutOfTheWorld) {
     }
     EXPECT_TRUE(probe.isActiveAndEnabled());
 }
+
+TEST_F(PhysicsComponents, ACopySwitchedOffAndTakenAgainElsewhereStartsAfreshAtRest) {
+    // A pooled shot: put away inside the play area and taken again at once far from it.
+    box("Boundary", {0, 0, 0}, {4, 4, 4}, true, "Boundary");
+    box("Far", {0, 0, 50}, {2, 2, 2}, true);
+    Rigidbody& shot = ball("Shot", {0, 0, 0}, "Bolt", false);
+    shot.object().addComponent<Mover>().speed = 1.0f;
+    EXPECT_EQ(run(2), (Lines{"Boundary: TriggerEnter Shot(Bolt)", "Shot: TriggerEnter Boundary(Boundary)"}));
+
+    shot.object().setActive(false);
+    shot.transform().setPosition({0, 0, 50});
+    shot.object().setActive(true);
+    // Neither side hears of the copy's last time in the world: a boundary that puts away what
+    // leaves it would put the new shot away.
+    EXPECT_EQ(run(2), (Lines{"Far: TriggerEnter Shot(Bolt)", "Shot: TriggerEnter Far(Untagged)"}));
+    EXPECT_EQ(shot.velocity(), glm::vec3(0.0f));
+    EXPECT_NEAR(shot.transform().position().z, 50.0f, 1e-4f);
+}
