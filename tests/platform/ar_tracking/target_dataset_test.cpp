@@ -131,6 +131,19 @@ void reseal(std::vector<uint8_t>& bytes) {
         bytes[20 + size_t(i)] = uint8_t(crc >> (8 * i));
 }
 
+// The reader refuses a file whose checksum holds but whose contents do not fit together, naming
+// the fault.
+void expectInconsistent(const std::vector<uint8_t>& bytes, const char* what, const char* fault) {
+    try {
+        decodeFeatures(bytes, "test.dat");
+        ADD_FAILURE() << what << ": accepted";
+    } catch (const DatasetError& error) {
+        EXPECT_NE(std::string(error.what()).find("test.dat: inconsistent contents"), std::string::npos)
+            << what << ": " << error.what();
+        EXPECT_NE(std::string(error.what()).find(fault), std::string::npos) << what << ": " << error.what();
+    }
+}
+
 TEST_F(DatasetFilesTest, ValidChecksumOverInconsistentContentsIsRefused) {
     // A writer bug must not make the reader run past the end or loop for ever.
     const std::vector<uint8_t> good = encodeFeatures({targets_[0]});
@@ -160,15 +173,7 @@ TEST_F(DatasetFilesTest, ValidChecksumOverInconsistentContentsIsRefused) {
         std::vector<uint8_t> bytes = good;
         e.apply(bytes);
         reseal(bytes);
-        try {
-            decodeFeatures(bytes, "test.dat");
-            ADD_FAILURE() << e.what << ": accepted";
-        } catch (const DatasetError& error) {
-            EXPECT_NE(std::string(error.what()).find("test.dat: inconsistent contents"), std::string::npos)
-                << e.what << ": " << error.what();
-            EXPECT_NE(std::string(error.what()).find(e.fault), std::string::npos)
-                << e.what << ": " << error.what();
-        }
+        expectInconsistent(bytes, e.what, e.fault);
     }
 }
 
@@ -282,15 +287,7 @@ TEST_F(DatasetFilesTest, SearchTablesThatDoNotFitTheirTargetsAreRefused) {
         tables.rowTarget = good.rowTarget.clone(), tables.rowKeypoint = good.rowKeypoint.clone();
         tables.keys = good.keys.clone(), tables.order = good.order.clone();
         e.apply(tables);
-        try {
-            decodeFeatures(encodeFeatures(targets_, &tables), "test.dat");
-            ADD_FAILURE() << e.what << ": accepted";
-        } catch (const DatasetError& error) {
-            EXPECT_NE(std::string(error.what()).find("test.dat: inconsistent contents"), std::string::npos)
-                << e.what << ": " << error.what();
-            EXPECT_NE(std::string(error.what()).find(e.fault), std::string::npos)
-                << e.what << ": " << error.what();
-        }
+        expectInconsistent(encodeFeatures(targets_, &tables), e.what, e.fault);
     }
 }
 

@@ -38,6 +38,51 @@ glm::vec2 pictureToScreen(glm::vec2 p, glm::vec2 picture) {
             0.5f * kScreenH - (p.y + 0.5f - 0.5f * picture.y) * s};
 }
 
+// A still camera picture before the AR view: the real recogniser over the packaged dataset, the
+// AR camera drawing the picture, and the Siren Wagon print's image target.
+struct FilmedPrint {
+    explicit FilmedPrint(const cv::Mat& frame) {
+        const std::string file = (tmp.path() / "view.png").string();
+        cv::imwrite(file, frame);
+        rt.app().screenWidth = kScreenW;
+        rt.app().screenHeight = kScreenH;
+        registerRenderTypes(rt.types());
+        installRenderComponents(rt);
+        auto backend =
+            CameraTracking::open({(kStreaming / "Trackset").string(), "image:" + file, "640x480@60"}, error);
+        if (!backend) return;
+        tracker = backend.get();
+        installTracking(rt, std::move(backend));
+        auto& arCamera = rt.scene().createObject("AR Camera");
+        arCamera.addComponent<ARCamera>();
+        arCamera.addComponent<Camera>().nearClip = 0.01f;
+        arCamera.addComponent<CameraBackground>();
+        target = &rt.scene().createObject("Siren_Wagon_Frenzy_Unlocked");
+        imageTarget = &target->addComponent<ImageTarget>();
+    }
+
+    // Runs frames until the print is found, then as many again as the pose filter (and the surface)
+    // needs to settle on a still picture; false when it is never found.
+    bool settle() {
+        for (int i = 0; i < 3000 && !imageTarget->isTracked(); ++i) {
+            rt.frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        for (int i = 0; i < 60 && imageTarget->isTracked(); ++i) {
+            rt.frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return imageTarget->isTracked();
+    }
+
+    vestro::testing::TempFolder tmp{"align"};
+    Runtime rt;
+    std::string error;
+    const CameraTracking* tracker = nullptr;
+    SceneObject* target = nullptr;
+    ImageTarget* imageTarget = nullptr;
+};
+
 TEST(ArViewAlignment, ContentOnThePrintsCentreAndCornersLandsWhereThePictureShowsThem) {
     const cv::Mat print = cv::imread((kStreaming / "VestroPlus/Siren_Wagon_Frenzy.jpg").string());
     ASSERT_FALSE(print.empty());
@@ -55,52 +100,26 @@ TEST(ArViewAlignment, ContentOnThePrintsCentreAndCornersLandsWhereThePictureShow
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const vestro::testing::TempFolder tmp("align");
         const synthetic::ViewTruth truth = synthetic::viewOf(camera, print.size(), width, c.view);
         cv::Mat frame = synthetic::makeBackground({640, 480}, 1, {});
         synthetic::drawPrint(frame, print, truth.homography);
-        const std::string file = (tmp.path() / "view.png").string();
-        cv::imwrite(file, frame);
-
-        Runtime rt;
-        rt.app().screenWidth = kScreenW;
-        rt.app().screenHeight = kScreenH;
-        registerRenderTypes(rt.types());
-        installRenderComponents(rt);
-        std::string error;
-        auto backend = CameraTracking::open({(kStreaming / "Trackset").string(), "image:" + file, "640x480@60"}, error);
-        ASSERT_NE(backend, nullptr) << error;
-        const CameraTracking* tracker = backend.get();
-        installTracking(rt, std::move(backend));
-        auto& arCamera = rt.scene().createObject("AR Camera");
-        arCamera.addComponent<ARCamera>();
-        auto& cam = arCamera.addComponent<Camera>();
-        cam.nearClip = 0.01f;
-        arCamera.addComponent<CameraBackground>();
-        auto& target = rt.scene().createObject("Siren_Wagon_Frenzy_Unlocked");
-        auto& it = target.addComponent<ImageTarget>();
-
-        for (int i = 0; i < 3000 && !it.isTracked(); ++i) {
-            rt.frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_TRUE(it.isTracked()) << "the print was never found";
-        for (int i = 0; i < 60; ++i) { // the pose filter settles on a still picture
-            rt.frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        FilmedPrint filmed(frame);
+        ASSERT_NE(filmed.tracker, nullptr) << filmed.error;
+        ASSERT_TRUE(filmed.settle()) << "the print was never found";
+        Runtime& rt = filmed.rt;
+        const SceneObject& target = *filmed.target;
 
         // Where the tracker's pose says the print's centre is, in the picture and so on the screen.
-        const auto pose = tracker->pose("Siren_Wagon_Frenzy_Unlocked");
+        const auto pose = filmed.tracker->pose("Siren_Wagon_Frenzy_Unlocked");
         ASSERT_TRUE(pose);
         const glm::vec3 centre = pose->position; // camera space: x right, y up, z ahead
-        const glm::vec2 saidByTracker = pictureToScreen(
-            {float(camera.fx * centre.x / centre.z + camera.cx), float(-camera.fy * centre.y / centre.z + camera.cy)},
-            picture);
+        const glm::vec2 saidByTracker = pictureToScreen({float(camera.fx * centre.x / centre.z + camera.cx),
+                                                         float(-camera.fy * centre.y / centre.z + camera.cy)},
+                                                        picture);
         const glm::vec3 drawn = Camera::main(rt)->worldToScreenPoint(target.transform().position());
         EXPECT_LT(glm::distance(glm::vec2(drawn), saidByTracker), 2.0f)
-            << "content anchored at the centre is drawn at " << drawn.x << ", " << drawn.y << ", the tracker says "
-            << saidByTracker.x << ", " << saidByTracker.y;
+            << "content anchored at the centre is drawn at " << drawn.x << ", " << drawn.y
+            << ", the tracker says " << saidByTracker.x << ", " << saidByTracker.y;
 
         // The print's corners (TL, TR, BR, BL) through the target's pose and the AR camera, against the
         // corners the picture really shows: within 2 screen pixels (the picture is drawn 4 times enlarged).
@@ -109,7 +128,8 @@ TEST(ArViewAlignment, ContentOnThePrintsCentreAndCornersLandsWhereThePictureShow
                                     {width / 2, 0, -height / 2},
                                     {-width / 2, 0, -height / 2}};
         for (int k = 0; k < 4; ++k) {
-            const glm::vec3 p = Camera::main(rt)->worldToScreenPoint(target.transform().transformPoint(local[k]));
+            const glm::vec3 p =
+                Camera::main(rt)->worldToScreenPoint(target.transform().transformPoint(local[k]));
             const glm::vec2 shown = pictureToScreen({truth.corners[k].x, truth.corners[k].y}, picture);
             EXPECT_LT(glm::distance(glm::vec2(p), shown), 2.0f)
                 << "corner " << k << " drawn at " << p.x << ", " << p.y << ", shown at " << shown.x << ", "
@@ -127,47 +147,26 @@ TEST(ArViewAlignment, SurfaceAnchorsStayOnTheirPointsOfABentPrint) {
     const float width = 0.24f, height = 0.3f; // Trackset/VestroPlus.xml
     const auto camera = tracking::CameraIntrinsics::fromFieldOfView(640, 480, 60);
     const glm::vec2 picture(640, 480);
-    const synthetic::ViewTruth view = synthetic::viewOf(camera, print.size(), width, {20, 10, 5, 0.5, {0, 0.01}});
+    const synthetic::ViewTruth view =
+        synthetic::viewOf(camera, print.size(), width, {20, 10, 5, 0.5, {0, 0.01}});
     synthetic::SurfaceTruth surface{camera, view.rotation, view.translation, print.size(), width, {}};
     surface.shape.radiusMetres = 1.5 * width;
     surface.shape.wrinkles.push_back({{0.8, 0.6}, {0.03, -0.02}, 0.07, 0.002, 0.06, 0.5});
-    const vestro::testing::TempFolder tmp("align");
     cv::Mat frame = synthetic::makeBackground({640, 480}, 1, {});
     synthetic::drawOnSurface(frame, print, surface);
-    const std::string file = (tmp.path() / "bent.png").string();
-    cv::imwrite(file, frame);
-
-    Runtime rt;
-    rt.app().screenWidth = kScreenW;
-    rt.app().screenHeight = kScreenH;
-    registerRenderTypes(rt.types());
-    installRenderComponents(rt);
-    std::string error;
-    auto backend = CameraTracking::open({(kStreaming / "Trackset").string(), "image:" + file, "640x480@60"}, error);
-    ASSERT_NE(backend, nullptr) << error;
-    installTracking(rt, std::move(backend));
-    auto& arCamera = rt.scene().createObject("AR Camera");
-    arCamera.addComponent<ARCamera>();
-    arCamera.addComponent<Camera>().nearClip = 0.01f;
-    arCamera.addComponent<CameraBackground>();
-    auto& target = rt.scene().createObject("Siren_Wagon_Frenzy_Unlocked");
-    auto& it = target.addComponent<ImageTarget>();
+    FilmedPrint filmed(frame);
+    ASSERT_NE(filmed.tracker, nullptr) << filmed.error;
+    Runtime& rt = filmed.rt;
+    SceneObject& target = *filmed.target;
     // Anchors over the print, from its middle to near its edges (metres, x right, y up).
-    const glm::vec2 points[] = {{0, 0}, {-0.09f, 0.11f}, {0.09f, 0.11f}, {0.09f, -0.11f}, {-0.09f, -0.11f}, {0.1f, 0}};
+    const glm::vec2 points[] = {{0, 0},          {-0.09f, 0.11f},  {0.09f, 0.11f},
+                                {0.09f, -0.11f}, {-0.09f, -0.11f}, {0.1f, 0}};
     std::vector<SceneObject*> anchors;
     for (const glm::vec2 p : points) {
         anchors.push_back(&rt.scene().createObject("Anchor", &target));
         anchors.back()->addComponent<SurfaceAnchor>().printPoint = p;
     }
-    for (int i = 0; i < 3000 && !it.isTracked(); ++i) {
-        rt.frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(it.isTracked()) << "the bent print was never found";
-    for (int i = 0; i < 60; ++i) { // the pose filter and the surface settle on a still picture
-        rt.frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ASSERT_TRUE(filmed.settle()) << "the bent print was never found";
     const float screenPerPicturePx = std::max(kScreenW / picture.x, kScreenH / picture.y);
     float rigidWorst = 0;
     for (size_t k = 0; k < anchors.size(); ++k) {
@@ -176,13 +175,14 @@ TEST(ArViewAlignment, SurfaceAnchorsStayOnTheirPointsOfABentPrint) {
             {(p.x / width + 0.5f) * float(print.cols), (0.5f - p.y / height) * float(print.rows)});
         const glm::vec2 shown = pictureToScreen({truth.x, truth.y}, picture);
         const auto offBy = [&](glm::vec3 world) {
-            return glm::distance(glm::vec2(Camera::main(rt)->worldToScreenPoint(world)), shown) / screenPerPicturePx;
+            return glm::distance(glm::vec2(Camera::main(rt)->worldToScreenPoint(world)), shown) /
+                   screenPerPicturePx;
         };
         const float anchored = offBy(anchors[k]->transform().position());
         const float rigid = offBy(target.transform().transformPoint({p.x, 0, p.y}));
         rigidWorst = std::max(rigidWorst, rigid);
-        EXPECT_LT(anchored, 3.0f) << "anchor " << k << " is " << anchored << " camera px off its point (the rigid pose "
-                                  << rigid << " px)";
+        EXPECT_LT(anchored, 3.0f) << "anchor " << k << " is " << anchored
+                                  << " camera px off its point (the rigid pose " << rigid << " px)";
     }
     EXPECT_GT(rigidWorst, 4.0f) << "the print is not bent enough for the rigid pose to miss";
 }
